@@ -1,0 +1,56 @@
+// The program driver: argument, sizing, storage, clock and the run itself.
+#ifndef PI_AGM_DRIVER_H
+#define PI_AGM_DRIVER_H
+
+#include <cstdint>
+
+#include "mp/mp.h"
+
+constexpr const char* driver_banner_format =
+    "Calculation of PI using FFT and AGM, %s\n\nOptimized for AthlonXP. Compiled by Tembrik for "
+    "Quillfen forum\n\n";
+constexpr const char* driver_version = "ver. QT3.0.4-RZ2.7.1c.slim";
+
+// Reads the requested digit count with the syntax of atoi (leading white space, an optional sign,
+// decimal digits up to the first other character, 0 when there are none), without its undefined
+// behaviour: the magnitude saturates far beyond the 32-bit range instead of overflowing.
+int64_t driver_parse_count(const char* text);
+
+// Sizes of a run.
+struct run_size {
+    int32_t nfft; // smallest power of two >= requested / 4, at least 2
+    int32_t n;    // digits per record: nfft + 2
+};
+
+// Derives nfft and n from the requested count. Returns false when the count lies beyond the
+// 32-bit range or a block size would not fit the platform's size type.
+bool driver_size_run(int64_t requested, run_size* size);
+
+// Milliseconds of elapsed time from a monotonic clock.
+int64_t driver_clock_ms();
+
+// All working storage of a run: six records of n digits and three transform arrays of nfft + 2
+// doubles, allocated in this order and freed in the reverse order.
+struct run_storage {
+    mp_number* agm_a = nullptr;
+    mp_number* agm_b = nullptr;
+    mp_number* agm_sum = nullptr;
+    mp_number* agm_diff = nullptr;
+    mp_number* work1 = nullptr;
+    mp_number* work2 = nullptr;
+    double* fft1 = nullptr;
+    double* fft2 = nullptr;
+    double* fft3 = nullptr;
+
+    run_storage() = default;
+    run_storage(const run_storage&) = delete;
+    run_storage& operator=(const run_storage&) = delete;
+    ~run_storage() { release(); }
+
+    // Allocates the nine blocks; false if any allocation fails.
+    bool allocate(const run_size& size);
+    // Frees whatever is allocated, in the reverse order of allocation.
+    void release();
+};
+
+#endif

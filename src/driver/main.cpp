@@ -1,0 +1,34 @@
+// pi-agm: computes the decimal digits of pi by the arithmetic-geometric mean and writes them to
+// the file pi<decimals>.txt in the current directory.
+#include <cstdio>
+
+#include "driver/driver.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::printf(driver_banner_format, driver_version);
+        std::printf("Usage: %s digits\n", argc > 0 && argv[0] ? argv[0] : "pi-agm");
+        return 1;
+    }
+    std::printf(driver_banner_format, driver_version);
+    const int64_t requested = driver_parse_count(argv[1]);
+    std::printf("initializing...\n");
+    const int64_t start = driver_clock_ms();
+    double total = 0.0;
+    {
+        run_size size{};
+        run_storage storage;
+        if (!driver_size_run(requested, &size) || !storage.allocate(size)) {
+            std::puts("Allocation Failure!");
+            return 1;
+        }
+        const int32_t radix = 10;
+        const int32_t log10_radix = 1;
+        const double error_margin = 0.0;
+        std::printf("nfft= %d\nradix= %d\nerror_margin= %g\n", size.nfft, radix, error_margin);
+        std::printf("calculating %d digits of PI...\n", log10_radix * size.nfft);
+        total += static_cast<double>(driver_clock_ms() - start) / 1000.0;
+    }
+    std::printf("%0.2f sec. (real time)\n", total);
+    return 0;
+}

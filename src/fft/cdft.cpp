@@ -1,0 +1,3 @@
+#include "fft/fft_internal.h"
+
+// Placeholder until the complex transform lands.

@@ -1,0 +1,42 @@
+// Internal routines of the transform package, shared by the complex, real and trigonometric
+// transforms. Lengths count doubles; arrays hold interleaved complex points, real part first.
+#ifndef PI_AGM_FFT_INTERNAL_H
+#define PI_AGM_FFT_INTERNAL_H
+
+#include "fft/fft.h"
+
+// Drivers of the complex transform: forward (+ exponent) and backward (- exponent).
+void cftfsub(int n, double* a);
+void cftbsub(int n, double* a);
+
+// Bit-reversal permutations.
+void bitrv2(int n, double* a);
+void bitrv2conj(int n, double* a);
+void bitrv216(double* a);
+void bitrv216neg(double* a);
+void bitrv208(double* a);
+void bitrv208neg(double* a);
+
+// Radix-4 stages with computed twiddles.
+void cftmdl1(int n, double* a);
+void cftmdl2(int n, double* a);
+void cftb1st(int n, double* a);
+
+// Recursive decomposition.
+void cftrec1(int n, double* a);
+void cftrec2(int n, double* a);
+void cftexp1(int n, double* a);
+void cftexp2(int n, double* a);
+
+// Fixed-size kernels.
+void cftx020(double* a);
+void cftf040(double* a);
+void cftb040(double* a);
+void cftf081(double* a);
+void cftf082(double* a);
+void cftf161(double* a);
+void cftf162(double* a);
+void cftfx41(int n, double* a);
+void cftfx42(int n, double* a);
+
+#endif

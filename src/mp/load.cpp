@@ -1,0 +1,16 @@
+#include "mp/mp.h"
+
+void mp_load_0(int32_t count, int32_t /*radix*/, mp_number* a) {
+    a->sign = 0;
+    a->exponent = 0;
+    int16_t* d = mp_digits(a);
+    for (int32_t i = 0; i < count; ++i) d[i] = 0;
+}
+
+void mp_load_1(int32_t count, int32_t /*radix*/, mp_number* a) {
+    a->sign = 1;
+    a->exponent = 0;
+    int16_t* d = mp_digits(a);
+    if (count > 0) d[0] = 1;
+    for (int32_t i = 1; i < count; ++i) d[i] = 0;
+}

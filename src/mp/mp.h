@@ -1,0 +1,151 @@
+// Multiple-precision floating-point numbers in a power-of-ten base, their products through a
+// floating-point FFT, and Newton iterations for reciprocals and square roots.
+//
+// Every operation is a plain function over caller-owned storage: it takes the digit count first,
+// then the base (`radix`, or `log10_radix` for the text conversions), then its inputs, the
+// result, work records, the transform length `nfft` and the transform arrays. Nothing here
+// allocates, prints or keeps state between calls. A result may be the same record as an input;
+// work records and transform arrays must be distinct from everything else in the call.
+#ifndef PI_AGM_MP_H
+#define PI_AGM_MP_H
+
+#include <cstddef>
+#include <cstdint>
+
+// The record header. It is followed in the same block by the digits: `n` 16-bit signed values
+// in [0, radix), most significant first. The value is
+//   sign * sum over i of digits[i] * radix^(exponent - i).
+// A non-zero number has digits[0] != 0; zero is sign 0, exponent 0 and every digit 0.
+struct mp_number {
+    int32_t sign;     // +1, -1, or 0 for zero
+    int32_t exponent; // the power of radix that digits[0] carries
+};
+static_assert(sizeof(mp_number) == 8, "the digits follow an 8-byte header");
+static_assert(alignof(mp_number) == 4);
+
+// Bytes of one record of n digits: 2 * n + 8.
+constexpr std::size_t mp_record_bytes(std::size_t n) { return 2 * n + sizeof(mp_number); }
+// Doubles of one transform array for transform length nfft: nfft + 2.
+constexpr std::size_t mp_array_doubles(std::size_t nfft) { return nfft + 2; }
+
+inline int16_t* mp_digits(mp_number* a) {
+    return reinterpret_cast<int16_t*>(reinterpret_cast<unsigned char*>(a) + sizeof(mp_number));
+}
+inline const int16_t* mp_digits(const mp_number* a) {
+    return reinterpret_cast<const int16_t*>(reinterpret_cast<const unsigned char*>(a) +
+                                            sizeof(mp_number));
+}
+
+// Loading and comparison.
+void mp_load_0(int32_t count, int32_t radix, mp_number* a);
+void mp_load_1(int32_t count, int32_t radix, mp_number* a);
+int32_t mp_cmp(int32_t count, int32_t radix, const mp_number* a, const mp_number* b);
+// Compares magnitudes: reads only exponent and digits.
+int32_t mp_unsgn_cmp(int32_t count, const mp_number* a, const mp_number* b);
+
+// Addition, subtraction and rounding. Results are truncated to count digits.
+int32_t mp_add(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, mp_number* z);
+int32_t mp_sub(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, mp_number* z);
+int32_t mp_unexp_add(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
+                     const int16_t* b, int16_t* z);
+int32_t mp_unexp_sub(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
+                     const int16_t* b, int16_t* z);
+void mp_round(int32_t count, int32_t radix, int32_t m, mp_number* a);
+
+// Multiplication and division by machine integers, and halving. Results are truncated.
+void mp_imul(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_number* z);
+int32_t mp_idiv(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_number* z);
+void mp_idiv_2(int32_t count, int32_t radix, const mp_number* a, mp_number* z);
+// Magnitude routines: read and write only exponent and digits.
+void mp_unsgn_imul(int32_t count, double radix, const mp_number* a, double k, mp_number* z);
+void mp_unsgn_idiv(int32_t count, double radix, const mp_number* a, double k, mp_number* z);
+
+// Decimal text. mp_sprintf needs a buffer of at least
+// 1 + 1 + 1 + (log10_radix - 1) + log10_radix * (count - 1) + 1 + 11 + 1 characters.
+int32_t mp_sprintf(int32_t count, int32_t log10_radix, const mp_number* a, char* text);
+void mp_sscanf(int32_t count, int32_t log10_radix, const char* text, mp_number* z);
+// The buffer size mp_sprintf needs for count digits.
+constexpr std::size_t mp_sprintf_bytes(std::size_t count, std::size_t log10_radix) {
+    return 3 + (log10_radix - 1) + log10_radix * (count > 0 ? count - 1 : 0) + 1 + 11 + 1;
+}
+
+// Transform arrays: packing digits into doubles and carry recovery.
+void mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
+                double* out);
+void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out);
+
+// Spectral products over whole transform arrays.
+void mp_mul_cmul(int32_t nfft, double* d1, double* d2);
+void mp_mul_cmul_nt_d1(int32_t nfft, const double* d1, double* d2);
+void mp_mul_cmul_nt_d2(int32_t nfft, double* d1, double* d2);
+void mp_mul_cmul_nt_out(int32_t nfft, double* d1, double* d2);
+void mp_mul_cmul_nt_d1_add(int32_t nfft, const double* d1, double* d2, double* d3);
+void mp_mul_csqu(int32_t nfft, double* d1);
+void mp_mul_csqu_save_d1(int32_t nfft, double* d1, double* d2);
+void mp_mul_csqu_nt_d1(int32_t nfft, double* d1);
+// Their inner layer: pointers to element 1 of each array.
+void mp_mul_rcmul(int32_t nfft, double* a, double* b);
+void mp_mul_rcmul_nt_in1(int32_t nfft, const double* a, double* b);
+void mp_mul_rcmul_nt_in2(int32_t nfft, double* a, double* b);
+void mp_mul_rcmul_nt_out(int32_t nfft, double* a, double* b);
+void mp_mul_rcmul_nt_in1_add(int32_t nfft, const double* a, double* b, double* acc);
+void mp_mul_rcsqu(int32_t nfft, double* a);
+void mp_mul_rcsqu_save(int32_t nfft, double* a, double* b);
+void mp_mul_rcsqu_nt_in(int32_t nfft, double* a);
+
+// Products and squares.
+void mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
+            mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3);
+void mp_squ(int32_t n, int32_t radix, const mp_number* x, mp_number* out, mp_number* tmp,
+            int32_t nfft, double* d1, double* d2);
+void mp_mulh(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
+             int32_t nfft, double* d1, double* d2);
+void mp_mulhf(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
+              mp_number* tmp, int32_t nfft, double* d1, double* d2);
+void mp_mulh_use_in1fft(int32_t n, int32_t radix, const double* d1, int32_t shift,
+                        const mp_number* y, mp_number* out, int32_t nfft, double* d2);
+void mp_mulhf_use_in1fft(int32_t n, int32_t radix, const double* d1, const mp_number* y,
+                         mp_number* out, mp_number* tmp, int32_t nfft, double* d2);
+void mp_squh(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
+             double* d1);
+void mp_squh_save_infft(int32_t n, int32_t radix, const mp_number* x, mp_number* out,
+                        int32_t nfft, double* d1, double* d2);
+void mp_squh_use_in1fft(int32_t n, int32_t radix, double* d1, mp_number* out, int32_t nfft);
+void mp_squhf_use_infft(int32_t n, int32_t radix, double* d1, const mp_number* x, mp_number* out,
+                        mp_number* tmp, int32_t nfft, double* d2);
+
+// Error test and radix selection.
+double mp_mul_radix_test(int32_t n, int32_t radix, int32_t nfft, double* d);
+double mp_mul_d2i_test(int32_t radix, int32_t nfft, double* d);
+struct mp_radix_choice {
+    int32_t radix;
+    int32_t log10_radix;
+    double error_margin;
+};
+// Picks the largest radix among 10, 100, 1000 and 10000 whose predicted FFT error stays below
+// 0.4, from the result of mp_mul_radix_test at radix 10 and the digit count n.
+mp_radix_choice mp_radix_select(int32_t n, double test_result);
+
+// Newton iterations: reciprocal.
+int32_t mp_get_nfft_init(int32_t radix, int32_t nfft);
+double mp_unexp_mp2d(int32_t n, int32_t radix, const int16_t* digits);
+void mp_unexp_d2mp(int32_t n, int32_t radix, double v, int16_t* digits);
+void mp_inv_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x);
+int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
+                      mp_number* tmp2, int32_t e, double* d1, double* d2);
+int32_t mp_inv(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
+               mp_number* tmp2, int32_t nfft, double* d1, double* d2);
+
+// Newton iterations: square root (with its reciprocal) and inverse square root of an integer.
+int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                mp_number* tmp, int32_t nfft, double* d1, double* d2);
+void mp_sqrt_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y);
+int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                       mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved);
+int32_t mp_invisqrt(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
+                    mp_number* tmp2, int32_t nfft, double* d1, double* d2);
+void mp_invisqrt_init(int32_t n, int32_t radix, int32_t k, mp_number* y);
+int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
+                           mp_number* tmp2, int32_t e, double* d1, double* d2);
+
+#endif

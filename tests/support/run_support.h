@@ -1,0 +1,25 @@
+// Test support for running the built program as a user would.
+#ifndef PI_AGM_TESTS_RUN_SUPPORT_H
+#define PI_AGM_TESTS_RUN_SUPPORT_H
+
+#include <string>
+
+struct run_result {
+    int status;      // exit status, or -1 if the program did not exit normally
+    std::string out; // everything the program wrote to standard output
+};
+
+// A fresh temporary directory, removed by the caller with remove_dir.
+std::string make_temp_dir();
+void remove_dir(const std::string& dir);
+
+// Runs the built pi-agm in dir with the given shell-quoted argument text, e.g. "40" or "'1 2'".
+run_result run_pi_agm(const std::string& dir, const std::string& args);
+
+// Runs an arbitrary shell command in dir.
+run_result run_in_dir(const std::string& dir, const std::string& command);
+
+// The whole content of a file, or an empty string when it cannot be read; exists reports which.
+std::string read_file(const std::string& path, bool* exists = nullptr);
+
+#endif
