@@ -3,8 +3,9 @@ BUILD ?= build
 DIGITS ?= 1000000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all build configure run test test-long bench clean
+.PHONY: all build configure run test test-long bench install clean
 
 all: build
 
@@ -23,6 +24,10 @@ test: build
 # The long tests (a million digits and more), on their own.
 test-long: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L long
+
+# Installs the program, the libraries, headers, CMake package, pkg-config files and man page.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)
