@@ -4,8 +4,10 @@ DIGITS ?= 1000000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = sscanf count transforms
 
-.PHONY: all build configure run test test-long bench install clean
+.PHONY: all build configure run test test-long test-sanitize fuzz fuzz-smoke fuzz-build bench install clean
 
 all: build
 
@@ -24,6 +26,29 @@ test: build
 # The long tests (a million digits and more), on their own.
 test-long: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L long
+
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of its own.
+test-sanitize:
+	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DPI_AGM_SANITIZE=ON"
+
+# libFuzzer targets (clang): `make fuzz` runs each for FUZZ_SECONDS, `make fuzz-smoke` briefly.
+fuzz-build:
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DPI_AGM_FUZZ=ON -DPI_AGM_BUILD_TESTS=OFF >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+
+fuzz: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+		mkdir -p build-fuzz/corpus-$$t && \
+		echo "fuzzing $$t for $(FUZZ_SECONDS) s" && \
+		build-fuzz/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			build-fuzz/corpus-$$t fuzz/corpus/$$t 2>build-fuzz/$$t.log || \
+			{ tail -n 40 build-fuzz/$$t.log; exit 1; }; \
+		grep -E 'stat::number_of_executed_units|Done' build-fuzz/$$t.log | tr '\n' ' '; echo; \
+	done
+
+fuzz-smoke:
+	$(MAKE) fuzz FUZZ_SECONDS=10
 
 # Installs the program, the libraries, headers, CMake package, pkg-config files and man page.
 install: build

@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     for (int j = 0; j < samples; ++j) {
         seed = seed * 1103515245u + 12345u;
         const double noise = ((seed >> 16) & 0x7fff) / 32768.0 - 0.5;
-        a[j] = sin(2 * pi * frequency * j / samples) + 0.3 * sin(2 * pi * 3 * frequency * j / samples) +
-               0.2 * noise;
+        a[j] = sin(2 * pi * frequency * j / samples) +
+               0.3 * sin(2 * pi * 3 * frequency * j / samples) + 0.2 * noise;
     }
     rdft(samples, 1, a);
     /* a[2k], a[2k+1] hold the real and imaginary parts of frequency k for 0 < k < samples/2. */

@@ -4,7 +4,9 @@ namespace {
 // Far beyond the 32-bit range, far below the 64-bit one: every larger magnitude reads as this.
 constexpr int64_t count_saturation = int64_t{1} << 40;
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 } // namespace
 
 int64_t driver_parse_count(const char* text) {

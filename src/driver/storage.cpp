@@ -15,7 +15,8 @@ template <typename T> void give_back(T*& block) {
 
 bool run_storage::allocate(const run_size& size) {
     const std::size_t record = mp_record_bytes(static_cast<std::size_t>(size.n));
-    const std::size_t array = sizeof(double) * mp_array_doubles(static_cast<std::size_t>(size.nfft));
+    const std::size_t array =
+        sizeof(double) * mp_array_doubles(static_cast<std::size_t>(size.nfft));
     return take(agm_a, record) && take(agm_b, record) && take(agm_sum, record) &&
            take(agm_diff, record) && take(work1, record) && take(work2, record) &&
            take(fft1, array) && take(fft2, array) && take(fft3, array);

@@ -24,9 +24,13 @@ static_assert(sizeof(mp_number) == 8, "the digits follow an 8-byte header");
 static_assert(alignof(mp_number) == 4);
 
 // Bytes of one record of n digits: 2 * n + 8.
-constexpr std::size_t mp_record_bytes(std::size_t n) { return 2 * n + sizeof(mp_number); }
+constexpr std::size_t mp_record_bytes(std::size_t n) {
+    return 2 * n + sizeof(mp_number);
+}
 // Doubles of one transform array for transform length nfft: nfft + 2.
-constexpr std::size_t mp_array_doubles(std::size_t nfft) { return nfft + 2; }
+constexpr std::size_t mp_array_doubles(std::size_t nfft) {
+    return nfft + 2;
+}
 
 inline int16_t* mp_digits(mp_number* a) {
     return reinterpret_cast<int16_t*>(reinterpret_cast<unsigned char*>(a) + sizeof(mp_number));
@@ -108,8 +112,8 @@ void mp_mulhf_use_in1fft(int32_t n, int32_t radix, const double* d1, const mp_nu
                          mp_number* out, mp_number* tmp, int32_t nfft, double* d2);
 void mp_squh(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
              double* d1);
-void mp_squh_save_infft(int32_t n, int32_t radix, const mp_number* x, mp_number* out,
-                        int32_t nfft, double* d1, double* d2);
+void mp_squh_save_infft(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
+                        double* d1, double* d2);
 void mp_squh_use_in1fft(int32_t n, int32_t radix, double* d1, mp_number* out, int32_t nfft);
 void mp_squhf_use_infft(int32_t n, int32_t radix, double* d1, const mp_number* x, mp_number* out,
                         mp_number* tmp, int32_t nfft, double* d2);

@@ -36,15 +36,16 @@ TEST_F(Cli, WrongArgumentCountPrintsBannerAndUsage) {
 
 TEST_F(Cli, ReportsTheSizingOfEveryRequest) {
     const std::pair<const char*, int> table[] = {
-        {"0", 2},      {"5", 2},      {"11", 2},       {"12", 4},    {"40", 16},
-        {"1000", 256}, {"1024", 256}, {"1027", 256},   {"1028", 512}, {"-7", 2},
+        {"0", 2},      {"5", 2},       {"11", 2},          {"12", 4},     {"40", 16},
+        {"1000", 256}, {"1024", 256},  {"1027", 256},      {"1028", 512}, {"-7", 2},
         {"abc", 2},    {"' 100'", 32}, {"-99999999999", 2}};
     for (const auto& [args, nfft] : table) {
         const run_result r = run_pi_agm(dir, args);
         EXPECT_EQ(r.status, 0) << args;
         EXPECT_EQ(r.out.rfind(banner + "initializing...\n", 0), 0u) << args;
         EXPECT_EQ(reported_nfft(r.out), nfft) << args;
-        EXPECT_TRUE(std::regex_search(r.out, std::regex("\n[0-9]+\\.[0-9]{2} sec\\. \\(real time\\)\n$")))
+        EXPECT_TRUE(
+            std::regex_search(r.out, std::regex("\n[0-9]+\\.[0-9]{2} sec\\. \\(real time\\)\n$")))
             << r.out;
     }
 }

@@ -26,8 +26,8 @@ struct CmpCase {
     int32_t sb, eb;
     std::vector<int> db;
     int32_t count;
-    int32_t cmp;        // mp_cmp(a, b)
-    int32_t unsgn_cmp;  // mp_unsgn_cmp(a, b)
+    int32_t cmp;       // mp_cmp(a, b)
+    int32_t unsgn_cmp; // mp_unsgn_cmp(a, b)
 };
 
 class Compare : public testing::TestWithParam<CmpCase> {};

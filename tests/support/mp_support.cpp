@@ -62,7 +62,8 @@ void mp_random(int32_t count, int32_t radix, std::mt19937_64& rng, mp_number* a,
     std::uniform_int_distribution<int> lead(1, radix - 1);
     std::uniform_int_distribution<int32_t> exponent(min_exp, max_exp);
     int16_t* d = mp_digits(a);
-    for (int32_t i = 0; i < count; ++i) d[i] = static_cast<int16_t>(i == 0 ? lead(rng) : digit(rng));
+    for (int32_t i = 0; i < count; ++i)
+        d[i] = static_cast<int16_t>(i == 0 ? lead(rng) : digit(rng));
     a->exponent = exponent(rng);
     a->sign = allow_negative && (rng() & 1) ? -1 : 1;
 }

@@ -1,0 +1,38 @@
+// The command-line digit count: any bytes parse without misbehaving, to a value that agrees with
+// a plain reading of the same syntax, and sizing from it is consistent.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "driver/driver.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<char> text(data, data + size);
+    text.push_back('\0');
+    const int64_t value = driver_parse_count(text.data());
+
+    // The reference reading: white space, a sign, digits; magnitudes saturate at 2^40.
+    constexpr int64_t cap = int64_t{1} << 40;
+    std::size_t i = 0;
+    while (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')) ++i;
+    int64_t sign = 1;
+    if (text[i] == '+' || text[i] == '-') sign = text[i++] == '-' ? -1 : 1;
+    int64_t magnitude = 0;
+    for (; text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = magnitude >= cap ? cap : magnitude * 10 + (text[i] - '0');
+    }
+    if (magnitude > cap) magnitude = cap;
+    if (value != sign * magnitude) std::abort();
+
+    run_size sizes{};
+    const bool sized = driver_size_run(value, &sizes);
+    if (sized != (value <= INT32_MAX)) std::abort();
+    if (sized) {
+        const int64_t quarter = value / 4;
+        if (sizes.nfft < 2 || (sizes.nfft & (sizes.nfft - 1)) != 0 || sizes.n != sizes.nfft + 2) {
+            std::abort();
+        }
+        if (sizes.nfft < quarter || (sizes.nfft > 2 && sizes.nfft / 2 >= quarter)) std::abort();
+    }
+    return 0;
+}
