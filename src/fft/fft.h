@@ -15,6 +15,31 @@ extern "C" {
  * isgn < 0: the same with exp(-2 pi i j k / (n/2)). n is a power of two, n >= 2. */
 void cdft(int n, int isgn, double* a);
 
+/* Real DFT of n values, R(k) + i I(k) = sum_j a[j] exp(+2 pi i j k / n). isgn >= 0 packs
+ * a[0] = R(0), a[1] = R(n/2), a[2k] = R(k), a[2k+1] = I(k) (0 < k < n/2); isgn < 0 reads that
+ * packing and returns n/2 times the sequence. n is a power of two, n >= 2. */
+void rdft(int n, int isgn, double* a);
+
+/* Cosine transform of n values. isgn >= 0: a[k] = sum_j a[j] cos(pi j (k + 1/2) / n);
+ * isgn < 0: a[k] = sum_j a[j] cos(pi (j + 1/2) k / n). isgn < 0, a[0] halved, then isgn >= 0
+ * gives n/2 times the input. n is a power of two, n >= 2. */
+void ddct(int n, int isgn, double* a);
+
+/* Sine transform of n values; the term of index n lives in a[0]. isgn >= 0:
+ * a[k] = sum_{j=1..n} A_j sin(pi j (k + 1/2) / n), A_j = a[j] (j < n), A_n = a[0];
+ * isgn < 0: S(k) = sum_j a[j] sin(pi (j + 1/2) k / n), k = 1 .. n, with S(n) stored in a[0].
+ * isgn < 0, a[0] halved, then isgn >= 0 gives n/2 times the input. n a power of two, >= 2. */
+void ddst(int n, int isgn, double* a);
+
+/* Cosine transform of the n + 1 values a[0 .. n]: a[k] = sum_{j=0..n} a[j] cos(pi j k / n), both
+ * ends at full weight. Applied twice with a[0] and a[n] halved before each: n/2 times the input.
+ * n is a power of two, n >= 2. */
+void dfct(int n, double* a);
+
+/* Sine transform of a[1 .. n-1]: a[k] = sum_{j=1..n-1} a[j] sin(pi j k / n). a[0] is not read
+ * and is +0.0 on return. Applied twice: n/2 times the input. n is a power of two, n >= 2. */
+void dfst(int n, double* a);
+
 #ifdef __cplusplus
 }
 #endif

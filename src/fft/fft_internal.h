@@ -39,4 +39,17 @@ void cftf162(double* a);
 void cftfx41(int n, double* a);
 void cftfx42(int n, double* a);
 
+// Split and join stages of the real DFT (n >= 8); they leave a[0], a[1], a[n/2], a[n/2+1] alone.
+void rftfsub(int n, double* a);
+void rftbsub(int n, double* a);
+
+// Rotation steps of the cosine and sine transforms: n >= 8, and the fixed forms for n = 2, 4.
+void dctsub(int n, double* a);
+void dstsub(int n, double* a);
+void dctsub4(int n, double* a);
+void dstsub4(int n, double* a);
+
+// Bit reversal of n single doubles (n a power of two, n >= 1).
+void bitrv1(int n, double* a);
+
 #endif
