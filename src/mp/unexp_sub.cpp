@@ -1,0 +1,29 @@
+#include "mp/mp.h"
+
+// z = a - b * radix^(-shift) over count digits, truncated, then normalised: leading zero digits
+// are removed and zeros fill the vacated low places. Requires a >= b * radix^(-shift) over the
+// kept digits (there is no final borrow) and shift >= 0. Returns the number of leading zeros
+// removed, count when the difference is zero. z may be a or b.
+int32_t mp_unexp_sub(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
+                     const int16_t* b, int16_t* z) {
+    if (count <= 0) return 0;
+    if (shift > count) shift = count;
+    int32_t borrow = 0;
+    for (int32_t i = count - 1; i >= shift; --i) {
+        int32_t x = a[i] - b[i - shift] - borrow;
+        borrow = x < 0 ? 1 : 0;
+        z[i] = static_cast<int16_t>(x + borrow * radix);
+    }
+    for (int32_t i = shift - 1; i >= 0; --i) {
+        int32_t x = a[i] - borrow;
+        borrow = x < 0 ? 1 : 0;
+        z[i] = static_cast<int16_t>(x + borrow * radix);
+    }
+    int32_t k = 0;
+    while (k < count && z[k] == 0) ++k;
+    if (k > 0 && k < count) {
+        for (int32_t i = 0; i < count - k; ++i) z[i] = z[i + k];
+        for (int32_t i = count - k; i < count; ++i) z[i] = 0;
+    }
+    return k;
+}
