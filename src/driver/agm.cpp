@@ -1,0 +1,88 @@
+// Pi by the Gauss-Legendre arithmetic-geometric mean, carried on scaled squares of the two means:
+// with a_0 = 1, b_0 = 1/sqrt(2) and j iterations done,
+//   agm_a = x = 2^j a_j^2,  agm_b = y = 2^j b_j^2,  agm_diff = D_j = 2^j (a_j^2 - b_j^2),
+//   agm_sum = S = 1/2 - (D_1 + ... + D_j),
+// so that each iteration costs one product and one square root and takes its difference term
+// from a subtraction. The first two iterations are done in closed form.
+#include <cinttypes>
+#include <cstdio>
+
+#include "driver/driver.h"
+
+namespace {
+double seconds_between(int64_t start_ms, int64_t end_ms) {
+    return static_cast<double>(end_ms - start_ms) / 1000.0;
+}
+} // namespace
+
+void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, run_storage& s,
+                       int64_t setup_start_ms, double* total) {
+    const int32_t n = size.n;
+    const int32_t nfft = size.nfft;
+    mp_number* a = s.agm_a;
+    mp_number* b = s.agm_b;
+    mp_number* sum = s.agm_sum;
+    mp_number* diff = s.agm_diff;
+
+    // Set-up, with g = sqrt(1 + 3/sqrt(8)): D_1 = 3/4 - 1/sqrt(2), D_2 = 3/8 + 3/sqrt(8) - g.
+    mp_invisqrt(n, radix, 8, sum, s.work1, s.work2, nfft, s.fft1, s.fft2);
+    mp_imul(n, radix, sum, 3, diff);
+    mp_sscanf(n, log10_radix, "1", a);
+    mp_add(n, radix, a, diff, a);
+    mp_sqrt(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2);
+    mp_sscanf(n, log10_radix, "0.625", diff);
+    mp_sub(n, radix, b, diff, diff);
+    mp_add(n, radix, b, b, b);        // 2g = 4 b_2^2
+    mp_sub(n, radix, diff, sum, sum); // g - 0.625 - 1/sqrt(8) = 1/2 - D_1 - D_2
+    mp_add(n, radix, a, diff, a);     // 3/8 + 3/sqrt(8) + g = 4 a_2^2
+    std::printf("AGM iteration\n");
+    int32_t pow2 = 4;
+    const int64_t setup_end = driver_clock_ms();
+    *total += seconds_between(setup_start_ms, setup_end);
+    std::fflush(stdout);
+
+    // The final formula's error is of the order of D^4, with D about radix^(-p): stop once 4p
+    // digits exceed the record length.
+    int64_t p = 0;
+    do {
+        const int64_t start = driver_clock_ms();
+        pow2 *= 2;
+        mp_add(n, radix, a, b, diff);
+        mp_idiv_2(n, radix, diff, diff); // M = (x + y) / 2
+        mp_mul(n, radix, a, b, a, s.work1, nfft, s.fft1, s.fft2, s.fft3);
+        mp_sqrt(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2); // G = sqrt(x y)
+        mp_sub(n, radix, diff, b, diff);                                 // D = M - G
+        mp_add(n, radix, b, b, b);                                       // y = 2G
+        mp_sub(n, radix, sum, diff, sum);                                // S = S - D
+        mp_add(n, radix, diff, b, a);                                    // x = M + G
+        p = diff->sign != 0 ? -int64_t{diff->exponent} : n;
+        const int64_t end = driver_clock_ms();
+        const double seconds = seconds_between(start, end);
+        std::printf("precision= %" PRId64 ": %0.2f sec\n", 4 * log10_radix * p, seconds);
+        std::fflush(stdout);
+        *total += seconds;
+    } while (4 * p <= n);
+
+    // pi = (Xh X - 3 D^2/8) / ((Xh S - D^2/4) 2^j) with X = x + y and Xh its first nfft/2 + 1
+    // digits: the factor Xh cancels in the quotient, so both main terms are half-length products,
+    // and the second reuses the transform of Xh that the first leaves in fft1.
+    const int64_t start = driver_clock_ms();
+    mp_idiv_2(n, radix, diff, diff);
+    mp_squh(n, radix, diff, diff, nfft, s.fft1); // D^2/4
+    mp_add(n, radix, a, b, a);                   // X
+    mp_mulhf(n, radix, a, sum, sum, s.work1, nfft, s.fft1, s.fft2);
+    mp_sub(n, radix, sum, diff, sum); // Xh S - D^2/4
+    // fft1 holds the transform of Xh: the reciprocal works in fft2 and fft3 only.
+    mp_inv(n, radix, sum, b, s.work1, s.work2, nfft, s.fft2, s.fft3);
+    mp_squhf_use_infft(n, radix, s.fft1, a, a, s.work1, nfft, s.fft2);
+    mp_sub(n, radix, a, diff, a);
+    mp_idiv_2(n, radix, diff, diff);
+    mp_sub(n, radix, a, diff, a); // Xh X - 3 D^2/8
+    mp_mul(n, radix, a, b, a, s.work1, nfft, s.fft1, s.fft2, s.fft3);
+    mp_idiv(n, radix, a, pow2, a);
+    // The last digit of the record is left out: the text holds log10_radix * nfft decimals. It
+    // needs at most 4 nfft + 19 bytes and fft1 has 8 nfft + 16, which is tightest at nfft = 2.
+    static_assert(mp_sprintf_bytes(2 + 1, 4) <= 8 * 2 + 16);
+    mp_sprintf(n - 1, log10_radix, a, reinterpret_cast<char*>(s.fft1));
+    *total += seconds_between(start, driver_clock_ms());
+}

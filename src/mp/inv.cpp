@@ -1,0 +1,63 @@
+// Reciprocal by Newton's iteration x <- x + x (1 - a x), from a double-precision seed, with a
+// transform length that doubles from step to step.
+#include <algorithm>
+
+#include "mp/mp.h"
+#include "mp/newton_schedule.h"
+
+void mp_inv_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x) {
+    x->sign = a->sign;
+    int32_t k = -a->exponent;
+    double v = 1.0 / mp_unexp_mp2d(n, radix, mp_digits(a));
+    while (v < 1) {
+        v *= radix;
+        --k;
+    }
+    x->exponent = k;
+    mp_unexp_d2mp(n, radix, v, mp_digits(x));
+}
+
+int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
+                      mp_number* tmp2, int32_t e, double* d1, double* d2) {
+    const int32_t h = e / 2 + 1;
+    const int32_t cnt = std::max(n / 2 + 1, n - h);
+    // Rounded to h digits, x fits one transform array: its saved transform in d1 serves all
+    // three products of the step.
+    mp_round(n, radix, h, x);
+    mp_mul_i2d(n, radix, e, 0, x, d1);
+    mp_mul_i2d(n, radix, e, 0, a, d2);
+    mp_mul_cmul(e, d1, d2);
+    mp_mul_d2i(n, radix, e, d2, tmp1);
+    mp_load_1(n, radix, tmp2);
+    mp_sub(n, radix, tmp2, tmp1, tmp2);
+    // The low part of a starts at its first non-zero digit from h on.
+    const int16_t* ad = mp_digits(a);
+    int32_t i = h;
+    while (i < n && ad[i] == 0) ++i;
+    mp_mul_i2d(n, radix, e, i, a, d2);
+    mp_mul_cmul_nt_d1(e, d1, d2);
+    mp_mul_d2i(n, radix, e, d2, tmp1);
+    mp_sub(cnt, radix, tmp2, tmp1, tmp2);
+    // r = 1 - a x lies between radix^(-k) and radix^(1-k): x agreed with 1/a to about k digits.
+    const int32_t k = tmp2->sign != 0 ? -tmp2->exponent : e + 1;
+    const int16_t* rd = mp_digits(tmp2);
+    int32_t j = 0;
+    while (j < cnt && rd[j] == 0) ++j;
+    mp_mul_i2d(cnt, radix, e, j, tmp2, d2);
+    mp_mul_cmul_nt_d1(e, d1, d2);
+    mp_mul_d2i(cnt, radix, e, d2, tmp2);
+    mp_add(n, radix, x, tmp2, x);
+    return k;
+}
+
+int32_t mp_inv(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
+               mp_number* tmp2, int32_t nfft, double* d1, double* d2) {
+    if (a->sign == 0) return -1;
+    mp_newton_schedule s = mp_newton_start(radix, nfft);
+    mp_inv_init(mp_newton_precision(s, n), radix, a, x);
+    for (;;) {
+        const int32_t prc = mp_newton_precision(s, n);
+        const int32_t k = mp_inv_newton(prc, radix, a, x, tmp1, tmp2, s.e, d1, d2);
+        if (!mp_newton_advance(&s, prc, k)) return 0;
+    }
+}

@@ -1,0 +1,55 @@
+// Inverse square root of a positive machine integer k by Newton's iteration
+// y <- y + y (1 - k y y) / 2.
+#include <algorithm>
+#include <cmath>
+
+#include "mp/mp.h"
+#include "mp/newton_schedule.h"
+
+void mp_invisqrt_init(int32_t n, int32_t radix, int32_t k, mp_number* y) {
+    y->sign = 1;
+    double v = std::sqrt(1.0 / k);
+    int32_t q = 0;
+    while (v < 1) {
+        --q;
+        v *= radix;
+    }
+    y->exponent = q;
+    mp_unexp_d2mp(n, radix, v, mp_digits(y));
+}
+
+int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
+                           mp_number* tmp2, int32_t e, double* d1, double* d2) {
+    const int32_t h = e / 2 + 1;
+    const int32_t cnt = std::max(n / 2 + 1, n - h);
+    // The square and the correction share the saved transform of the rounded y in d1.
+    mp_round(n, radix, h, y);
+    mp_mul_i2d(n, radix, e, 0, y, d1);
+    mp_mul_csqu_save_d1(e, d1, d2);
+    mp_mul_d2i(n, radix, e, d2, tmp1);
+    mp_imul(n, radix, tmp1, k, tmp1);
+    mp_load_1(n, radix, tmp2);
+    mp_sub(n, radix, tmp2, tmp1, tmp2);
+    const int32_t m = tmp2->sign != 0 ? -tmp2->exponent : e + 1;
+    const int16_t* rd = mp_digits(tmp2);
+    int32_t j = 0;
+    while (j < cnt && rd[j] == 0) ++j;
+    mp_mul_i2d(cnt, radix, e, j, tmp2, d2);
+    mp_mul_cmul_nt_d1(e, d1, d2);
+    mp_mul_d2i(cnt, radix, e, d2, tmp2);
+    mp_idiv_2(cnt, radix, tmp2, tmp2);
+    mp_add(n, radix, y, tmp2, y);
+    return m;
+}
+
+int32_t mp_invisqrt(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
+                    mp_number* tmp2, int32_t nfft, double* d1, double* d2) {
+    if (k <= 0) return -1;
+    mp_newton_schedule s = mp_newton_start(radix, nfft);
+    mp_invisqrt_init(mp_newton_precision(s, n), radix, k, y);
+    for (;;) {
+        const int32_t prc = mp_newton_precision(s, n);
+        const int32_t m = mp_invisqrt_newton(prc, radix, k, y, tmp1, tmp2, s.e, d1, d2);
+        if (!mp_newton_advance(&s, prc, m)) return 0;
+    }
+}

@@ -1,0 +1,42 @@
+// The schedule of step lengths shared by the Newton iterations (reciprocal, square root, inverse
+// square root): the first step length from mp_get_nfft_init, then doubling up to nfft, a step
+// being repeated at the same length while its approximation agreed to too few digits.
+#ifndef PI_AGM_MP_NEWTON_SCHEDULE_H
+#define PI_AGM_MP_NEWTON_SCHEDULE_H
+
+#include <algorithm>
+#include <cstdint>
+
+#include "mp/mp.h"
+
+struct mp_newton_schedule {
+    int32_t e;     // the current step length, a power of two
+    int32_t check; // 8 until the strict test has run, then 0
+    int32_t nfft;  // the last step length
+};
+
+inline mp_newton_schedule mp_newton_start(int32_t radix, int32_t nfft) {
+    return {mp_get_nfft_init(radix, nfft), 8, nfft};
+}
+
+// The digits a step at the current length works on.
+inline int32_t mp_newton_precision(const mp_newton_schedule& s, int32_t n) {
+    return std::min(n, s.e + 2);
+}
+
+// Called after a step on prc digits whose approximation agreed to `agreement` digits: keeps the
+// length for a repeat or doubles it. A third of the digits is enough, except on the first step
+// of at least nfft/8, which must reach half of them (this strict test runs on exactly one step).
+// Returns false when the step just done was the last.
+inline bool mp_newton_advance(mp_newton_schedule* s, int32_t prc, int64_t agreement) {
+    if (int64_t{s->check} * s->e < s->nfft) {
+        if (3 * agreement < prc - 2) return true;
+    } else {
+        s->check = 0;
+        if (2 * agreement <= prc - 2) return true;
+    }
+    s->e *= 2;
+    return s->e <= s->nfft;
+}
+
+#endif

@@ -1,0 +1,17 @@
+#include "mp/mp.h"
+
+namespace {
+constexpr double double_epsilon = 2.220446049250313e-16;
+} // namespace
+
+// The smallest power of two q >= 2 for which radix^q reaches the precision of a double, capped at
+// nfft: a seed from a double carries about that many correct digits.
+int32_t mp_get_nfft_init(int32_t radix, int32_t nfft) {
+    double v = radix;
+    int32_t q = 1;
+    do {
+        v *= v;
+        q *= 2;
+    } while (v * double_epsilon < 1 && q < nfft);
+    return q;
+}
