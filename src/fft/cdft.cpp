@@ -1,3 +1,77 @@
+// Complex DFT entry and the two drivers that choose, by length, between the fixed-size kernels,
+// the radix-4 stages and the recursive decomposition, and end with the bit-reversal permutation.
 #include "fft/fft_internal.h"
 
-// Placeholder until the complex transform lands.
+namespace {
+
+constexpr int kLeafLength = 512; // doubles; longer arrays go through the recursion
+
+// After the first stage over the whole array (n > 32): finish the four quarters.
+void finish_quarters(int n, double* a) {
+    if (n > kLeafLength) {
+        const int q = n >> 2;
+        cftrec1(q, a);
+        cftrec2(q, a + q);
+        cftrec1(q, a + 2 * q);
+        cftrec1(q, a + 3 * q);
+    } else if ((n >> 2) > 32) {
+        cftexp1(n, a);
+    } else {
+        cftfx41(n, a);
+    }
+}
+
+} // namespace
+
+void cdft(int n, int isgn, double* a) {
+    // Lengths outside the contract (not a power of two, or below 2) leave the array untouched
+    // rather than letting the stages index past its end.
+    if (n < 2 || (n & (n - 1)) != 0) return;
+    if (isgn >= 0) {
+        cftfsub(n, a);
+    } else {
+        cftbsub(n, a);
+    }
+}
+
+void cftfsub(int n, double* a) {
+    if (n > 32) {
+        cftmdl1(n, a);
+        finish_quarters(n, a);
+        bitrv2(n, a);
+    } else if (n > 8) {
+        if (n == 32) {
+            cftf161(a);
+            bitrv216(a);
+        } else {
+            cftf081(a);
+            bitrv208(a);
+        }
+    } else if (n == 8) {
+        cftf040(a);
+    } else if (n == 4) {
+        cftx020(a);
+    }
+}
+
+// The backward transform is the conjugate of the forward transform of the conjugated input
+// (64 doubles and more), or the forward transform read at the negated frequency (16 and 32).
+void cftbsub(int n, double* a) {
+    if (n > 32) {
+        cftb1st(n, a);
+        finish_quarters(n, a);
+        bitrv2conj(n, a);
+    } else if (n > 8) {
+        if (n == 32) {
+            cftf161(a);
+            bitrv216neg(a);
+        } else {
+            cftf081(a);
+            bitrv208neg(a);
+        }
+    } else if (n == 8) {
+        cftb040(a);
+    } else if (n == 4) {
+        cftx020(a);
+    }
+}
