@@ -1,0 +1,25 @@
+// The split of operands into a high part and a low part, and the sum of the partial products.
+#include "mp/mul_internal.h"
+
+int32_t mp_mul_split_index(int32_t n, int32_t start, const mp_number* x, const mp_number* y) {
+    const int16_t* xd = mp_digits(x);
+    const int16_t* yd = mp_digits(y);
+    int32_t i = start;
+    while (i < n && xd[i] == 0 && yd[i] == 0) ++i;
+    return i;
+}
+
+void mp_mul_clear_tail(int32_t n, int32_t cnt, mp_number* low) {
+    int16_t* digits = mp_digits(low);
+    for (int32_t d = cnt; d < n; ++d) digits[d] = 0;
+}
+
+void mp_mul_low_product(int32_t n, int32_t radix, const double* d1, const mp_number* y,
+                        mp_number* low, int32_t nfft, double* d2) {
+    const int32_t i = mp_mul_split_index(n, nfft / 2 + 1, y, y);
+    mp_mul_i2d(n, radix, nfft, i, y, d2);
+    mp_mul_cmul_nt_d1(nfft, d1, d2);
+    const int32_t cnt = mp_mul_low_count(n, i);
+    mp_mul_d2i(cnt, radix, nfft, d2, low);
+    mp_mul_clear_tail(n, cnt, low);
+}

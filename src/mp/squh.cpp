@@ -1,0 +1,21 @@
+// Squares of the high part of a number, optionally saving or reusing its transform.
+#include "mp/mul_internal.h"
+
+void mp_squh(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
+             double* d1) {
+    mp_mul_i2d(n, radix, nfft, 0, x, d1);
+    mp_mul_csqu(nfft, d1);
+    mp_mul_d2i(n, radix, nfft, d1, out);
+}
+
+void mp_squh_save_infft(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
+                        double* d1, double* d2) {
+    mp_mul_i2d(n, radix, nfft, 0, x, d1);
+    mp_mul_csqu_save_d1(nfft, d1, d2);
+    mp_mul_d2i(n, radix, nfft, d2, out);
+}
+
+void mp_squh_use_in1fft(int32_t n, int32_t radix, double* d1, mp_number* out, int32_t nfft) {
+    mp_mul_csqu_nt_d1(nfft, d1);
+    mp_mul_d2i(n, radix, nfft, d1, out);
+}
