@@ -149,70 +149,63 @@ template <bool Conj> void plain_stage(int n, double* a) {
     point1<Conj>(a, 2 * mid, q, g, g, -g, g);
 }
 
-// Butterfly of the twiddled-kind stage at double index j: with A = x0 + i x2, B = x0 - i x2,
-// C = x1 + i x3 and D = x1 - i x3: y0 = wA + rC, y1 = wA - rC, y2 = vB + uD, y3 = vB - uD.
+// The twiddled-kind butterfly in three steps. twisted_sums() forms, from the points p0 .. p3 a
+// quarter apart, t = {A, C, B, D} with A = x0 + i x2, C = x1 + i x3, B = x0 - i x2 and
+// D = x1 - i x3; the caller multiplies A, C, B, D by w, r, v, u; twisted_store() writes
+// y0 = wA + rC, y1 = wA - rC, y2 = vB + uD and y3 = vB - uD.
+inline void twisted_sums(const double* p0, const double* p1, const double* p2, const double* p3,
+                         double* t) {
+    t[0] = p0[0] - p2[1];
+    t[1] = p0[1] + p2[0];
+    t[2] = p1[0] - p3[1];
+    t[3] = p1[1] + p3[0];
+    t[4] = p0[0] + p2[1];
+    t[5] = p0[1] - p2[0];
+    t[6] = p1[0] + p3[1];
+    t[7] = p1[1] - p3[0];
+}
+
+inline void twisted_store(double* p0, double* p1, double* p2, double* p3, const double* t) {
+    p0[0] = t[0] + t[2];
+    p0[1] = t[1] + t[3];
+    p1[0] = t[0] - t[2];
+    p1[1] = t[1] - t[3];
+    p2[0] = t[4] + t[6];
+    p2[1] = t[5] + t[7];
+    p3[0] = t[4] - t[6];
+    p3[1] = t[5] - t[7];
+}
+
+// The butterfly at double index j of a block with quarters q doubles apart.
 inline void butterfly2(double* a, int j, int q, const double* w, const double* r, const double* v,
                        const double* u) {
     double* p0 = a + j;
     double* p1 = p0 + q;
     double* p2 = p1 + q;
     double* p3 = p2 + q;
-    double ar = p0[0] - p2[1];
-    double ai = p0[1] + p2[0];
-    double br = p0[0] + p2[1];
-    double bi = p0[1] - p2[0];
-    double cr = p1[0] - p3[1];
-    double ci = p1[1] + p3[0];
-    double dr = p1[0] + p3[1];
-    double di = p1[1] - p3[0];
-    double t = w[0] * ar - w[1] * ai;
-    ai = w[0] * ai + w[1] * ar;
-    ar = t;
-    t = r[0] * cr - r[1] * ci;
-    ci = r[0] * ci + r[1] * cr;
-    cr = t;
-    t = v[0] * br - v[1] * bi;
-    bi = v[0] * bi + v[1] * br;
-    br = t;
-    t = u[0] * dr - u[1] * di;
-    di = u[0] * di + u[1] * dr;
-    dr = t;
-    p0[0] = ar + cr;
-    p0[1] = ai + ci;
-    p1[0] = ar - cr;
-    p1[1] = ai - ci;
-    p2[0] = br + dr;
-    p2[1] = bi + di;
-    p3[0] = br - dr;
-    p3[1] = bi - di;
+    double t[8];
+    twisted_sums(p0, p1, p2, p3, t);
+    twiddle(t, w[0], w[1]);
+    twiddle(t + 2, r[0], r[1]);
+    twiddle(t + 4, v[0], v[1]);
+    twiddle(t + 6, u[0], u[1]);
+    twisted_store(p0, p1, p2, p3, t);
 }
 
-// Point 0 of the twiddled-kind stage: w = v = 1 (no multiplication), r = (h, h), u = (-h, h).
+// Point 0: w = v = 1 (no multiplication), r = (h, h) and u = (-h, h) with two multiplications.
 inline void butterfly2_first(double* a, int q) {
     double* p0 = a;
     double* p1 = p0 + q;
     double* p2 = p1 + q;
     double* p3 = p2 + q;
-    const double ar = p0[0] - p2[1];
-    const double ai = p0[1] + p2[0];
-    const double br = p0[0] + p2[1];
-    const double bi = p0[1] - p2[0];
-    const double x1r = p1[0] - p3[1];
-    const double x1i = p1[1] + p3[0];
-    const double x3r = p1[0] + p3[1];
-    const double x3i = p1[1] - p3[0];
-    const double cr = (x1r - x1i) * kCos4;
-    const double ci = (x1r + x1i) * kCos4;
-    const double dr = -(x3r + x3i) * kCos4;
-    const double di = (x3r - x3i) * kCos4;
-    p0[0] = ar + cr;
-    p0[1] = ai + ci;
-    p1[0] = ar - cr;
-    p1[1] = ai - ci;
-    p2[0] = br + dr;
-    p2[1] = bi + di;
-    p3[0] = br - dr;
-    p3[1] = bi - di;
+    double t[8];
+    twisted_sums(p0, p1, p2, p3, t);
+    const double cr = t[2], ci = t[3], dr = t[6], di = t[7];
+    t[2] = (cr - ci) * kCos4;
+    t[3] = (cr + ci) * kCos4;
+    t[6] = -(dr + di) * kCos4;
+    t[7] = (dr - di) * kCos4;
+    twisted_store(p0, p1, p2, p3, t);
 }
 
 // The same butterfly at the mirror point M - k, with the twiddles of point k given in w, r, v,

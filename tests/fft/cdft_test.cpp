@@ -13,12 +13,6 @@ namespace {
 
 constexpr double kTolerance = 1e-13; // relative to the largest input
 
-std::vector<int> lengths(int from, int to) {
-    std::vector<int> out;
-    for (int n = from; n <= to; n *= 2) out.push_back(n);
-    return out;
-}
-
 class CdftLength : public testing::TestWithParam<int> {};
 
 TEST_P(CdftLength, BothDirectionsMatchDirectSum) {
@@ -76,7 +70,7 @@ TEST_P(CdftLength, RealInputBackwardIsConjugateOfForward) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PowersOfTwo, CdftLength, testing::ValuesIn(lengths(2, 4096)));
+INSTANTIATE_TEST_SUITE_P(PowersOfTwo, CdftLength, testing::ValuesIn(dft_lengths(2, 4096)));
 
 // Forward then backward (and the other way) returns N times the input; a few frequencies of the
 // forward result are checked against directly summed values.
@@ -112,7 +106,8 @@ TEST_P(CdftLongLength, SpotFrequenciesMatchDirectSum) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PowersOfTwo, CdftLongLength, testing::ValuesIn(lengths(8192, 1 << 17)));
+INSTANTIATE_TEST_SUITE_P(PowersOfTwo, CdftLongLength,
+                         testing::ValuesIn(dft_lengths(8192, 1 << 17)));
 
 TEST(Cdft, TwoDoublesAreLeftUntouched) {
     for (int sign : {1, 0, -1}) {

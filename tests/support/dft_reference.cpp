@@ -20,6 +20,12 @@ void roots(int period, std::vector<long double>& re, std::vector<long double>& i
 
 } // namespace
 
+std::vector<int> dft_lengths(int from, int to) {
+    std::vector<int> out;
+    for (int n = from; n <= to; n *= 2) out.push_back(n);
+    return out;
+}
+
 std::vector<double> dft_random_points(int n, uint64_t seed) {
     std::mt19937_64 rng(seed);
     std::uniform_real_distribution<double> dist(-1.0, 1.0);

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+// The powers of two from `from` to `to`, for tables of lengths.
+std::vector<int> dft_lengths(int from, int to);
+
 // n doubles (n/2 interleaved points) drawn uniformly from [-1, 1).
 std::vector<double> dft_random_points(int n, uint64_t seed);
 

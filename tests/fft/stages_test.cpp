@@ -1,0 +1,139 @@
+// The radix-4 stages: their generated twiddles read back, and their butterflies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+#include "fft/fft_internal.h"
+#include "support/dft_reference.h"
+
+namespace {
+
+constexpr double kTwiddleBound = 2e-15;
+constexpr long double kPi = std::numbers::pi_v<long double>;
+
+// max over k < M of |block point (quarter, k) - scale exp(i angle k)|.
+long double twiddle_error(const std::vector<double>& a, int quarter, long double angle,
+                          long double offset = 0, long double scale = 1) {
+    const int m = static_cast<int>(a.size() / 8);
+    long double worst = 0;
+    for (int k = 0; k < m; ++k) {
+        const std::size_t j = static_cast<std::size_t>(2 * (quarter * m + k));
+        const long double phase = angle * k + offset;
+        worst = std::fmax(worst, std::fabs(a[j] - scale * cosl(phase)));
+        worst = std::fmax(worst, std::fabs(a[j + 1] - scale * sinl(phase)));
+    }
+    return worst;
+}
+
+// A block with ones (real) in the given quarter and zeros elsewhere.
+std::vector<double> ones_in_quarter(int n, int quarter) {
+    std::vector<double> a(static_cast<std::size_t>(n), 0.0);
+    const int m = n / 8;
+    for (int k = 0; k < m; ++k) a[static_cast<std::size_t>(2 * (quarter * m + k))] = 1.0;
+    return a;
+}
+
+class StageLength : public testing::TestWithParam<int> {};
+
+// Ones in quarter 0: cftmdl1 leaves ones, ones, w_k, v_k (theta = 2 pi/N).
+TEST_P(StageLength, PlainStageTwiddlesReadBack) {
+    const int n = GetParam();
+    const long double theta = 4 * kPi / n;
+    for (void (*stage)(int, double*) : {cftmdl1, cftb1st}) {
+        std::vector<double> a = ones_in_quarter(n, 0);
+        stage(n, a.data());
+        EXPECT_EQ(twiddle_error(a, 0, 0), 0) << "n=" << n;
+        EXPECT_EQ(twiddle_error(a, 1, 0), 0) << "n=" << n;
+        EXPECT_LE(twiddle_error(a, 2, theta), kTwiddleBound) << "n=" << n;
+        EXPECT_LE(twiddle_error(a, 3, 3 * theta), kTwiddleBound) << "n=" << n;
+    }
+}
+
+// cftmdl2 (theta = pi/N): ones in quarter 0 give w, w, v, v; ones in quarter 1 give r, -r, u, -u
+// with r = exp(i pi/4) w and u = exp(3 i pi/4) v.
+TEST_P(StageLength, TwiddledStageTwiddlesReadBack) {
+    const int n = GetParam();
+    const long double theta = 2 * kPi / n;
+    std::vector<double> a = ones_in_quarter(n, 0);
+    cftmdl2(n, a.data());
+    EXPECT_LE(twiddle_error(a, 0, theta), kTwiddleBound) << "n=" << n;
+    EXPECT_LE(twiddle_error(a, 1, theta), kTwiddleBound) << "n=" << n;
+    EXPECT_LE(twiddle_error(a, 2, 3 * theta), kTwiddleBound) << "n=" << n;
+    EXPECT_LE(twiddle_error(a, 3, 3 * theta), kTwiddleBound) << "n=" << n;
+    a = ones_in_quarter(n, 1);
+    cftmdl2(n, a.data());
+    EXPECT_LE(twiddle_error(a, 0, theta, kPi / 4), kTwiddleBound) << "n=" << n;
+    EXPECT_LE(twiddle_error(a, 1, theta, kPi / 4, -1), kTwiddleBound) << "n=" << n;
+    EXPECT_LE(twiddle_error(a, 2, 3 * theta, 3 * kPi / 4), kTwiddleBound) << "n=" << n;
+    EXPECT_LE(twiddle_error(a, 3, 3 * theta, 3 * kPi / 4, -1), kTwiddleBound) << "n=" << n;
+}
+
+// The butterflies on random data, against the stage equations with exact twiddles.
+TEST_P(StageLength, ButterfliesFollowTheStageEquations) {
+    const int n = GetParam();
+    if (n > 8192) GTEST_SKIP() << "the twiddle read-back covers the long blocks";
+    const int m = n / 8;
+    const std::vector<double> x = dft_random_points(n, 77u + static_cast<unsigned>(n));
+    for (bool twiddled : {false, true}) {
+        std::vector<double> y = x;
+        (twiddled ? cftmdl2 : cftmdl1)(n, y.data());
+        const long double theta = (twiddled ? 2 : 4) * kPi / n;
+        long double worst = 0;
+        for (int k = 0; k < m; ++k) {
+            using cplx = std::complex<long double>;
+            cplx p[4];
+            for (int q = 0; q < 4; ++q) {
+                const std::size_t j = static_cast<std::size_t>(2 * (q * m + k));
+                p[q] = cplx(x[j], x[j + 1]);
+            }
+            const cplx i(0, 1);
+            const cplx w = std::polar(1.0L, theta * k), v = std::polar(1.0L, 3 * theta * k);
+            cplx want[4];
+            if (twiddled) {
+                const cplx r = std::polar(1.0L, theta * k + kPi / 4);
+                const cplx u = std::polar(1.0L, 3 * theta * k + 3 * kPi / 4);
+                want[0] = w * (p[0] + i * p[2]) + r * (p[1] + i * p[3]);
+                want[1] = w * (p[0] + i * p[2]) - r * (p[1] + i * p[3]);
+                want[2] = v * (p[0] - i * p[2]) + u * (p[1] - i * p[3]);
+                want[3] = v * (p[0] - i * p[2]) - u * (p[1] - i * p[3]);
+            } else {
+                want[0] = (p[0] + p[2]) + (p[1] + p[3]);
+                want[1] = (p[0] + p[2]) - (p[1] + p[3]);
+                want[2] = w * ((p[0] - p[2]) + i * (p[1] - p[3]));
+                want[3] = v * ((p[0] - p[2]) - i * (p[1] - p[3]));
+            }
+            for (int q = 0; q < 4; ++q) {
+                const std::size_t j = static_cast<std::size_t>(2 * (q * m + k));
+                worst = std::fmax(worst, std::abs(cplx(y[j], y[j + 1]) - want[q]));
+            }
+        }
+        EXPECT_LE(worst, 1e-14) << "n=" << n << " twiddled=" << twiddled;
+    }
+}
+
+// cftb1st is cftmdl1 on the conjugated input; on real input the two agree.
+TEST_P(StageLength, BackwardFirstStageIsPlainStageOfConjugate) {
+    const int n = GetParam();
+    const std::vector<double> x = dft_random_points(n, 3u + static_cast<unsigned>(n));
+    std::vector<double> got = x, want = x;
+    for (int j = 1; j < n; j += 2) want[j] = -want[j];
+    cftb1st(n, got.data());
+    cftmdl1(n, want.data());
+    EXPECT_EQ(dft_max_deviation(got, std::vector<long double>(want.begin(), want.end())), 0)
+        << "n=" << n;
+
+    std::vector<double> real = x;
+    for (int j = 1; j < n; j += 2) real[j] = 0.0;
+    got = real;
+    want = real;
+    cftb1st(n, got.data());
+    cftmdl1(n, want.data());
+    EXPECT_EQ(got, want) << "n=" << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(PowersOfTwo, StageLength, testing::ValuesIn(dft_lengths(32, 65536)));
+
+} // namespace
