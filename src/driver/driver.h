@@ -60,4 +60,12 @@ struct run_storage {
 void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, run_storage& s,
                        int64_t setup_start_ms, double* total);
 
+// Writes the decimal text of pi (3.1415...e0) to "pi<decimals>.txt" in the current directory in
+// groups of ten digits, five groups to a line and an empty line after every twenty lines, and
+// prints "writing <name>..." on standard output. The file appears under its name only when
+// complete: it is written to a temporary file beside it and renamed when closed, so a failure
+// leaves any earlier file of that name as it was. Returns 0 on success; on failure prints one
+// line naming the file and the reason and returns 1.
+int32_t driver_write_digit_file(const char* text, int32_t decimals);
+
 #endif

@@ -1,0 +1,174 @@
+// The digit file: its layout, and failures that leave no partial file behind.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "support/run_support.h"
+
+namespace {
+
+const std::string pi64 = "1415926535897932384626433832795028841971693993751058209749445923";
+
+// Runs the writer in a temporary working directory, restored afterwards.
+class DigitFile : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = make_temp_dir();
+        ASSERT_FALSE(dir.empty());
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previous = cwd;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override {
+        EXPECT_EQ(chdir(previous.c_str()), 0);
+        remove_dir(dir);
+    }
+    // Writes text as the file for decimals; returns the writer's result and its standard output.
+    int32_t write(const std::string& text, int32_t decimals, std::string* out) {
+        testing::internal::CaptureStdout();
+        const int32_t result = driver_write_digit_file(text.c_str(), decimals);
+        *out = testing::internal::GetCapturedStdout();
+        return result;
+    }
+    // The names in the directory.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+    std::string dir, previous;
+};
+
+// The expected layout, built by cutting the decimals into lines of 50 and groups of 10.
+std::string layout(const std::string& decimals) {
+    std::string file = "3.\n\n";
+    int32_t full_lines = 0;
+    for (std::size_t line = 0; line < decimals.size(); line += 50) {
+        const std::string digits = decimals.substr(line, 50);
+        for (std::size_t g = 0; g < digits.size(); g += 10) {
+            if (g > 0) file += ' ';
+            file += digits.substr(g, 10);
+        }
+        file += '\n';
+        if (digits.size() == 50 && ++full_lines % 20 == 0) file += '\n';
+    }
+    return file + "e0\n";
+}
+
+TEST_F(DigitFile, SmallestRunIsOneShortLine) {
+    std::string out;
+    EXPECT_EQ(write("3.14159265e0", 8, &out), 0);
+    EXPECT_EQ(out, "writing pi8.txt...\n");
+    EXPECT_EQ(read_file("pi8.txt"), "3.\n\n14159265\ne0\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"pi8.txt"});
+}
+
+TEST_F(DigitFile, SixtyFourDecimalsMakeFiveLines) {
+    std::string out;
+    EXPECT_EQ(write("3." + pi64 + "e0", 64, &out), 0);
+    EXPECT_EQ(out, "writing pi64.txt...\n");
+    EXPECT_EQ(
+        read_file("pi64.txt"),
+        "3.\n\n1415926535 8979323846 2643383279 5028841971 6939937510\n5820974944 5923\ne0\n");
+}
+
+TEST_F(DigitFile, BlocksOfTwentyLinesEndWithAnEmptyLine) {
+    std::string decimals;
+    for (int i = 0; i < 1024; ++i) decimals += static_cast<char>('0' + (i * 7 + i / 10) % 10);
+    std::string out;
+    EXPECT_EQ(write("3." + decimals + "e0", 1024, &out), 0);
+    EXPECT_EQ(out, "writing pi1024.txt...\n");
+    const std::string file = read_file("pi1024.txt");
+    EXPECT_EQ(file, layout(decimals));
+    // 3., empty, 20 full lines, empty, the short last line, e0.
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = file.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(file.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[1], "");
+    for (int i = 2; i < 22; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)].size(), 54u);
+    EXPECT_EQ(lines[22], "");
+    EXPECT_EQ(lines[23], decimals.substr(1000, 10) + " " + decimals.substr(1010, 10) + " " +
+                             decimals.substr(1020));
+    EXPECT_EQ(lines[24], "e0");
+}
+
+TEST_F(DigitFile, ReplacesAnEarlierFileWithOrdinaryPermissions) {
+    {
+        std::FILE* f = std::fopen("pi8.txt", "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("old content that is longer than the new one\n", f);
+        std::fclose(f);
+    }
+    std::string out;
+    EXPECT_EQ(write("3.14159265e0", 8, &out), 0);
+    EXPECT_EQ(read_file("pi8.txt"), "3.\n\n14159265\ne0\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"pi8.txt"});
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat st {};
+    ASSERT_EQ(stat("pi8.txt", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(DigitFile, FinalNameTakenByADirectory) {
+    ASSERT_TRUE(std::filesystem::create_directory("pi64.txt"));
+    std::string out;
+    EXPECT_NE(write("3." + pi64 + "e0", 64, &out), 0);
+    EXPECT_EQ(out, "writing pi64.txt...\ncannot write pi64.txt: Is a directory\n");
+    EXPECT_TRUE(std::filesystem::is_directory("pi64.txt"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"pi64.txt"}) << "a temporary file was left";
+}
+
+TEST_F(DigitFile, FailedWriteKeepsTheEarlierFile) {
+    const std::string earlier = "3.\n\nearlier digits\ne0\n";
+    {
+        std::FILE* f = std::fopen("pi1024.txt", "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(earlier.c_str(), f);
+        std::fclose(f);
+    }
+    // A file size limit makes the writes fail part way, even for root. The limit is lifted before
+    // anything else is written.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 300;
+    std::string text = "3.";
+    text.append(1024, '7');
+    text += "e0";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int32_t result = driver_write_digit_file(text.c_str(), 1024);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(out, "writing pi1024.txt...\ncannot write pi1024.txt: File too large\n");
+    EXPECT_EQ(read_file("pi1024.txt"), earlier);
+    EXPECT_EQ(entries(), std::vector<std::string>{"pi1024.txt"}) << "a temporary file was left";
+}
+
+TEST_F(DigitFile, DirectoryThatCannotBeWritten) {
+    ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
+    if (access(".", W_OK) == 0) {
+        GTEST_SKIP() << "permission bits do not stop this user's writes (running as root)";
+    }
+    std::string out;
+    EXPECT_NE(write("3.14159265e0", 8, &out), 0);
+    EXPECT_EQ(out, "cannot write pi8.txt: Permission denied\n");
+    EXPECT_TRUE(entries().empty());
+}
+
+} // namespace
