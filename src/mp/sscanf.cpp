@@ -92,7 +92,9 @@ void mp_sscanf(int32_t count, int32_t log10_radix, const char* text, mp_number* 
     }
     z->sign = sign;
     if (count <= 0 || zd[0] == 0) {
-        z->sign = 0;
-        z->exponent = 0;
+        // No significant digit came first. Usually every digit is 0 then; after a second point
+        // ("..05") a zero can stand first with digits after it, and the record must still be the
+        // exact zero.
+        mp_load_0(count, 0, z);
     }
 }

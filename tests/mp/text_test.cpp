@@ -108,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"123.456789", 2, 3, 1, 1, {1, 23, 45, 0}},
         ScanCase{"0 0 .0 05", 1, 2, 1, -3, {5, 0, 0, 0}}, ScanCase{"-", 3, 2, 0, 0, zero},
         ScanCase{".", 3, 2, 0, 0, zero},
+        // The zeros after the point end at a second point, so a 0 is read as the first digit:
+        // the result is the exact zero, not a zero with digits.
+        ScanCase{"..0129", 1, 4, 0, 0, zero}, ScanCase{"0.0.05", 1, 4, 0, 0, zero},
         // The exponent is read like "%d": white space, a sign, digits.
         ScanCase{"5e \t+2", 1, 2, 1, 2, {5, 0, 0, 0}}, ScanCase{"5e-", 1, 2, 1, 0, {5, 0, 0, 0}},
         // Decimal exponents past the 32-bit range that a record can still carry are
