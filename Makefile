@@ -50,6 +50,13 @@ fuzz: fuzz-build
 fuzz-smoke:
 	$(MAKE) fuzz FUZZ_SECONDS=10
 
+# Builds the benchmarks in bench/ and runs each of them.
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@for f in bench/*_bench.cpp; do \
+		b=$$(basename $$f .cpp); echo "== $$b"; ./$(BUILD)/bench/$$b || exit 1; \
+	done
+
 # Installs the program, the libraries, headers, CMake package, pkg-config files and man page.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
