@@ -125,7 +125,7 @@ TEST_P(SmallIntRandom, EqualsExactResultTruncated) {
     std::mt19937_64 rng(static_cast<uint64_t>(radix) * 104729);
     const std::array<int32_t, 8> fixed{1, 2, 3, 7, radix, radix - 1, INT32_MAX, INT32_MIN};
     for (int32_t count : {1, 2, 3, 4, 7, 16, 33}) {
-        mp_buffer a(count), z(count), expected(count);
+        mp_buffer a(count), z(count), expected(count), alias(count);
         for (int trial = 0; trial < 120; ++trial) {
             mp_random(count, radix, rng, a.get());
             if (trial % 17 == 0) mp_load_0(count, radix, a.get());
@@ -150,12 +150,20 @@ TEST_P(SmallIntRandom, EqualsExactResultTruncated) {
             mp_imul(count, radix, a.get(), k, z.get());
             ASSERT_EQ(mp_describe(z.get(), count), mp_describe(expected.get(), count))
                 << "imul " << operands;
+            std::copy(a.words.begin(), a.words.end(), alias.words.begin());
+            mp_imul(count, radix, alias.get(), k, alias.get());
+            ASSERT_EQ(mp_describe(alias.get(), count), mp_describe(expected.get(), count))
+                << "imul in place " << operands;
 
             mpq_div(exact, qa, qk);
             mp_from_mpq(count, radix, exact, expected.get());
             ASSERT_EQ(mp_idiv(count, radix, a.get(), k, z.get()), 0);
             ASSERT_EQ(mp_describe(z.get(), count), mp_describe(expected.get(), count))
                 << "idiv " << operands;
+            std::copy(a.words.begin(), a.words.end(), alias.words.begin());
+            mp_idiv(count, radix, alias.get(), k, alias.get());
+            ASSERT_EQ(mp_describe(alias.get(), count), mp_describe(expected.get(), count))
+                << "idiv in place " << operands;
 
             mpq_set_si(qk, 2, 1);
             mpq_div(exact, qa, qk);
