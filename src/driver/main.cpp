@@ -22,9 +22,12 @@ int main(int argc, char** argv) {
             std::puts("Allocation Failure!");
             return 1;
         }
-        const int32_t radix = 10;
-        const int32_t log10_radix = 1;
-        const double error_margin = 0.0;
+        // The base follows from the rounding error of a worst-case square measured at base 10.
+        const mp_radix_choice choice =
+            mp_radix_select(size.n, mp_mul_radix_test(size.n, 10, size.nfft, storage.fft1));
+        const int32_t radix = choice.radix;
+        const int32_t log10_radix = choice.log10_radix;
+        const double error_margin = choice.error_margin;
         std::printf("nfft= %d\nradix= %d\nerror_margin= %g\n", size.nfft, radix, error_margin);
         std::printf("calculating %d digits of PI...\n", log10_radix * size.nfft);
         total += static_cast<double>(driver_clock_ms() - start) / 1000.0;
