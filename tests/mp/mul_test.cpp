@@ -322,4 +322,34 @@ TEST(Products, LowTermCloseToTheHighProduct) {
     EXPECT_EQ(results[0], results[1]);
 }
 
+// With n <= nfft/2 + 1 digits the low parts are empty: the full product is the high product, the
+// exact product rounded at its last digit (half up, plus 0.5 / radix of a unit from the rounding
+// of the cut-off tail; a whole unit when a carry runs out of the top).
+TEST(Products, ShortRecordsGiveTheRoundedExactProduct) {
+    std::mt19937_64 rng(99);
+    for (int32_t radix : {10, 10000}) {
+        for (int32_t nfft : {2, 8, 64}) {
+            for (int32_t n = 1; n <= nfft / 2 + 1; ++n) {
+                mp_buffer x(n), y(n), z(n), zh(n), tmp(n);
+                mp_random(n, radix, rng, x.get());
+                mp_random(n, radix, rng, y.get());
+                std::vector<double> d1 = mp_array(nfft), d2 = mp_array(nfft), d3 = mp_array(nfft);
+                mp_set(z.get(), n, 1, 5, {}, radix - 1);
+                mp_mul(n, radix, x.get(), y.get(), z.get(), tmp.get(), nfft, d1.data(), d2.data(),
+                       d3.data());
+                mp_mulh(n, radix, x.get(), y.get(), zh.get(), nfft, d1.data(), d2.data());
+                EXPECT_EQ(mp_describe(z.get(), n), mp_describe(zh.get(), n));
+                const exact xy =
+                    times(digits_of(radix, x.get(), 0, n), digits_of(radix, y.get(), 0, n));
+                EXPECT_LE(ulps(n, radix, z.get(), xy), 1.0)
+                    << "radix " << radix << " nfft " << nfft << " n " << n;
+                const bool two_digit_lead = mp_digits(x.get())[0] * mp_digits(y.get())[0] >= radix;
+                if (z->exponent == x->exponent + y->exponent + (two_digit_lead ? 1 : 0)) {
+                    EXPECT_LE(ulps(n, radix, z.get(), xy), 0.5 + 0.5 / radix + 1e-9);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
