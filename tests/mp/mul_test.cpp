@@ -62,6 +62,25 @@ exact minus(int32_t radix, exact a, exact b) {
     return v;
 }
 
+// v cut (toward zero) to its first n digits.
+exact truncated(int32_t radix, const exact& v, int32_t n) {
+    exact t(v);
+    const int32_t w = log10_of(radix);
+    int64_t decimals = static_cast<int64_t>(mpz_sizeinbase(t.mant, 10));
+    mpz_t p;
+    mpz_init(p);
+    mpz_ui_pow_ui(p, 10, static_cast<unsigned long>(decimals - 1));
+    if (decimals > 1 && mpz_cmpabs(t.mant, p) < 0) --decimals; // sizeinbase may be one too many
+    const int64_t digits = (decimals + w - 1) / w;
+    if (digits > n) {
+        mpz_ui_pow_ui(p, static_cast<unsigned long>(radix), static_cast<unsigned long>(digits - n));
+        mpz_tdiv_q(t.mant, t.mant, p);
+        t.exp += digits - n;
+    }
+    mpz_clear(p);
+    return t;
+}
+
 // |z - want| in units of z's last digit (of radix^(1 - n) for a zero z).
 double ulps(int32_t n, int32_t radix, const mp_number* z, const exact& want) {
     exact got = digits_of(radix, z, 0, n);
@@ -173,7 +192,9 @@ class Products {
 
 // The full product is X Y without the term Xl Yl, which lies below the last digit when the
 // leading coefficient has two digits and reaches into it by up to radix units when it has one.
-// What is formed is right to within the rounding of the low term and the truncation of the sum.
+// What is formed is right to within the rounding of the low term and the truncation of the sum;
+// with a two-digit leading coefficient the result lies within one unit of the exact product cut
+// to n digits.
 constexpr double sum_bound = 2.0;
 
 void Products::full_product_and_square() {
@@ -181,8 +202,8 @@ void Products::full_product_and_square() {
     mp_mul(n, radix, x.get(), y.get(), z.get(), tmp.get(), nfft, d1.data(), d2.data(), d3.data());
     const exact xy = times(value(x), value(y));
     expect_near(z, minus(radix, xy, times(low(x, i), low(y, i))), sum_bound, "mp_mul");
-    if (mp_digits(x.get())[0] * mp_digits(y.get())[0] >= radix || i >= n) {
-        expect_near(z, xy, sum_bound, "mp_mul against the exact product");
+    if (mp_digits(x.get())[0] * mp_digits(y.get())[0] >= radix) {
+        expect_near(z, truncated(radix, xy, n), 1.0, "mp_mul against the exact product cut");
     }
     if (kind == Kind::short_operand || kind == Kind::zero) {
         expect_near(z, xy, 0.0, "mp_mul of short operands");
@@ -199,6 +220,9 @@ void Products::full_product_and_square() {
     mp_squ(n, radix, x.get(), s.get(), tmp.get(), nfft, d1.data(), d2.data());
     const exact xx = times(value(x), value(x));
     expect_near(s, minus(radix, xx, times(low(x, ix), low(x, ix))), sum_bound, "mp_squ");
+    if (mp_digits(x.get())[0] * mp_digits(x.get())[0] >= radix) {
+        expect_near(s, truncated(radix, xx, n), 1.0, "mp_squ against the exact square cut");
+    }
     xs = x;
     mp_squ(n, radix, xs.get(), xs.get(), tmp.get(), nfft, d1.data(), d2.data());
     EXPECT_EQ(mp_describe(xs.get(), n), mp_describe(s.get(), n));
