@@ -1,0 +1,358 @@
+// The radix-4 stages written once over a vector type: the SSE2 form (one complex point per
+// register) and the AVX2 form (two neighbouring points per register) are both made from this
+// header, by stages.cpp and stages_avx2.cpp. Everything here has internal linkage, so each file
+// gets its own copy compiled for its own instruction set.
+//
+// A block of n doubles holds N = n/2 points read as four quarters of M = N/4 points; for point
+// k < M the butterfly combines the points k, k + M, k + 2M and k + 3M. The twiddles come from
+// three-term recurrences over the points 1 .. N/8 - 2, restarted from the math library every 64
+// points; the points M - k reuse the twiddles of k by symmetry, and the three middle points
+// N/8 - 1, N/8, N/8 + 1 are served last.
+//
+// Every value is computed with the same operations as in a plain scalar butterfly: x - y is
+// formed as x + (-y) or y's sign is flipped before an addition only where IEEE arithmetic makes
+// the two the same bits, and products are never fused with sums.
+#ifndef PI_AGM_FFT_STAGES_SIMD_H
+#define PI_AGM_FFT_STAGES_SIMD_H
+
+#include <cmath>
+#include <immintrin.h>
+
+// The including file defines STAGE_TARGET as the target attribute of its instruction set (empty
+// for the SSE2 baseline), so that every function here is compiled for that set.
+#ifndef STAGE_TARGET
+#error "define STAGE_TARGET before including stages_simd.h"
+#endif
+
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kCos4 = 0.7071067811865476; // cos(pi/4)
+constexpr int kRunPoints = 64;
+
+// ---- Twiddle generation (scalar; the recurrences are serial).
+
+// A twiddle sequence keeps its two latest values: z[0..1] = z_(k-1), z[2..3] = z_k.
+// advance() moves it on by one point: z_(k+1) = z_(k-1) + i m z_k, with m = 2 sin(step).
+STAGE_TARGET inline void advance(double* z, double m) {
+    const double re = z[0] - m * z[3];
+    const double im = z[1] + m * z[2];
+    z[0] = z[2];
+    z[1] = z[3];
+    z[2] = re;
+    z[3] = im;
+}
+
+// cos 3x and sin 3x from cos x and sin x, without a library call.
+STAGE_TARGET inline void triple_angle(double c, double s, double& c3, double& s3) {
+    const double d = 4 * s * c;
+    c3 = c - s * d;
+    s3 = -(s - c * d);
+}
+
+// Seeds of the run of 64 points that starts at point 64b (double index 128b): w_(64b) from the
+// library, w_(64b+1) = w_(64b) (c1 + i s1), and v = w^3 of both by the triple-angle rule.
+STAGE_TARGET inline void seed_run(int b, double delta, double c1, double s1, double* w, double* v) {
+    const double alpha = static_cast<double>(2 * kRunPoints * b) * delta;
+    const double cb = std::cos(alpha);
+    const double sb = std::sin(alpha);
+    w[0] = cb;
+    w[1] = sb;
+    w[2] = c1 * cb - s1 * sb;
+    w[3] = s1 * cb + c1 * sb;
+    triple_angle(w[0], w[1], v[0], v[1]);
+    triple_angle(w[2], w[3], v[2], v[3]);
+}
+
+// r = w exp(i pi/4) and u = v exp(3 i pi/4), for both values a sequence keeps.
+STAGE_TARGET inline void seed_eighth(const double* w, const double* v, double* r, double* u) {
+    for (int p = 0; p < 4; p += 2) {
+        r[p] = (w[p] - w[p + 1]) * kCos4;
+        r[p + 1] = (w[p] + w[p + 1]) * kCos4;
+        u[p] = -(v[p] + v[p + 1]) * kCos4;
+        u[p + 1] = (v[p] - v[p + 1]) * kCos4;
+    }
+}
+
+// A twiddle (a + i b) in the form the butterflies use: z (a + i b) = re * z + im * swap(z), with
+// re = (a, a) and im = (-b, b) for each point, so that the real part is a zr + (-b) zi, which is
+// a zr - b zi, and the imaginary part a zi + b zr.
+struct tw1 {
+    double a;
+    double b;
+};
+
+// Mirrored twiddles. Plain stage (M theta = pi/2): w_(M-k) = i conj(w_k), v_(M-k) = -i conj(v_k).
+// Twiddled stage (M theta = pi/4): w_(M-k) = i conj(r_k), r_(M-k) = i conj(w_k),
+// v_(M-k) = -i conj(u_k), u_(M-k) = -i conj(v_k). i conj(z) = (Im z, Re z) and
+// -i conj(z) = (-Im z, -Re z).
+STAGE_TARGET inline tw1 i_conj(const double* z) {
+    return {z[1], z[0]};
+}
+STAGE_TARGET inline tw1 minus_i_conj(const double* z) {
+    return {-z[1], -z[0]};
+}
+STAGE_TARGET inline tw1 value(const double* z) {
+    return {z[0], z[1]};
+}
+
+// ---- Vector forms. One complex point per register.
+struct sse2 {
+    using vec = __m128d;
+    static constexpr int points = 1;
+    STAGE_TARGET static vec load(const double* p) { return _mm_loadu_pd(p); }
+    STAGE_TARGET static void store(double* p, vec x) { _mm_storeu_pd(p, x); }
+    STAGE_TARGET static vec add(vec x, vec y) { return _mm_add_pd(x, y); }
+    STAGE_TARGET static vec sub(vec x, vec y) { return _mm_sub_pd(x, y); }
+    STAGE_TARGET static vec mul(vec x, vec y) { return _mm_mul_pd(x, y); }
+    // (re, im) -> (im, re) in every point.
+    STAGE_TARGET static vec swap(vec x) { return _mm_shuffle_pd(x, x, 1); }
+    // Sign flips of the real parts, of the imaginary parts.
+    STAGE_TARGET static vec neg_re(vec x) { return _mm_xor_pd(x, _mm_set_pd(0.0, -0.0)); }
+    STAGE_TARGET static vec neg_im(vec x) { return _mm_xor_pd(x, _mm_set_pd(-0.0, 0.0)); }
+    STAGE_TARGET static vec splat(double c) { return _mm_set1_pd(c); }
+    struct factor {
+        vec re;
+        vec im;
+    };
+    STAGE_TARGET static factor make(tw1 w) { return {_mm_set1_pd(w.a), _mm_set_pd(w.b, -w.b)}; }
+};
+
+template <class V> struct ops {
+    using vec = typename V::vec;
+    using factor = typename V::factor;
+    // i x = (-Im x, Re x).
+    STAGE_TARGET static vec times_i(vec x) { return V::neg_re(V::swap(x)); }
+    STAGE_TARGET static vec conj(vec x) { return V::neg_im(x); }
+    STAGE_TARGET static vec twiddle(vec z, const factor& w) {
+        return V::add(V::mul(w.re, z), V::mul(w.im, V::swap(z)));
+    }
+
+    // Plain-kind butterfly at double index j, quarters q doubles apart: y0 = (x0 + x2) +
+    // (x1 + x3), y1 = (x0 + x2) - (x1 + x3), y2 = w ((x0 - x2) + i (x1 - x3)) and
+    // y3 = v ((x0 - x2) - i (x1 - x3)). With Conj the inputs enter conjugated: the sums and
+    // differences of the raw inputs are conjugated, which flips every imaginary input's sign.
+    template <bool Conj, bool Twiddled>
+    STAGE_TARGET static void butterfly1(double* a, int j, int q, const factor& w, const factor& v) {
+        double* p0 = a + j;
+        double* p1 = p0 + q;
+        double* p2 = p1 + q;
+        double* p3 = p2 + q;
+        const vec x0 = V::load(p0);
+        const vec x1 = V::load(p1);
+        const vec x2 = V::load(p2);
+        const vec x3 = V::load(p3);
+        vec s = V::add(x0, x2);
+        vec d = V::sub(x0, x2);
+        vec t = V::add(x1, x3);
+        vec e = V::sub(x1, x3);
+        if constexpr (Conj) {
+            s = conj(s);
+            d = conj(d);
+            t = conj(t);
+            e = conj(e);
+        }
+        V::store(p0, V::add(s, t));
+        V::store(p1, V::sub(s, t));
+        const vec ie = times_i(e);
+        const vec y2 = V::add(d, ie);
+        const vec y3 = V::sub(d, ie);
+        if constexpr (Twiddled) {
+            V::store(p2, twiddle(y2, w));
+            V::store(p3, twiddle(y3, v));
+        } else {
+            V::store(p2, y2);
+            V::store(p3, y3);
+        }
+    }
+
+    // Twiddled-kind butterfly: A = x0 + i x2, C = x1 + i x3, B = x0 - i x2, D = x1 - i x3;
+    // y0 = wA + rC, y1 = wA - rC, y2 = vB + uD, y3 = vB - uD.
+    STAGE_TARGET static void butterfly2(double* a, int j, int q, const factor& w, const factor& r,
+                                        const factor& v, const factor& u) {
+        double* p0 = a + j;
+        double* p1 = p0 + q;
+        double* p2 = p1 + q;
+        double* p3 = p2 + q;
+        const vec x0 = V::load(p0);
+        const vec x1 = V::load(p1);
+        const vec ix2 = times_i(V::load(p2));
+        const vec ix3 = times_i(V::load(p3));
+        const vec wa = twiddle(V::add(x0, ix2), w);
+        const vec rc = twiddle(V::add(x1, ix3), r);
+        const vec vb = twiddle(V::sub(x0, ix2), v);
+        const vec ud = twiddle(V::sub(x1, ix3), u);
+        V::store(p0, V::add(wa, rc));
+        V::store(p1, V::sub(wa, rc));
+        V::store(p2, V::add(vb, ud));
+        V::store(p3, V::sub(vb, ud));
+    }
+};
+
+// Point 0 of the twiddled stage: w = v = 1 (no multiplication), r = (h, h), u = (-h, h), each
+// with two multiplications: r C = ((Re C - Im C) h, (Re C + Im C) h) and
+// u D = (-(Re D + Im D) h, (Re D - Im D) h).
+STAGE_TARGET inline void butterfly2_first(double* a, int q) {
+    using S = sse2;
+    using O = ops<S>;
+    double* p0 = a;
+    double* p1 = p0 + q;
+    double* p2 = p1 + q;
+    double* p3 = p2 + q;
+    const __m128d x0 = S::load(p0);
+    const __m128d x1 = S::load(p1);
+    const __m128d ix2 = O::times_i(S::load(p2));
+    const __m128d ix3 = O::times_i(S::load(p3));
+    const __m128d wa = S::add(x0, ix2);
+    const __m128d c = S::add(x1, ix3);
+    const __m128d vb = S::sub(x0, ix2);
+    const __m128d d = S::sub(x1, ix3);
+    const __m128d h = S::splat(kCos4);
+    // (Re C, Re C) + (-Im C, Im C), then times h.
+    const __m128d rc = S::mul(S::add(_mm_unpacklo_pd(c, c), S::neg_re(_mm_unpackhi_pd(c, c))), h);
+    // (Re D, Re D) + (Im D, -Im D), the real part negated, then times h.
+    const __m128d ud =
+        S::mul(S::neg_re(S::add(_mm_unpacklo_pd(d, d), S::neg_im(_mm_unpackhi_pd(d, d)))), h);
+    S::store(p0, S::add(wa, rc));
+    S::store(p1, S::sub(wa, rc));
+    S::store(p2, S::add(vb, ud));
+    S::store(p3, S::sub(vb, ud));
+}
+
+// The plain-kind stage: cftmdl1 (Conj false) and cftb1st (Conj true, the stage on the
+// conjugated input). Step angle 2 pi/N; w_k = exp(i k theta), v_k = exp(3 i k theta).
+template <class V, bool Conj> STAGE_TARGET void plain_stage(int n, double* a) {
+    using O = ops<V>;
+    using O1 = ops<sse2>;
+    const int q = n >> 2;   // quarter length in doubles
+    const int m = n >> 3;   // points per quarter
+    const int mid = n >> 4; // N/8
+    const double delta = kHalfPi / q;
+    const double theta = delta + delta;
+    const double c1 = std::cos(theta);
+    const double s1 = std::sin(theta);
+    double c3, s3;
+    triple_angle(c1, s1, c3, s3);
+    const double ew = 2 * s1;
+    const double ev = 2 * s3;
+    double w[4] = {1, 0, c1, s1};
+    double v[4] = {1, 0, c3, s3};
+
+    const sse2::factor unit{};
+    O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
+        const double wk[2] = {w[2], w[3]};
+        const double vk[2] = {v[2], v[3]};
+        advance(w, ew);
+        advance(v, ev);
+        const double* wk1 = w + 2;
+        const double* vk1 = v + 2;
+        if constexpr (V::points == 1) {
+            O::template butterfly1<Conj, true>(a, 2 * k, q, V::make(value(wk)), V::make(value(vk)));
+            O::template butterfly1<Conj, true>(a, 2 * k + 2, q, V::make(value(wk1)),
+                                               V::make(value(vk1)));
+            O::template butterfly1<Conj, true>(a, 2 * (m - k), q, V::make(i_conj(wk)),
+                                               V::make(minus_i_conj(vk)));
+            O::template butterfly1<Conj, true>(a, 2 * (m - k - 1), q, V::make(i_conj(wk1)),
+                                               V::make(minus_i_conj(vk1)));
+        } else {
+            // Points k, k + 1 in one register; their mirrors M - k - 1, M - k in another.
+            O::template butterfly1<Conj, true>(a, 2 * k, q, V::make(value(wk), value(wk1)),
+                                               V::make(value(vk), value(vk1)));
+            O::template butterfly1<Conj, true>(a, 2 * (m - k - 1), q,
+                                               V::make(i_conj(wk1), i_conj(wk)),
+                                               V::make(minus_i_conj(vk1), minus_i_conj(vk)));
+        }
+        advance(w, ew);
+        advance(v, ev);
+        if ((k + 1) % kRunPoints == 0 && k + 2 <= mid - 2) {
+            seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
+        }
+    }
+    // Middle points: N/8 - 1 with the current values, its mirror N/8 + 1, and N/8 from one
+    // more recurrence step of the real part of w (an approximation of cos(pi/4)).
+    O1::template butterfly1<Conj, true>(a, 2 * (mid - 1), q, sse2::make(value(w + 2)),
+                                        sse2::make(value(v + 2)));
+    O1::template butterfly1<Conj, true>(a, 2 * (mid + 1), q, sse2::make(i_conj(w + 2)),
+                                        sse2::make(minus_i_conj(v + 2)));
+    const double g = w[0] - ew * w[3];
+    O1::template butterfly1<Conj, true>(a, 2 * mid, q, sse2::make({g, g}), sse2::make({-g, g}));
+}
+
+// The twiddled-kind stage. Step angle pi/N; besides w and v it runs r_k = exp(i pi/4) w_k and
+// u_k = exp(3 i pi/4) v_k as sequences of their own, so the loop never multiplies by exp(i pi/4).
+template <class V> STAGE_TARGET void twisted_stage(int n, double* a) {
+    using O = ops<V>;
+    using O1 = ops<sse2>;
+    const int q = n >> 2;
+    const int m = n >> 3;
+    const int mid = n >> 4;
+    const double delta = kHalfPi / (n >> 1);
+    const double theta = delta + delta;
+    const double c1 = std::cos(theta);
+    const double s1 = std::sin(theta);
+    double c3, s3;
+    triple_angle(c1, s1, c3, s3);
+    const double ew = 2 * s1;
+    const double ev = 2 * s3;
+    double w[4] = {1, 0, c1, s1};
+    double v[4] = {1, 0, c3, s3};
+    double r[4], u[4];
+    seed_eighth(w, v, r, u);
+
+    butterfly2_first(a, q);
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
+        const double wk[2] = {w[2], w[3]};
+        const double rk[2] = {r[2], r[3]};
+        const double vk[2] = {v[2], v[3]};
+        const double uk[2] = {u[2], u[3]};
+        advance(w, ew);
+        advance(r, ew);
+        advance(v, ev);
+        advance(u, ev);
+        const double* wk1 = w + 2;
+        const double* rk1 = r + 2;
+        const double* vk1 = v + 2;
+        const double* uk1 = u + 2;
+        if constexpr (V::points == 1) {
+            O::butterfly2(a, 2 * k, q, V::make(value(wk)), V::make(value(rk)), V::make(value(vk)),
+                          V::make(value(uk)));
+            O::butterfly2(a, 2 * k + 2, q, V::make(value(wk1)), V::make(value(rk1)),
+                          V::make(value(vk1)), V::make(value(uk1)));
+            O::butterfly2(a, 2 * (m - k), q, V::make(i_conj(rk)), V::make(i_conj(wk)),
+                          V::make(minus_i_conj(uk)), V::make(minus_i_conj(vk)));
+            O::butterfly2(a, 2 * (m - k - 1), q, V::make(i_conj(rk1)), V::make(i_conj(wk1)),
+                          V::make(minus_i_conj(uk1)), V::make(minus_i_conj(vk1)));
+        } else {
+            O::butterfly2(a, 2 * k, q, V::make(value(wk), value(wk1)),
+                          V::make(value(rk), value(rk1)), V::make(value(vk), value(vk1)),
+                          V::make(value(uk), value(uk1)));
+            O::butterfly2(a, 2 * (m - k - 1), q, V::make(i_conj(rk1), i_conj(rk)),
+                          V::make(i_conj(wk1), i_conj(wk)),
+                          V::make(minus_i_conj(uk1), minus_i_conj(uk)),
+                          V::make(minus_i_conj(vk1), minus_i_conj(vk)));
+        }
+        advance(w, ew);
+        advance(r, ew);
+        advance(v, ev);
+        advance(u, ev);
+        if ((k + 1) % kRunPoints == 0 && k + 2 <= mid - 2) {
+            seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
+            seed_eighth(w, v, r, u);
+        }
+    }
+    // Middle points: N/8 - 1 with the current values and its mirror N/8 + 1; N/8 takes w from
+    // one more recurrence step (an approximation of exp(i pi/8)), r = v = i conj(w), u = -w.
+    using S = sse2;
+    O1::butterfly2(a, 2 * (mid - 1), q, S::make(value(w + 2)), S::make(value(r + 2)),
+                   S::make(value(v + 2)), S::make(value(u + 2)));
+    O1::butterfly2(a, 2 * (mid + 1), q, S::make(i_conj(r + 2)), S::make(i_conj(w + 2)),
+                   S::make(minus_i_conj(u + 2)), S::make(minus_i_conj(v + 2)));
+    const double wm[2] = {w[0] - ew * w[3], w[1] + ew * w[2]};
+    O1::butterfly2(a, 2 * mid, q, S::make(value(wm)), S::make(i_conj(wm)), S::make(i_conj(wm)),
+                   S::make({-wm[0], -wm[1]}));
+}
+
+} // namespace
+
+#endif
