@@ -50,12 +50,21 @@ fuzz: fuzz-build
 fuzz-smoke:
 	$(MAKE) fuzz FUZZ_SECONDS=10
 
-# Builds the benchmarks in bench/ and runs each of them.
-bench: configure
+# The benchmark suite, every run on one core (BENCH_CPU): finds or installs the peers (FFTW,
+# MPFR, Google Benchmark, gnuplot), runs each Google Benchmark in bench/, then the whole program
+# against the MPFR peer and its growth (bench/run_programs.sh), into bench/results/.
+BENCH_CPU ?= 1
+bench:
+	@bench/setup_peers.sh
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPI_AGM_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for f in bench/*_bench.cpp; do \
-		b=$$(basename $$f .cpp); echo "== $$b"; ./$(BUILD)/bench/$$b || exit 1; \
+		b=$$(basename $$f .cpp); \
+		if [ -x ./$(BUILD)/bench/$$b ]; then \
+			echo "== $$b"; taskset -c $(BENCH_CPU) ./$(BUILD)/bench/$$b || exit 1; \
+		else echo "== $$b: SKIPPED (Google Benchmark not installed)"; fi; \
 	done
+	CPU=$(BENCH_CPU) bench/run_programs.sh $(BUILD)
 
 # Installs the program, the libraries, headers, CMake package, pkg-config files and man page.
 install: build
