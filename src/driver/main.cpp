@@ -30,7 +30,12 @@ int main(int argc, char** argv) {
         const double error_margin = choice.error_margin;
         std::printf("nfft= %d\nradix= %d\nerror_margin= %g\n", size.nfft, radix, error_margin);
         std::printf("calculating %d digits of PI...\n", log10_radix * size.nfft);
-        total += static_cast<double>(driver_clock_ms() - start) / 1000.0;
+        driver_compute_pi(size, radix, log10_radix, storage, start, &total);
+        // A digit file that could not be written ends the run with the writer's own message and
+        // a failure status (the storage is freed on the way out), not with the total of a
+        // finished run.
+        const char* text = reinterpret_cast<const char*>(storage.fft1);
+        if (driver_write_digit_file(text, log10_radix * size.nfft) != 0) return 1;
     }
     std::printf("%0.2f sec. (real time)\n", total);
     return 0;

@@ -1,0 +1,32 @@
+#include "support/pi_file.h"
+
+#include <regex>
+
+#include "support/pi_reference.h"
+#include "support/run_support.h"
+
+std::string pi_file_decimals(const std::string& content) {
+    const std::string head = "3.\n\n";
+    const std::size_t e = content.find('e');
+    if (content.compare(0, head.size(), head) != 0 || e == std::string::npos) return std::string();
+    std::string decimals;
+    for (std::size_t i = head.size(); i < e; ++i) {
+        if (content[i] >= '0' && content[i] <= '9') decimals += content[i];
+    }
+    return decimals;
+}
+
+testing::AssertionResult pi_run_writes_pi(const std::string& dir, const std::string& request) {
+    const run_result r = run_pi_agm(dir, request);
+    if (r.status != 0) return testing::AssertionFailure() << "exit status " << r.status << r.out;
+    std::smatch m;
+    if (!std::regex_search(r.out, m, std::regex("\nwriting (pi([0-9]+)\\.txt)\\.\\.\\.\n"))) {
+        return testing::AssertionFailure() << "no digit file reported: " << r.out;
+    }
+    const std::string decimals = pi_file_decimals(read_file(dir + "/" + m[1].str()));
+    if (decimals.size() != std::stoul(m[2]) || decimals.size() < std::stoul(request)) {
+        return testing::AssertionFailure()
+               << m[1] << " holds " << decimals.size() << " decimals for the request " << request;
+    }
+    return pi_decimals_within(decimals, pi_last_decimals_tolerance);
+}

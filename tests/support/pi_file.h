@@ -1,0 +1,19 @@
+// Reading a digit file back, for tests that check the decimals it holds.
+#ifndef PI_AGM_TESTS_PI_FILE_H
+#define PI_AGM_TESTS_PI_FILE_H
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+// The decimals of a digit file's content ("3.", an empty line, groups of decimals, "e0"): every
+// decimal digit after "3." and before the letter e. Empty when the content does not begin with
+// "3.\n\n" or has no e.
+std::string pi_file_decimals(const std::string& content);
+
+// Runs the program with the request in dir and checks that it succeeds, names the digit file
+// for at least the requested count, and writes decimals within pi_last_decimals_tolerance units
+// of the last decimal of pi.
+testing::AssertionResult pi_run_writes_pi(const std::string& dir, const std::string& request);
+
+#endif
