@@ -1,0 +1,25 @@
+// Signals of a run: a file size limit reported as a write error, and an interrupted run that
+// leaves no temporary digit file behind.
+#ifndef PI_AGM_DRIVER_INTERRUPT_H
+#define PI_AGM_DRIVER_INTERRUPT_H
+
+#include <signal.h>
+
+// Sets the dispositions of a run. SIGXFSZ is ignored, so that a write beyond the file size limit
+// fails with EFBIG and is reported instead of killing the process. SIGINT and SIGTERM end the run
+// at once: the handler removes the temporary digit file being written, if any, prints one line
+// saying what happened and exits with status 128 + the signal number. A signal that was ignored
+// when the program started (a background job, nohup) stays ignored.
+void driver_handle_signals();
+
+// Holds SIGINT and SIGTERM back while the record of the pending file changes, and lets them
+// through again; one that arrives in between is handled on release.
+void driver_hold_interrupts(sigset_t* saved);
+void driver_release_interrupts(const sigset_t* saved);
+
+// Records the temporary file that an interrupt must remove and the digit file it stands for, or,
+// with temp nullptr, that none is pending. Call with interrupts held. Names longer than the
+// record holds are not recorded (the caller's names are short and fixed in form).
+void driver_set_pending_file(const char* temp, const char* name);
+
+#endif

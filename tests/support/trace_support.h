@@ -1,0 +1,32 @@
+// Test support for interrupting the built program at an exact point of its run: it runs under
+// ptrace(2) until it enters a chosen write(2), and then receives a signal as a user would send it.
+#ifndef PI_AGM_TESTS_TRACE_SUPPORT_H
+#define PI_AGM_TESTS_TRACE_SUPPORT_H
+
+#include <string>
+#include <vector>
+
+// Which write(2) the signal goes with: the nth (from 1) write to standard output whose data starts
+// with prefix, or, with to_stdout false, the nth write to a file the program opened (a
+// descriptor above 2), whatever its data.
+struct write_point {
+    bool to_stdout;
+    std::string prefix;
+    int nth;
+};
+
+struct traced_run {
+    bool traced;     // false when the system does not let the test trace the program
+    bool reached;    // whether the program came to the chosen write
+    int exit_status; // its exit status, or -1 when a signal ended it
+    int term_signal; // the signal that ended it, or 0
+    std::string out; // its standard output and standard error
+};
+
+// Runs the built pi-agm in dir with args and sends sig at the moment it enters the write chosen
+// by at. The program is released from tracing at that moment: the write completes, then the
+// signal arrives, exactly as it would from a user.
+traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::string>& args,
+                                const write_point& at, int sig);
+
+#endif
