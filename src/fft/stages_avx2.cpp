@@ -27,10 +27,13 @@ struct avx2 {
         vec re;
         vec im;
     };
-    // The twiddles of the lower point (first) and the upper point (second) of a register.
+    // The twiddles of the lower point (first) and the upper point (second) of a register:
+    // (a0, a0, a1, a1) and (-b0, b0, -b1, b1).
+    STAGE_TARGET static vec pair(dup lower, dup upper) {
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(lower.v), upper.v, 1);
+    }
     STAGE_TARGET static factor make(tw1 first, tw1 second) {
-        return {_mm256_set_pd(second.a, second.a, first.a, first.a),
-                _mm256_set_pd(second.b, -second.b, first.b, -first.b)};
+        return {pair(first.a, second.a), neg_re(pair(first.b, second.b))};
     }
 };
 

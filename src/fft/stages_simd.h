@@ -30,13 +30,33 @@ constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kCos4 = 0.7071067811865476; // cos(pi/4)
 constexpr int kRunPoints = 64;
 
-// ---- Twiddle generation (scalar; the recurrences are serial).
+// ---- Twiddle generation. The recurrences are serial, so each twiddle value is computed once,
+// as a scalar would be, but held in both lanes of a register (a "dup"): the butterflies then
+// take it without shuffling it out of a scalar first. Lane by lane the arithmetic is the same.
+struct dup {
+    __m128d v;
+};
+STAGE_TARGET inline dup splat(double x) {
+    return {_mm_set1_pd(x)};
+}
+STAGE_TARGET inline dup operator+(dup x, dup y) {
+    return {_mm_add_pd(x.v, y.v)};
+}
+STAGE_TARGET inline dup operator-(dup x, dup y) {
+    return {_mm_sub_pd(x.v, y.v)};
+}
+STAGE_TARGET inline dup operator*(dup x, dup y) {
+    return {_mm_mul_pd(x.v, y.v)};
+}
+STAGE_TARGET inline dup operator-(dup x) {
+    return {_mm_xor_pd(x.v, _mm_set1_pd(-0.0))};
+}
 
 // A twiddle sequence keeps its two latest values: z[0..1] = z_(k-1), z[2..3] = z_k.
 // advance() moves it on by one point: z_(k+1) = z_(k-1) + i m z_k, with m = 2 sin(step).
-STAGE_TARGET inline void advance(double* z, double m) {
-    const double re = z[0] - m * z[3];
-    const double im = z[1] + m * z[2];
+STAGE_TARGET inline void advance(dup* z, dup m) {
+    const dup re = z[0] - m * z[3];
+    const dup im = z[1] + m * z[2];
     z[0] = z[2];
     z[1] = z[3];
     z[2] = re;
@@ -44,18 +64,18 @@ STAGE_TARGET inline void advance(double* z, double m) {
 }
 
 // cos 3x and sin 3x from cos x and sin x, without a library call.
-STAGE_TARGET inline void triple_angle(double c, double s, double& c3, double& s3) {
-    const double d = 4 * s * c;
+STAGE_TARGET inline void triple_angle(dup c, dup s, dup& c3, dup& s3) {
+    const dup d = splat(4) * s * c;
     c3 = c - s * d;
     s3 = -(s - c * d);
 }
 
 // Seeds of the run of 64 points that starts at point 64b (double index 128b): w_(64b) from the
 // library, w_(64b+1) = w_(64b) (c1 + i s1), and v = w^3 of both by the triple-angle rule.
-STAGE_TARGET inline void seed_run(int b, double delta, double c1, double s1, double* w, double* v) {
+STAGE_TARGET inline void seed_run(int b, double delta, dup c1, dup s1, dup* w, dup* v) {
     const double alpha = static_cast<double>(2 * kRunPoints * b) * delta;
-    const double cb = std::cos(alpha);
-    const double sb = std::sin(alpha);
+    const dup cb = splat(std::cos(alpha));
+    const dup sb = splat(std::sin(alpha));
     w[0] = cb;
     w[1] = sb;
     w[2] = c1 * cb - s1 * sb;
@@ -65,34 +85,35 @@ STAGE_TARGET inline void seed_run(int b, double delta, double c1, double s1, dou
 }
 
 // r = w exp(i pi/4) and u = v exp(3 i pi/4), for both values a sequence keeps.
-STAGE_TARGET inline void seed_eighth(const double* w, const double* v, double* r, double* u) {
+STAGE_TARGET inline void seed_eighth(const dup* w, const dup* v, dup* r, dup* u) {
+    const dup h = splat(kCos4);
     for (int p = 0; p < 4; p += 2) {
-        r[p] = (w[p] - w[p + 1]) * kCos4;
-        r[p + 1] = (w[p] + w[p + 1]) * kCos4;
-        u[p] = -(v[p] + v[p + 1]) * kCos4;
-        u[p + 1] = (v[p] - v[p + 1]) * kCos4;
+        r[p] = (w[p] - w[p + 1]) * h;
+        r[p + 1] = (w[p] + w[p + 1]) * h;
+        u[p] = -(v[p] + v[p + 1]) * h;
+        u[p + 1] = (v[p] - v[p + 1]) * h;
     }
 }
 
-// A twiddle (a + i b) in the form the butterflies use: z (a + i b) = re * z + im * swap(z), with
-// re = (a, a) and im = (-b, b) for each point, so that the real part is a zr + (-b) zi, which is
-// a zr - b zi, and the imaginary part a zi + b zr.
+// The twiddle a + i b of one point. The butterflies multiply by it as
+// z (a + i b) = (a, a) z + (-b, b) swap(z): the real part a zr + (-b) zi, which is a zr - b zi,
+// and the imaginary part a zi + b zr.
 struct tw1 {
-    double a;
-    double b;
+    dup a;
+    dup b;
 };
 
 // Mirrored twiddles. Plain stage (M theta = pi/2): w_(M-k) = i conj(w_k), v_(M-k) = -i conj(v_k).
 // Twiddled stage (M theta = pi/4): w_(M-k) = i conj(r_k), r_(M-k) = i conj(w_k),
 // v_(M-k) = -i conj(u_k), u_(M-k) = -i conj(v_k). i conj(z) = (Im z, Re z) and
 // -i conj(z) = (-Im z, -Re z).
-STAGE_TARGET inline tw1 i_conj(const double* z) {
+STAGE_TARGET inline tw1 i_conj(const dup* z) {
     return {z[1], z[0]};
 }
-STAGE_TARGET inline tw1 minus_i_conj(const double* z) {
+STAGE_TARGET inline tw1 minus_i_conj(const dup* z) {
     return {-z[1], -z[0]};
 }
-STAGE_TARGET inline tw1 value(const double* z) {
+STAGE_TARGET inline tw1 value(const dup* z) {
     return {z[0], z[1]};
 }
 
@@ -115,7 +136,8 @@ struct sse2 {
         vec re;
         vec im;
     };
-    STAGE_TARGET static factor make(tw1 w) { return {_mm_set1_pd(w.a), _mm_set_pd(w.b, -w.b)}; }
+    // (a, a) and (-b, b).
+    STAGE_TARGET static factor make(tw1 w) { return {w.a.v, neg_re(w.b.v)}; }
 };
 
 template <class V> struct ops {
@@ -229,24 +251,26 @@ template <class V, bool Conj> STAGE_TARGET void plain_stage(int n, double* a) {
     const int mid = n >> 4; // N/8
     const double delta = kHalfPi / q;
     const double theta = delta + delta;
-    const double c1 = std::cos(theta);
-    const double s1 = std::sin(theta);
-    double c3, s3;
+    const dup c1 = splat(std::cos(theta));
+    const dup s1 = splat(std::sin(theta));
+    dup c3, s3;
     triple_angle(c1, s1, c3, s3);
-    const double ew = 2 * s1;
-    const double ev = 2 * s3;
-    double w[4] = {1, 0, c1, s1};
-    double v[4] = {1, 0, c3, s3};
+    const dup ew = splat(2) * s1;
+    const dup ev = splat(2) * s3;
+    const dup one = splat(1);
+    const dup zero = splat(0);
+    dup w[4] = {one, zero, c1, s1};
+    dup v[4] = {one, zero, c3, s3};
 
     const sse2::factor unit{};
     O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
     for (int k = 1; k + 1 <= mid - 2; k += 2) {
-        const double wk[2] = {w[2], w[3]};
-        const double vk[2] = {v[2], v[3]};
+        const dup wk[2] = {w[2], w[3]};
+        const dup vk[2] = {v[2], v[3]};
         advance(w, ew);
         advance(v, ev);
-        const double* wk1 = w + 2;
-        const double* vk1 = v + 2;
+        const dup* wk1 = w + 2;
+        const dup* vk1 = v + 2;
         if constexpr (V::points == 1) {
             O::template butterfly1<Conj, true>(a, 2 * k, q, V::make(value(wk)), V::make(value(vk)));
             O::template butterfly1<Conj, true>(a, 2 * k + 2, q, V::make(value(wk1)),
@@ -275,7 +299,7 @@ template <class V, bool Conj> STAGE_TARGET void plain_stage(int n, double* a) {
                                         sse2::make(value(v + 2)));
     O1::template butterfly1<Conj, true>(a, 2 * (mid + 1), q, sse2::make(i_conj(w + 2)),
                                         sse2::make(minus_i_conj(v + 2)));
-    const double g = w[0] - ew * w[3];
+    const dup g = w[0] - ew * w[3];
     O1::template butterfly1<Conj, true>(a, 2 * mid, q, sse2::make({g, g}), sse2::make({-g, g}));
 }
 
@@ -289,31 +313,33 @@ template <class V> STAGE_TARGET void twisted_stage(int n, double* a) {
     const int mid = n >> 4;
     const double delta = kHalfPi / (n >> 1);
     const double theta = delta + delta;
-    const double c1 = std::cos(theta);
-    const double s1 = std::sin(theta);
-    double c3, s3;
+    const dup c1 = splat(std::cos(theta));
+    const dup s1 = splat(std::sin(theta));
+    dup c3, s3;
     triple_angle(c1, s1, c3, s3);
-    const double ew = 2 * s1;
-    const double ev = 2 * s3;
-    double w[4] = {1, 0, c1, s1};
-    double v[4] = {1, 0, c3, s3};
-    double r[4], u[4];
+    const dup ew = splat(2) * s1;
+    const dup ev = splat(2) * s3;
+    const dup one = splat(1);
+    const dup zero = splat(0);
+    dup w[4] = {one, zero, c1, s1};
+    dup v[4] = {one, zero, c3, s3};
+    dup r[4], u[4];
     seed_eighth(w, v, r, u);
 
     butterfly2_first(a, q);
     for (int k = 1; k + 1 <= mid - 2; k += 2) {
-        const double wk[2] = {w[2], w[3]};
-        const double rk[2] = {r[2], r[3]};
-        const double vk[2] = {v[2], v[3]};
-        const double uk[2] = {u[2], u[3]};
+        const dup wk[2] = {w[2], w[3]};
+        const dup rk[2] = {r[2], r[3]};
+        const dup vk[2] = {v[2], v[3]};
+        const dup uk[2] = {u[2], u[3]};
         advance(w, ew);
         advance(r, ew);
         advance(v, ev);
         advance(u, ev);
-        const double* wk1 = w + 2;
-        const double* rk1 = r + 2;
-        const double* vk1 = v + 2;
-        const double* uk1 = u + 2;
+        const dup* wk1 = w + 2;
+        const dup* rk1 = r + 2;
+        const dup* vk1 = v + 2;
+        const dup* uk1 = u + 2;
         if constexpr (V::points == 1) {
             O::butterfly2(a, 2 * k, q, V::make(value(wk)), V::make(value(rk)), V::make(value(vk)),
                           V::make(value(uk)));
@@ -348,7 +374,7 @@ template <class V> STAGE_TARGET void twisted_stage(int n, double* a) {
                    S::make(value(v + 2)), S::make(value(u + 2)));
     O1::butterfly2(a, 2 * (mid + 1), q, S::make(i_conj(r + 2)), S::make(i_conj(w + 2)),
                    S::make(minus_i_conj(u + 2)), S::make(minus_i_conj(v + 2)));
-    const double wm[2] = {w[0] - ew * w[3], w[1] + ew * w[2]};
+    const dup wm[2] = {w[0] - ew * w[3], w[1] + ew * w[2]};
     O1::butterfly2(a, 2 * mid, q, S::make(value(wm)), S::make(i_conj(wm)), S::make(i_conj(wm)),
                    S::make({-wm[0], -wm[1]}));
 }
