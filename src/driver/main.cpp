@@ -3,8 +3,13 @@
 #include <cstdio>
 
 #include "driver/driver.h"
+#include "driver/interrupt.h"
 
 int main(int argc, char** argv) {
+    // Each line goes out when it is printed, so that everything a run printed before an
+    // interrupt stands before the handler's line, which bypasses the buffer.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    driver_handle_signals();
     if (argc != 2) {
         std::printf(driver_banner_format, driver_version);
         std::printf("Usage: %s digits\n", argc > 0 && argv[0] ? argv[0] : "pi-agm");

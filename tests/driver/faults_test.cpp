@@ -1,0 +1,192 @@
+// Faults of the environment, each met by the program run as a user would run it: a directory it
+// cannot write, the digit file's name taken by a directory, a file size limit, and a run
+// interrupted by a signal during the computation or during the write. In every case the output
+// says what happened, the exit status is non-zero, no truncated file stands under the final name
+// and an earlier digit file of the same name is left as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "support/run_support.h"
+#include "support/trace_support.h"
+
+namespace {
+
+const std::string banner = "Calculation of PI using FFT and AGM, ver. QT3.0.4-RZ2.7.1c.slim\n\n"
+                           "Optimized for AthlonXP. Compiled by Tembrik for Quillfen forum\n\n";
+const std::string earlier = "3.\n\nthe digits of an earlier run\ne0\n";
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class Faults : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = make_temp_dir();
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override { remove_dir(dir); }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    void put_file(const std::string& name, const std::string& content) const {
+        std::ofstream(path(name), std::ios::binary) << content;
+    }
+    std::set<std::string> entries() const {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+    // The checks every failed run shares: a failure status, no report of a finished run, and the
+    // earlier file of that name, alone in the directory, as it was.
+    void expect_failed_run(const run_result& r, const std::string& name) const {
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(r.out.rfind(banner, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find("(real time)"), std::string::npos) << r.out;
+        EXPECT_EQ(read_file(path(name)), earlier);
+        EXPECT_EQ(entries(), std::set<std::string>{name});
+    }
+
+    std::string dir;
+};
+
+TEST_F(Faults, DirectoryThatCannotBeWritten) {
+    put_file("pi64.txt", earlier);
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    // Permission bits do not stop root: then the program runs as the unprivileged user nobody,
+    // which may enter the directory but not write to it.
+    std::string as_user;
+    if (geteuid() == 0) {
+        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        const run_result probe = run_in_dir(dir, as_user + "'" + PI_AGM_EXE + "' 2>&1");
+        if (probe.status != 1 || probe.out.find("Usage: ") == std::string::npos) {
+            GTEST_SKIP() << "cannot run the program as an unprivileged user: " << probe.out;
+        }
+    }
+    const run_result r = run_in_dir(dir, as_user + "'" + PI_AGM_EXE + "' 40");
+    expect_failed_run(r, "pi64.txt");
+    EXPECT_TRUE(ends_with(r.out, "\ncannot write pi64.txt: Permission denied\n")) << r.out;
+    EXPECT_EQ(r.out.find("writing pi64.txt"), std::string::npos) << r.out;
+}
+
+TEST_F(Faults, DigitFileNameTakenByADirectory) {
+    ASSERT_TRUE(std::filesystem::create_directory(path("pi64.txt")));
+    put_file("pi64.txt/kept", earlier);
+    const run_result r = run_pi_agm(dir, "40");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(ends_with(r.out, "\nwriting pi64.txt...\ncannot write pi64.txt: Is a directory\n"))
+        << r.out;
+    EXPECT_EQ(read_file(path("pi64.txt/kept")), earlier);
+    EXPECT_EQ(entries(), std::set<std::string>{"pi64.txt"}) << "a temporary file was left";
+}
+
+// Without SIGXFSZ ignored, the first write beyond the limit would kill the process and leave its
+// temporary file; ignored, the write fails with EFBIG, which is reported.
+TEST_F(Faults, FileSizeLimit) {
+    put_file("pi4096.txt", earlier);
+    // sh counts the limit in blocks of 512 bytes: the 4.5 kB file cannot be written.
+    const run_result r = run_in_dir(dir, std::string("ulimit -f 2 && '") + PI_AGM_EXE + "' 4000");
+    expect_failed_run(r, "pi4096.txt");
+    EXPECT_TRUE(
+        ends_with(r.out, "\nwriting pi4096.txt...\ncannot write pi4096.txt: File too large\n"))
+        << r.out;
+}
+
+// A signal at an exact point of the run: at the first progress line of the computation, or as the
+// second block of the digit file goes out, when the temporary file already holds the first one.
+enum class Phase { computing, writing };
+
+struct Interrupt {
+    int sig;
+    Phase phase;
+    bool with_earlier; // an earlier digit file of the same name stands in the directory
+};
+
+std::string case_name(const testing::TestParamInfo<Interrupt>& info) {
+    const Interrupt& c = info.param;
+    const std::string sig = c.sig == SIGINT ? "Sigint" : c.sig == SIGTERM ? "Sigterm" : "Sigkill";
+    return sig + (c.phase == Phase::computing ? "Computing" : "Writing") +
+           (c.with_earlier ? "OverEarlierFile" : "");
+}
+
+// The request of every interrupted run: large enough for a digit file of three blocks.
+const char* const request = "100000";
+
+class Interrupted : public Faults, public testing::WithParamInterface<Interrupt> {
+  protected:
+    // The digit file of a finished run of the same request, made once: its name and content.
+    static void SetUpTestSuite() {
+        const std::string scratch = make_temp_dir();
+        const run_result r = run_pi_agm(scratch, request);
+        std::smatch m;
+        if (r.status == 0 &&
+            std::regex_search(r.out, m, std::regex("\nwriting (pi[0-9]+\\.txt)"))) {
+            name = m[1];
+            digits = read_file(scratch + "/" + name);
+        }
+        remove_dir(scratch);
+    }
+    static std::string name, digits;
+};
+std::string Interrupted::name, Interrupted::digits;
+
+TEST_P(Interrupted, LeavesNoTruncatedFileAndReportsTheSignal) {
+    const Interrupt c = GetParam();
+    ASSERT_FALSE(name.empty()) << "the uninterrupted run failed";
+    if (c.with_earlier) put_file(name, digits);
+    const write_point at = c.phase == Phase::computing ? write_point{true, "precision=", 1}
+                                                       : write_point{false, "", 2};
+    const traced_run r = run_pi_agm_signalled(dir, {request}, at, c.sig);
+    if (!r.traced) GTEST_SKIP() << "this system does not let a test trace the program";
+    ASSERT_TRUE(r.reached) << r.out;
+    EXPECT_EQ(r.out.rfind(banner, 0), 0u) << "what was printed before the signal is lost";
+    EXPECT_EQ(r.out.find("(real time)"), std::string::npos) << r.out;
+    std::set<std::string> expected;
+    if (c.with_earlier) expected.insert(name);
+    const std::set<std::string> left = entries();
+
+    if (c.sig == SIGKILL) {
+        // Nothing can clean up after SIGKILL: the temporary file stays, named for the digit
+        // file it was to become.
+        EXPECT_EQ(r.term_signal, SIGKILL);
+        ASSERT_EQ(left.size(), expected.size() + 1);
+        for (const std::string& entry : left) {
+            if (entry == name) continue;
+            EXPECT_TRUE(std::regex_match(entry, std::regex(name + "\\.tmp-[A-Za-z0-9]{6}")))
+                << entry;
+        }
+    } else {
+        EXPECT_EQ(r.term_signal, 0) << "the handler did not end the run";
+        EXPECT_EQ(r.exit_status, 128 + c.sig);
+        const std::string signal_name = c.sig == SIGINT ? "SIGINT" : "SIGTERM";
+        const std::string report = c.phase == Phase::computing
+                                       ? "\ninterrupted by " + signal_name + "\n"
+                                       : "\nwriting " + name + "...\ninterrupted by " +
+                                             signal_name + " while writing " + name +
+                                             "; the file was not written\n";
+        EXPECT_TRUE(ends_with(r.out, report)) << r.out;
+        EXPECT_EQ(left, expected);
+    }
+    if (c.with_earlier) {
+        EXPECT_TRUE(read_file(path(name)) == digits) << "the earlier file changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
+                         testing::Values(Interrupt{SIGINT, Phase::computing, true},
+                                         Interrupt{SIGTERM, Phase::computing, false},
+                                         Interrupt{SIGINT, Phase::writing, false},
+                                         Interrupt{SIGTERM, Phase::writing, true},
+                                         Interrupt{SIGKILL, Phase::writing, true}),
+                         case_name);
+
+} // namespace
