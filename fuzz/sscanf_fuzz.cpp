@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "mp/mp.h"
@@ -23,8 +24,10 @@ bool record_ok(int32_t count, int32_t radix, const mp_number* a) {
     return (a->sign == 1 || a->sign == -1) && d[0] != 0;
 }
 
-std::vector<uint64_t> record_storage(int32_t count) {
-    return std::vector<uint64_t>((mp_record_bytes(static_cast<std::size_t>(count)) + 7) / 8);
+// A record in a heap block of exactly its size (operator new aligns it for the header), so the
+// address sanitizer sees a read or write past the last digit.
+std::unique_ptr<unsigned char[]> record_storage(int32_t count) {
+    return std::make_unique<unsigned char[]>(mp_record_bytes(static_cast<std::size_t>(count)));
 }
 } // namespace
 
@@ -42,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text(data + 1, data + size);
     text.push_back('\0');
 
-    std::vector<uint64_t> a_words = record_storage(count), b_words = record_storage(count);
-    auto* a = reinterpret_cast<mp_number*>(a_words.data());
-    auto* b = reinterpret_cast<mp_number*>(b_words.data());
+    const auto a_bytes = record_storage(count), b_bytes = record_storage(count);
+    auto* a = reinterpret_cast<mp_number*>(a_bytes.get());
+    auto* b = reinterpret_cast<mp_number*>(b_bytes.get());
     mp_sscanf(count, log10_radix, text.data(), a);
     if (!record_ok(count, radix, a)) std::abort();
 
