@@ -3,6 +3,8 @@
 //
 // Point j of an array is (a[2j], a[2j + 1]), real part first. w_M = exp(+2 pi i / M). The 8- and
 // 16-point kernels leave their results in bit-reversed order: position r holds frequency rev(r).
+#include <emmintrin.h>
+
 #include "fft/fft_internal.h"
 
 namespace {
@@ -15,89 +17,98 @@ constexpr double kSin16 = 0.19509032201612828; // sin(pi/16)
 constexpr double kCos316 = 0.8314696123025452; // cos(3 pi/16)
 constexpr double kSin316 = 0.5555702330196022; // sin(3 pi/16)
 
-// x <- x * (c + i s).
+// One complex point per SSE2 register, real part in the low lane. Each value is formed with the
+// operations of the scalar formulas: x - y as x + (-y) only where IEEE arithmetic makes them the
+// same bits, and no product fused with a sum.
+using pt = __m128d;
+
+inline pt load(const double* x) {
+    return _mm_loadu_pd(x);
+}
+inline void store(double* x, pt v) {
+    _mm_storeu_pd(x, v);
+}
+// (re, im) -> (-re, im).
+inline pt neg_re(pt v) {
+    return _mm_xor_pd(v, _mm_set_pd(0.0, -0.0));
+}
+// (re, im) -> (re, -im).
+inline pt neg_im(pt v) {
+    return _mm_xor_pd(v, _mm_set_pd(-0.0, 0.0));
+}
+// i v = (-Im v, Re v).
+inline pt times_i(pt v) {
+    return neg_re(_mm_shuffle_pd(v, v, 1));
+}
+
+// x <- x * (c + i s): (c xr - s xi, s xr + c xi) as (c, c) x + (-s, s) swap(x).
 inline void rotate(double* x, double c, double s) {
-    const double xr = x[0];
-    const double xi = x[1];
-    x[0] = c * xr - s * xi;
-    x[1] = s * xr + c * xi;
+    const pt v = load(x);
+    store(x, _mm_add_pd(_mm_mul_pd(_mm_set1_pd(c), v),
+                        _mm_mul_pd(_mm_set_pd(s, -s), _mm_shuffle_pd(v, v, 1))));
 }
 
-// x <- x * exp(i pi/4), with two multiplications.
+// x <- x * exp(i pi/4), with two multiplications: ((xr - xi) h, (xr + xi) h).
 inline void rotate_pi4(double* x) {
-    const double xr = x[0];
-    const double xi = x[1];
-    x[0] = (xr - xi) * kCos4;
-    x[1] = (xr + xi) * kCos4;
+    const pt v = load(x);
+    const pt sums = _mm_add_pd(_mm_unpacklo_pd(v, v), neg_re(_mm_unpackhi_pd(v, v)));
+    store(x, _mm_mul_pd(sums, _mm_set1_pd(kCos4)));
 }
 
-// x <- x * exp(3 i pi/4), with two multiplications.
+// x <- x * exp(3 i pi/4), with two multiplications: (-(xr + xi) h, (xr - xi) h).
 inline void rotate_3pi4(double* x) {
-    const double xr = x[0];
-    const double xi = x[1];
-    x[0] = -(xr + xi) * kCos4;
-    x[1] = (xr - xi) * kCos4;
+    const pt v = load(x);
+    const pt sums = _mm_add_pd(_mm_unpacklo_pd(v, v), neg_im(_mm_unpackhi_pd(v, v)));
+    store(x, _mm_mul_pd(neg_re(sums), _mm_set1_pd(kCos4)));
 }
 
 // (x, y) <- (x + y, x - y).
 inline void sum_diff(double* x, double* y) {
-    const double xr = x[0];
-    const double xi = x[1];
-    x[0] = xr + y[0];
-    x[1] = xi + y[1];
-    y[0] = xr - y[0];
-    y[1] = xi - y[1];
+    const pt vx = load(x);
+    const pt vy = load(y);
+    store(x, _mm_add_pd(vx, vy));
+    store(y, _mm_sub_pd(vx, vy));
 }
 
 // One column of the split-radix step over the points p0, p1, p2, p3 (a quarter apart):
 // p0 <- p0 + p2 and p1 <- p1 + p3 (the even half), p2 <- (p0 - p2) + i (p1 - p3) and
 // p3 <- (p0 - p2) - i (p1 - p3) (the odd quarters, not yet rotated).
 inline void split_column(double* p0, double* p1, double* p2, double* p3) {
-    const double dr = p0[0] - p2[0];
-    const double di = p0[1] - p2[1];
-    const double er = p1[0] - p3[0];
-    const double ei = p1[1] - p3[1];
-    p0[0] += p2[0];
-    p0[1] += p2[1];
-    p1[0] += p3[0];
-    p1[1] += p3[1];
-    p2[0] = dr - ei;
-    p2[1] = di + er;
-    p3[0] = dr + ei;
-    p3[1] = di - er;
+    const pt x0 = load(p0);
+    const pt x1 = load(p1);
+    const pt x2 = load(p2);
+    const pt x3 = load(p3);
+    const pt d = _mm_sub_pd(x0, x2);
+    const pt ie = times_i(_mm_sub_pd(x1, x3));
+    store(p0, _mm_add_pd(x0, x2));
+    store(p1, _mm_add_pd(x1, x3));
+    store(p2, _mm_add_pd(d, ie));
+    store(p3, _mm_sub_pd(d, ie));
 }
 
 // One column of the twiddled step over points x and y half a block apart:
 // x <- x + i y, y <- x - i y.
 inline void twist_column(double* x, double* y) {
-    const double xr = x[0];
-    const double xi = x[1];
-    const double yr = y[0];
-    const double yi = y[1];
-    x[0] = xr - yi;
-    x[1] = xi + yr;
-    y[0] = xr + yi;
-    y[1] = xi - yr;
+    const pt vx = load(x);
+    const pt iy = times_i(load(y));
+    store(x, _mm_add_pd(vx, iy));
+    store(y, _mm_sub_pd(vx, iy));
 }
 
 // Plain 4-point transform, positive exponent, in bit-reversed order: Y(0), Y(2), Y(1), Y(3).
 inline void plain4_reversed(double* a) {
-    const double s0r = a[0] + a[4];
-    const double s0i = a[1] + a[5];
-    const double d0r = a[0] - a[4];
-    const double d0i = a[1] - a[5];
-    const double s1r = a[2] + a[6];
-    const double s1i = a[3] + a[7];
-    const double d1r = a[2] - a[6];
-    const double d1i = a[3] - a[7];
-    a[0] = s0r + s1r;
-    a[1] = s0i + s1i;
-    a[2] = s0r - s1r;
-    a[3] = s0i - s1i;
-    a[4] = d0r - d1i;
-    a[5] = d0i + d1r;
-    a[6] = d0r + d1i;
-    a[7] = d0i - d1r;
+    const pt x0 = load(a);
+    const pt x1 = load(a + 2);
+    const pt x2 = load(a + 4);
+    const pt x3 = load(a + 6);
+    const pt s0 = _mm_add_pd(x0, x2);
+    const pt d0 = _mm_sub_pd(x0, x2);
+    const pt s1 = _mm_add_pd(x1, x3);
+    const pt id1 = times_i(_mm_sub_pd(x1, x3));
+    store(a, _mm_add_pd(s0, s1));
+    store(a + 2, _mm_sub_pd(s0, s1));
+    store(a + 4, _mm_add_pd(d0, id1));
+    store(a + 6, _mm_sub_pd(d0, id1));
 }
 
 // Plain 8-point transform in bit-reversed order.
