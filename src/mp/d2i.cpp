@@ -5,15 +5,49 @@
 #include "mp/mp.h"
 
 namespace {
+
 constexpr double dbl_epsilon = 2.220446049250313e-16;
+
+// Floor of a double within the 64-bit range, without a library call: truncation, then one down
+// where truncation went up (negative non-integers).
+inline int64_t floor_to_int(double x) {
+    const auto k = static_cast<int64_t>(x);
+    return k - (x < static_cast<double>(k) ? 1 : 0);
 }
 
-// Every coefficient is an integer plus transform error; adding 0.5 and flooring rounds it. No
-// coefficient is converted to an integer whole: the carry is split into a part for the next digit
-// (u) and one for the digit after it (t), so every converted quantity is a coefficient scaled by
-// 1/radix^2 or a remainder below 2 radix and fits 32 bits. Subtracting 1 from each truncation
-// keeps the remainders non-negative, so the truncations act as floors even for the negative
-// coefficients that balanced digits produce. Needs n >= 1.
+// Carries the rounded coefficients through digits m - 1 down to 1, from carry (the carry into
+// digit m - 1, in its units); returns the carry into digit 0. Each coefficient is rounded on
+// its own, so that work does not wait on the carry; the carry chain is one addition and one
+// division by the constant radix. The running sum is kept offset by a multiple of the radix so
+// the division is of a non-negative number and floors (the sums of a product stay far below
+// 2^48 radix in magnitude).
+template <typename Radix>
+int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* in, int16_t* digits,
+                     int64_t carry) {
+    constexpr uint64_t offset_units = uint64_t{1} << 48;
+    const uint64_t r = static_cast<uint64_t>(radix);
+    const uint64_t offset = offset_units * r;
+    for (int32_t d = m - 1; d >= 1; --d) {
+        const int64_t c = floor_to_int(f * in[d + 1 - g] + 0.5);
+        const uint64_t sum = static_cast<uint64_t>(c) + offset + static_cast<uint64_t>(carry);
+        const uint64_t q = sum / r;
+        digits[d] = static_cast<int16_t>(sum - q * r);
+        carry = static_cast<int64_t>(q - offset_units);
+    }
+    return carry;
+}
+
+template <int32_t R> struct fixed_radix {
+    constexpr operator int32_t() const { return R; }
+};
+
+} // namespace
+
+// Every coefficient is an integer plus transform error; adding 0.5 and flooring rounds it. The
+// rounded coefficients are then carried exactly in 64-bit integers, which gives the same digits
+// as carrying in doubles and rounding each digit, at a fraction of the latency per digit. The
+// base-radix digits of the sum are unique, so the result does not depend on how the carries are
+// split. Needs n >= 1.
 void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
     const double r = radix;
     const double f = 2.0 / nfft;
@@ -33,7 +67,8 @@ void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* o
     const int32_t m = std::min(n, nfft + g + 1);
     for (int32_t d = m; d < n; ++d) digits[d] = 0;
 
-    // The coefficients that do not fit, rounded half up into the last kept digit.
+    // The coefficients that do not fit, rounded half up into the last kept digit: u is the carry
+    // into digit m - 1 and t the one into digit m - 2.
     double s = 0.0;
     double w = 1.0;
     for (int32_t j = m - g + 1; j <= nfft + 1; ++j) {
@@ -42,20 +77,21 @@ void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* o
         if (w < dbl_epsilon) break;
     }
     const double x = (s * f + 0.5) * r2;
-    int32_t t = static_cast<int32_t>(x) - 1;
-    int32_t u = static_cast<int32_t>((x - t) * r + 0.5);
+    const int32_t t = static_cast<int32_t>(x) - 1;
+    const int32_t u = static_cast<int32_t>((x - t) * r + 0.5);
 
-    for (int32_t d = m - 1; d >= 1; --d) {
-        const double y = (u + f * in[d + 1 - g] + 0.5) * r2;
-        const int32_t t_next = static_cast<int32_t>(y) - 1;
-        const double z = (y - t_next) * r;
-        const int32_t k = static_cast<int32_t>(z);
-        digits[d] = static_cast<int16_t>(static_cast<int32_t>((z - k) * r));
-        u = k + t;
-        t = t_next;
-    }
+    // The division by the radix is by a constant for the four bases the program uses.
+    const int64_t tail = u + int64_t{t} * radix;
+    const auto carry_from = [&](auto base) {
+        return carry_digits(base, m, g, f, in, digits, tail);
+    };
+    const int64_t carry = radix == 10000  ? carry_from(fixed_radix<10000>{})
+                          : radix == 1000 ? carry_from(fixed_radix<1000>{})
+                          : radix == 100  ? carry_from(fixed_radix<100>{})
+                          : radix == 10   ? carry_from(fixed_radix<10>{})
+                                          : carry_from(radix);
 
-    double v = u + t * r + 0.5;
+    double v = static_cast<double>(carry) + 0.5;
     if (g == 0) v += f * in[1];
     const int32_t top = static_cast<int32_t>(v * r1);
     digits[0] = static_cast<int16_t>(static_cast<int32_t>(v - top * r));

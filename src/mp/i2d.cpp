@@ -21,15 +21,11 @@ void mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_
     if (len >= 2) {
         const int32_t half = radix / 2;
         int32_t carry = 0;
+        // Branch-free: whether a digit is balanced is as random as the digits are.
         for (int32_t j = len; j >= 3; --j) {
             const int32_t d = digits[shift + j - 1] + carry;
-            if (d >= half) {
-                out[j] = d - radix;
-                carry = 1;
-            } else {
-                out[j] = d;
-                carry = 0;
-            }
+            carry = d >= half ? 1 : 0;
+            out[j] = d - carry * radix;
         }
         out[2] = digits[shift + 1] + carry;
     }
