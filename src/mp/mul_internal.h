@@ -27,6 +27,14 @@ constexpr int32_t mp_mul_low_count(int32_t n, int32_t i) {
 // whatever the record held before.
 void mp_mul_clear_tail(int32_t n, int32_t cnt, mp_number* low);
 
+// Adds the leading coefficients of the low-times-low term Xl Yl (x and y split at i) into the
+// inverse-transformed cross term d (Xh Yl + Xl Yh, whose coefficient p is p places below Xh Yh's
+// first), so that the full product comes within one unit of the exact one even when the product
+// of the first digits is below radix and Xl Yl reaches into the last digit. With halve, adds
+// Xl Xl / 2 for a square whose cross term is doubled after conversion.
+void mp_mul_add_low_low(int32_t n, int32_t radix, int32_t nfft, int32_t i, const mp_number* x,
+                        const mp_number* y, bool halve, double* d);
+
 // The low product for the hf operations: the number whose saved transform is d1 times the low
 // part of y, into low as a term ready to be added to the high product with n digits (tail
 // cleared). d2 is work storage.

@@ -190,21 +190,19 @@ class Products {
     std::vector<double> d1, d2, d3;
 };
 
-// The full product is X Y without the term Xl Yl, which lies below the last digit when the
-// leading coefficient has two digits and reaches into it by up to radix units when it has one.
-// What is formed is right to within the rounding of the low term and the truncation of the sum;
-// with a two-digit leading coefficient the result lies within one unit of the exact product cut
-// to n digits.
+// The full product and square come within one unit of the exact result cut to n digits, also
+// when the product of the first digits is below radix and the term Xl Yl, formed only in its
+// leading coefficients, reaches into the last digit.
+
+// A sum of a high and a low term is right to within the rounding of the low term and the
+// truncation of the sum.
 constexpr double sum_bound = 2.0;
 
 void Products::full_product_and_square() {
     mp_buffer z = dirty(), tmp = dirty();
     mp_mul(n, radix, x.get(), y.get(), z.get(), tmp.get(), nfft, d1.data(), d2.data(), d3.data());
     const exact xy = times(value(x), value(y));
-    expect_near(z, minus(radix, xy, times(low(x, i), low(y, i))), sum_bound, "mp_mul");
-    if (mp_digits(x.get())[0] * mp_digits(y.get())[0] >= radix) {
-        expect_near(z, truncated(radix, xy, n), 1.0, "mp_mul against the exact product cut");
-    }
+    expect_near(z, truncated(radix, xy, n), 1.0, "mp_mul against the exact product cut");
     if (kind == Kind::short_operand || kind == Kind::zero) {
         expect_near(z, xy, 0.0, "mp_mul of short operands");
     }
@@ -219,10 +217,7 @@ void Products::full_product_and_square() {
     mp_buffer s = dirty();
     mp_squ(n, radix, x.get(), s.get(), tmp.get(), nfft, d1.data(), d2.data());
     const exact xx = times(value(x), value(x));
-    expect_near(s, minus(radix, xx, times(low(x, ix), low(x, ix))), sum_bound, "mp_squ");
-    if (mp_digits(x.get())[0] * mp_digits(x.get())[0] >= radix) {
-        expect_near(s, truncated(radix, xx, n), 1.0, "mp_squ against the exact square cut");
-    }
+    expect_near(s, truncated(radix, xx, n), 1.0, "mp_squ against the exact square cut");
     xs = x;
     mp_squ(n, radix, xs.get(), xs.get(), tmp.get(), nfft, d1.data(), d2.data());
     EXPECT_EQ(mp_describe(xs.get(), n), mp_describe(s.get(), n));
@@ -336,10 +331,8 @@ TEST(Products, LowTermCloseToTheHighProduct) {
         mp_set(tmp.get(), n, 1, 0, {}, fill);
         mp_mul(n, radix, x.get(), y.get(), z.get(), tmp.get(), nfft, d1.data(), d2.data(),
                d3.data());
-        const exact xl = digits_of(radix, x.get(), nfft / 2 + 1, n);
-        const exact yl = digits_of(radix, y.get(), nfft / 2 + 1, n);
         const exact xy = times(digits_of(radix, x.get(), 0, n), digits_of(radix, y.get(), 0, n));
-        EXPECT_LE(ulps(n, radix, z.get(), minus(radix, xy, times(xl, yl))), sum_bound)
+        EXPECT_LE(ulps(n, radix, z.get(), xy), sum_bound)
             << mp_describe(z.get(), n);
         results.push_back(mp_describe(z.get(), n));
     }
