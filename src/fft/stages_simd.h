@@ -293,14 +293,22 @@ template <class V, bool Conj> STAGE_TARGET void plain_stage(int n, double* a) {
             seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
         }
     }
-    // Middle points: N/8 - 1 with the current values, its mirror N/8 + 1, and N/8 from one
-    // more recurrence step of the real part of w (an approximation of cos(pi/4)).
-    O1::template butterfly1<Conj, true>(a, 2 * (mid - 1), q, sse2::make(value(w + 2)),
-                                        sse2::make(value(v + 2)));
+    // Middle points: N/8 - 1 with the current values, N/8 from one more recurrence step of the
+    // real part of w (an approximation of cos(pi/4)), the two in one register where it holds
+    // two points, and the mirror N/8 + 1 of N/8 - 1.
+    const dup g = w[0] - ew * w[3];
+    const tw1 wg{g, g};
+    const tw1 vg{-g, g};
+    if constexpr (V::points == 1) {
+        O::template butterfly1<Conj, true>(a, 2 * (mid - 1), q, V::make(value(w + 2)),
+                                           V::make(value(v + 2)));
+        O::template butterfly1<Conj, true>(a, 2 * mid, q, V::make(wg), V::make(vg));
+    } else {
+        O::template butterfly1<Conj, true>(a, 2 * (mid - 1), q, V::make(value(w + 2), wg),
+                                           V::make(value(v + 2), vg));
+    }
     O1::template butterfly1<Conj, true>(a, 2 * (mid + 1), q, sse2::make(i_conj(w + 2)),
                                         sse2::make(minus_i_conj(v + 2)));
-    const dup g = w[0] - ew * w[3];
-    O1::template butterfly1<Conj, true>(a, 2 * mid, q, sse2::make({g, g}), sse2::make({-g, g}));
 }
 
 // The twiddled-kind stage. Step angle pi/N; besides w and v it runs r_k = exp(i pi/4) w_k and
@@ -367,16 +375,24 @@ template <class V> STAGE_TARGET void twisted_stage(int n, double* a) {
             seed_eighth(w, v, r, u);
         }
     }
-    // Middle points: N/8 - 1 with the current values and its mirror N/8 + 1; N/8 takes w from
-    // one more recurrence step (an approximation of exp(i pi/8)), r = v = i conj(w), u = -w.
+    // Middle points: N/8 - 1 with the current values; N/8 takes w from one more recurrence step
+    // (an approximation of exp(i pi/8)), r = v = i conj(w), u = -w (the two in one register
+    // where it holds two points); then N/8 + 1, the mirror of N/8 - 1.
     using S = sse2;
-    O1::butterfly2(a, 2 * (mid - 1), q, S::make(value(w + 2)), S::make(value(r + 2)),
-                   S::make(value(v + 2)), S::make(value(u + 2)));
+    const dup wm[2] = {w[0] - ew * w[3], w[1] + ew * w[2]};
+    const tw1 rm = i_conj(wm);
+    const tw1 um{-wm[0], -wm[1]};
+    if constexpr (V::points == 1) {
+        O::butterfly2(a, 2 * (mid - 1), q, V::make(value(w + 2)), V::make(value(r + 2)),
+                      V::make(value(v + 2)), V::make(value(u + 2)));
+        O::butterfly2(a, 2 * mid, q, V::make(value(wm)), V::make(rm), V::make(rm), V::make(um));
+    } else {
+        O::butterfly2(a, 2 * (mid - 1), q, V::make(value(w + 2), value(wm)),
+                      V::make(value(r + 2), rm), V::make(value(v + 2), rm),
+                      V::make(value(u + 2), um));
+    }
     O1::butterfly2(a, 2 * (mid + 1), q, S::make(i_conj(r + 2)), S::make(i_conj(w + 2)),
                    S::make(minus_i_conj(u + 2)), S::make(minus_i_conj(v + 2)));
-    const dup wm[2] = {w[0] - ew * w[3], w[1] + ew * w[2]};
-    O1::butterfly2(a, 2 * mid, q, S::make(value(wm)), S::make(i_conj(wm)), S::make(i_conj(wm)),
-                   S::make({-wm[0], -wm[1]}));
 }
 
 } // namespace
