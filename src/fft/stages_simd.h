@@ -241,58 +241,40 @@ STAGE_TARGET inline void butterfly2_first(double* a, int q) {
     S::store(p3, S::sub(vb, ud));
 }
 
-// The plain-kind stage: cftmdl1 (Conj false) and cftb1st (Conj true, the stage on the
-// conjugated input). Step angle 2 pi/N; w_k = exp(i k theta), v_k = exp(3 i k theta).
-template <class V, bool Conj> STAGE_TARGET void plain_stage(int n, double* a) {
+// The start of every stage: the step angle theta = delta + delta, its cosine and sine from the
+// library, the triple angle, the recurrence multipliers 2 sin theta and 2 sin 3 theta, and the
+// first two values of w and v (k = 0 and 1).
+struct stage_start {
+    dup c1, s1, ew, ev;
+    dup w[4], v[4];
+    STAGE_TARGET explicit stage_start(double delta) {
+        const double theta = delta + delta;
+        c1 = splat(std::cos(theta));
+        s1 = splat(std::sin(theta));
+        dup c3, s3;
+        triple_angle(c1, s1, c3, s3);
+        ew = splat(2) * s1;
+        ev = splat(2) * s3;
+        const dup one = splat(1);
+        const dup zero = splat(0);
+        w[0] = one;
+        w[1] = zero;
+        w[2] = c1;
+        w[3] = s1;
+        v[0] = one;
+        v[1] = zero;
+        v[2] = c3;
+        v[3] = s3;
+    }
+};
+
+// The middle points of the plain-kind stage, after the loop; w and v hold the last two values
+// of their sequences.
+template <class V, bool Conj>
+STAGE_TARGET inline void plain_middle(double* a, int q, int mid, const dup* w, const dup* v,
+                                      dup ew) {
     using O = ops<V>;
     using O1 = ops<sse2>;
-    const int q = n >> 2;   // quarter length in doubles
-    const int m = n >> 3;   // points per quarter
-    const int mid = n >> 4; // N/8
-    const double delta = kHalfPi / q;
-    const double theta = delta + delta;
-    const dup c1 = splat(std::cos(theta));
-    const dup s1 = splat(std::sin(theta));
-    dup c3, s3;
-    triple_angle(c1, s1, c3, s3);
-    const dup ew = splat(2) * s1;
-    const dup ev = splat(2) * s3;
-    const dup one = splat(1);
-    const dup zero = splat(0);
-    dup w[4] = {one, zero, c1, s1};
-    dup v[4] = {one, zero, c3, s3};
-
-    const sse2::factor unit{};
-    O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
-    for (int k = 1; k + 1 <= mid - 2; k += 2) {
-        const dup wk[2] = {w[2], w[3]};
-        const dup vk[2] = {v[2], v[3]};
-        advance(w, ew);
-        advance(v, ev);
-        const dup* wk1 = w + 2;
-        const dup* vk1 = v + 2;
-        if constexpr (V::points == 1) {
-            O::template butterfly1<Conj, true>(a, 2 * k, q, V::make(value(wk)), V::make(value(vk)));
-            O::template butterfly1<Conj, true>(a, 2 * k + 2, q, V::make(value(wk1)),
-                                               V::make(value(vk1)));
-            O::template butterfly1<Conj, true>(a, 2 * (m - k), q, V::make(i_conj(wk)),
-                                               V::make(minus_i_conj(vk)));
-            O::template butterfly1<Conj, true>(a, 2 * (m - k - 1), q, V::make(i_conj(wk1)),
-                                               V::make(minus_i_conj(vk1)));
-        } else {
-            // Points k, k + 1 in one register; their mirrors M - k - 1, M - k in another.
-            O::template butterfly1<Conj, true>(a, 2 * k, q, V::make(value(wk), value(wk1)),
-                                               V::make(value(vk), value(vk1)));
-            O::template butterfly1<Conj, true>(a, 2 * (m - k - 1), q,
-                                               V::make(i_conj(wk1), i_conj(wk)),
-                                               V::make(minus_i_conj(vk1), minus_i_conj(vk)));
-        }
-        advance(w, ew);
-        advance(v, ev);
-        if ((k + 1) % kRunPoints == 0 && k + 2 <= mid - 2) {
-            seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
-        }
-    }
     // Middle points: N/8 - 1 with the current values, N/8 from one more recurrence step of the
     // real part of w (an approximation of cos(pi/4)), the two in one register where it holds
     // two points, and the mirror N/8 + 1 of N/8 - 1.
@@ -311,70 +293,12 @@ template <class V, bool Conj> STAGE_TARGET void plain_stage(int n, double* a) {
                                         sse2::make(minus_i_conj(v + 2)));
 }
 
-// The twiddled-kind stage. Step angle pi/N; besides w and v it runs r_k = exp(i pi/4) w_k and
-// u_k = exp(3 i pi/4) v_k as sequences of their own, so the loop never multiplies by exp(i pi/4).
-template <class V> STAGE_TARGET void twisted_stage(int n, double* a) {
+// The middle points of the twiddled-kind stage, after the loop.
+template <class V>
+STAGE_TARGET inline void twisted_middle(double* a, int q, int mid, const dup* w, const dup* r,
+                                        const dup* v, const dup* u, dup ew) {
     using O = ops<V>;
     using O1 = ops<sse2>;
-    const int q = n >> 2;
-    const int m = n >> 3;
-    const int mid = n >> 4;
-    const double delta = kHalfPi / (n >> 1);
-    const double theta = delta + delta;
-    const dup c1 = splat(std::cos(theta));
-    const dup s1 = splat(std::sin(theta));
-    dup c3, s3;
-    triple_angle(c1, s1, c3, s3);
-    const dup ew = splat(2) * s1;
-    const dup ev = splat(2) * s3;
-    const dup one = splat(1);
-    const dup zero = splat(0);
-    dup w[4] = {one, zero, c1, s1};
-    dup v[4] = {one, zero, c3, s3};
-    dup r[4], u[4];
-    seed_eighth(w, v, r, u);
-
-    butterfly2_first(a, q);
-    for (int k = 1; k + 1 <= mid - 2; k += 2) {
-        const dup wk[2] = {w[2], w[3]};
-        const dup rk[2] = {r[2], r[3]};
-        const dup vk[2] = {v[2], v[3]};
-        const dup uk[2] = {u[2], u[3]};
-        advance(w, ew);
-        advance(r, ew);
-        advance(v, ev);
-        advance(u, ev);
-        const dup* wk1 = w + 2;
-        const dup* rk1 = r + 2;
-        const dup* vk1 = v + 2;
-        const dup* uk1 = u + 2;
-        if constexpr (V::points == 1) {
-            O::butterfly2(a, 2 * k, q, V::make(value(wk)), V::make(value(rk)), V::make(value(vk)),
-                          V::make(value(uk)));
-            O::butterfly2(a, 2 * k + 2, q, V::make(value(wk1)), V::make(value(rk1)),
-                          V::make(value(vk1)), V::make(value(uk1)));
-            O::butterfly2(a, 2 * (m - k), q, V::make(i_conj(rk)), V::make(i_conj(wk)),
-                          V::make(minus_i_conj(uk)), V::make(minus_i_conj(vk)));
-            O::butterfly2(a, 2 * (m - k - 1), q, V::make(i_conj(rk1)), V::make(i_conj(wk1)),
-                          V::make(minus_i_conj(uk1)), V::make(minus_i_conj(vk1)));
-        } else {
-            O::butterfly2(a, 2 * k, q, V::make(value(wk), value(wk1)),
-                          V::make(value(rk), value(rk1)), V::make(value(vk), value(vk1)),
-                          V::make(value(uk), value(uk1)));
-            O::butterfly2(a, 2 * (m - k - 1), q, V::make(i_conj(rk1), i_conj(rk)),
-                          V::make(i_conj(wk1), i_conj(wk)),
-                          V::make(minus_i_conj(uk1), minus_i_conj(uk)),
-                          V::make(minus_i_conj(vk1), minus_i_conj(vk)));
-        }
-        advance(w, ew);
-        advance(r, ew);
-        advance(v, ev);
-        advance(u, ev);
-        if ((k + 1) % kRunPoints == 0 && k + 2 <= mid - 2) {
-            seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
-            seed_eighth(w, v, r, u);
-        }
-    }
     // Middle points: N/8 - 1 with the current values; N/8 takes w from one more recurrence step
     // (an approximation of exp(i pi/8)), r = v = i conj(w), u = -w (the two in one register
     // where it holds two points); then N/8 + 1, the mirror of N/8 - 1.
@@ -393,6 +317,100 @@ template <class V> STAGE_TARGET void twisted_stage(int n, double* a) {
     }
     O1::butterfly2(a, 2 * (mid + 1), q, S::make(i_conj(r + 2)), S::make(i_conj(w + 2)),
                    S::make(minus_i_conj(u + 2)), S::make(minus_i_conj(v + 2)));
+}
+
+// The plain-kind stage: cftmdl1 (Conj false) and cftb1st (Conj true, the stage on the
+// conjugated input). Step angle 2 pi/N; w_k = exp(i k theta), v_k = exp(3 i k theta).
+template <class V, bool Conj> STAGE_TARGET void plain_stage(int n, double* a) {
+    using O = ops<V>;
+    using O1 = ops<sse2>;
+    const int q = n >> 2;   // quarter length in doubles
+    const int m = n >> 3;   // points per quarter
+    const int mid = n >> 4; // N/8
+    const double delta = kHalfPi / q;
+    stage_start t(delta);
+    const dup c1 = t.c1;
+    const dup s1 = t.s1;
+    const dup ew = t.ew;
+    const dup ev = t.ev;
+    dup* w = t.w;
+    dup* v = t.v;
+
+    const sse2::factor unit{};
+    O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
+        const dup wk[2] = {w[2], w[3]};
+        const dup vk[2] = {v[2], v[3]};
+        advance(w, ew);
+        advance(v, ev);
+        const dup* wk1 = w + 2;
+        const dup* vk1 = v + 2;
+        O::template butterfly1<Conj, true>(a, 2 * k, q, V::make(value(wk)), V::make(value(vk)));
+        O::template butterfly1<Conj, true>(a, 2 * k + 2, q, V::make(value(wk1)),
+                                           V::make(value(vk1)));
+        O::template butterfly1<Conj, true>(a, 2 * (m - k), q, V::make(i_conj(wk)),
+                                           V::make(minus_i_conj(vk)));
+        O::template butterfly1<Conj, true>(a, 2 * (m - k - 1), q, V::make(i_conj(wk1)),
+                                           V::make(minus_i_conj(vk1)));
+        advance(w, ew);
+        advance(v, ev);
+        if ((k + 1) % kRunPoints == 0 && k + 2 <= mid - 2) {
+            seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
+        }
+    }
+    plain_middle<V, Conj>(a, q, mid, w, v, ew);
+}
+
+// The twiddled-kind stage. Step angle pi/N; besides w and v it runs r_k = exp(i pi/4) w_k and
+// u_k = exp(3 i pi/4) v_k as sequences of their own, so the loop never multiplies by exp(i pi/4).
+template <class V> STAGE_TARGET void twisted_stage(int n, double* a) {
+    using O = ops<V>;
+    const int q = n >> 2;
+    const int m = n >> 3;
+    const int mid = n >> 4;
+    const double delta = kHalfPi / (n >> 1);
+    stage_start t(delta);
+    const dup c1 = t.c1;
+    const dup s1 = t.s1;
+    const dup ew = t.ew;
+    const dup ev = t.ev;
+    dup* w = t.w;
+    dup* v = t.v;
+    dup r[4], u[4];
+    seed_eighth(w, v, r, u);
+
+    butterfly2_first(a, q);
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
+        const dup wk[2] = {w[2], w[3]};
+        const dup rk[2] = {r[2], r[3]};
+        const dup vk[2] = {v[2], v[3]};
+        const dup uk[2] = {u[2], u[3]};
+        advance(w, ew);
+        advance(r, ew);
+        advance(v, ev);
+        advance(u, ev);
+        const dup* wk1 = w + 2;
+        const dup* rk1 = r + 2;
+        const dup* vk1 = v + 2;
+        const dup* uk1 = u + 2;
+        O::butterfly2(a, 2 * k, q, V::make(value(wk)), V::make(value(rk)), V::make(value(vk)),
+                      V::make(value(uk)));
+        O::butterfly2(a, 2 * k + 2, q, V::make(value(wk1)), V::make(value(rk1)),
+                      V::make(value(vk1)), V::make(value(uk1)));
+        O::butterfly2(a, 2 * (m - k), q, V::make(i_conj(rk)), V::make(i_conj(wk)),
+                      V::make(minus_i_conj(uk)), V::make(minus_i_conj(vk)));
+        O::butterfly2(a, 2 * (m - k - 1), q, V::make(i_conj(rk1)), V::make(i_conj(wk1)),
+                      V::make(minus_i_conj(uk1)), V::make(minus_i_conj(vk1)));
+        advance(w, ew);
+        advance(r, ew);
+        advance(v, ev);
+        advance(u, ev);
+        if ((k + 1) % kRunPoints == 0 && k + 2 <= mid - 2) {
+            seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
+            seed_eighth(w, v, r, u);
+        }
+    }
+    twisted_middle<V>(a, q, mid, w, r, v, u, ew);
 }
 
 } // namespace
