@@ -87,7 +87,12 @@ traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::s
                 continue;
             }
             __ptrace_syscall_info info{};
-            if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) continue;
+            if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) {
+                // A kernel without this request (before Linux 5.3) cannot serve the test.
+                run.traced = false;
+                ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+                break;
+            }
             if (info.op != PTRACE_SYSCALL_INFO_ENTRY || info.entry.nr != SYS_write) continue;
             if (!matches(pid, info, at) || ++seen < at.nth) continue;
             // The signal is queued while the program is stopped; released, it finishes the write
