@@ -1,3 +1,6 @@
+#include <cstring>
+
+#include "mp/digit_carry.h"
 #include "mp/mp.h"
 
 // z = a + b * radix^(-shift) over count digits, truncated. Returns the carry out of the top
@@ -10,29 +13,24 @@ int32_t mp_unexp_add(int32_t count, int32_t radix, int32_t shift, const int16_t*
     if (shift == 0 && a[0] + b[0] >= radix) {
         // The sum certainly grows by one digit: produce it shifted down in one pass. The digit
         // sum of the last position falls off the end and contributes only its carry.
-        int32_t carry = a[count - 1] + b[count - 1] >= radix ? 1 : 0;
-        for (int32_t i = count - 1; i >= 1; --i) {
-            int32_t x = a[i - 1] + b[i - 1] + carry;
-            carry = x >= radix ? 1 : 0;
-            z[i] = static_cast<int16_t>(x - carry * radix);
-        }
+        const int32_t carry = a[count - 1] + b[count - 1] >= radix ? 1 : 0;
+        mp_carry_add(radix, count - 1, a, b, z + 1, carry);
         z[0] = 1;
         return 1;
     }
     if (shift > count) shift = count;
-    int32_t carry = 0;
-    for (int32_t i = count - 1; i >= shift; --i) {
-        int32_t x = a[i] + b[i - shift] + carry;
-        carry = x >= radix ? 1 : 0;
-        z[i] = static_cast<int16_t>(x - carry * radix);
-    }
-    for (int32_t i = shift - 1; i >= 0; --i) {
+    int32_t carry = mp_carry_add(radix, count - shift, a + shift, b, z + shift, 0);
+    // Above the shifted b only the carry moves, and once it is absorbed the rest of a stands as
+    // it is: copied, or left alone when the sum is made in place.
+    int32_t i = shift - 1;
+    for (; i >= 0 && carry != 0; --i) {
         int32_t x = a[i] + carry;
         carry = x >= radix ? 1 : 0;
         z[i] = static_cast<int16_t>(x - carry * radix);
     }
+    if (i >= 0 && z != a) std::memmove(z, a, sizeof(int16_t) * static_cast<std::size_t>(i + 1));
     if (carry == 0) return 0;
-    for (int32_t i = count - 1; i >= 1; --i) z[i] = z[i - 1];
+    for (int32_t k = count - 1; k >= 1; --k) z[k] = z[k - 1];
     z[0] = 1;
     return 1;
 }

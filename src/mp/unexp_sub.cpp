@@ -1,3 +1,6 @@
+#include <cstring>
+
+#include "mp/digit_carry.h"
 #include "mp/mp.h"
 
 // z = a - b * radix^(-shift) over count digits, truncated, then normalised: leading zero digits
@@ -8,17 +11,16 @@ int32_t mp_unexp_sub(int32_t count, int32_t radix, int32_t shift, const int16_t*
                      const int16_t* b, int16_t* z) {
     if (count <= 0) return 0;
     if (shift > count) shift = count;
-    int32_t borrow = 0;
-    for (int32_t i = count - 1; i >= shift; --i) {
-        int32_t x = a[i] - b[i - shift] - borrow;
-        borrow = x < 0 ? 1 : 0;
-        z[i] = static_cast<int16_t>(x + borrow * radix);
-    }
-    for (int32_t i = shift - 1; i >= 0; --i) {
+    int32_t borrow = mp_carry_sub(radix, count - shift, a + shift, b, z + shift, 0);
+    // Above the shifted b only the borrow moves, and once it is absorbed the rest of a stands as
+    // it is: copied, or left alone when the difference is made in place.
+    int32_t i = shift - 1;
+    for (; i >= 0 && borrow != 0; --i) {
         int32_t x = a[i] - borrow;
         borrow = x < 0 ? 1 : 0;
         z[i] = static_cast<int16_t>(x + borrow * radix);
     }
+    if (i >= 0 && z != a) std::memmove(z, a, sizeof(int16_t) * static_cast<std::size_t>(i + 1));
     int32_t k = 0;
     while (k < count && z[k] == 0) ++k;
     if (k > 0 && k < count) {
