@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "mp/mp.h"
 
 int32_t mp_cmp(int32_t count, int32_t /*radix*/, const mp_number* a, const mp_number* b) {
@@ -12,6 +14,11 @@ int32_t mp_unsgn_cmp(int32_t count, const mp_number* a, const mp_number* b) {
     int64_t diff = int64_t{a->exponent} - b->exponent;
     const int16_t* ad = mp_digits(a);
     const int16_t* bd = mp_digits(b);
-    for (int32_t i = 0; diff == 0 && i < count; ++i) diff = ad[i] - bd[i];
+    int32_t i = 0;
+    // Equal leading digits four at a time (operands that nearly cancel share long prefixes).
+    if (diff == 0) {
+        while (i + 4 <= count && std::memcmp(ad + i, bd + i, 4 * sizeof(int16_t)) == 0) i += 4;
+    }
+    for (; diff == 0 && i < count; ++i) diff = ad[i] - bd[i];
     return diff > 0 ? 1 : (diff < 0 ? -1 : 0);
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "mp/digit_carry.h"
@@ -21,11 +22,14 @@ int32_t mp_unexp_sub(int32_t count, int32_t radix, int32_t shift, const int16_t*
         z[i] = static_cast<int16_t>(x + borrow * radix);
     }
     if (i >= 0 && z != a) std::memmove(z, a, sizeof(int16_t) * static_cast<std::size_t>(i + 1));
+    // Leading zeros four digits at a time (a difference of nearly equal numbers has many).
+    constexpr int16_t zeros[4] = {0, 0, 0, 0};
     int32_t k = 0;
+    while (k + 4 <= count && std::memcmp(z + k, zeros, sizeof zeros) == 0) k += 4;
     while (k < count && z[k] == 0) ++k;
     if (k > 0 && k < count) {
-        for (int32_t i = 0; i < count - k; ++i) z[i] = z[i + k];
-        for (int32_t i = count - k; i < count; ++i) z[i] = 0;
+        std::memmove(z, z + k, sizeof(int16_t) * static_cast<std::size_t>(count - k));
+        std::fill(z + count - k, z + count, int16_t{0});
     }
     return k;
 }
