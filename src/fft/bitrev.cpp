@@ -66,11 +66,20 @@ template <bool Conj> void reverse_points(int n, double* a) {
             swap_points(a, x, y);
         }
     };
+    // The second point of each swap lies in another row of the array every time; the next pass
+    // of the outer loop takes its neighbour, which shares a cache line (or the next one) with it
+    // for four passes. Fetching the following line ahead, in the same page, keeps those rows
+    // in the cache. (An index past the end is folded back into the array.)
+    const auto next_line = [a, n](int x) { __builtin_prefetch(a + ((x + 8) & (n - 1))); };
     if (square) {
         int j0 = 0;
         for (int k = 0; k < m; k += 2) {
             int kk = k;
             for (int j = j0; j < j0 + k; j += 2) {
+                next_line(kk);
+                next_line(kk + m);
+                next_line(kk + 2 * m);
+                next_line(kk + 3 * m);
                 swap(j, kk);
                 swap(j + m, kk + 2 * m);
                 swap(j + 2 * m, kk + m);
@@ -92,6 +101,8 @@ template <bool Conj> void reverse_points(int n, double* a) {
             j0 = reversed_next(j0, nh);
             int kk = k;
             for (int j = j0; j < j0 + k; j += 2) {
+                next_line(kk);
+                next_line(kk + m);
                 swap(j, kk);
                 swap(j + m, kk + m);
                 kk = reversed_next(kk, nh);
