@@ -5,18 +5,34 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
 // What the handler must know about the digit file being written. Static storage is the standard
-// form for data a signal handler reads; it changes only while SIGINT and SIGTERM are held.
+// form for data a signal handler reads; it changes only while the ending signals are held.
 struct pending_file {
     char temp[64];
     char name[48];
 };
 pending_file pending;
 volatile sig_atomic_t pending_set = 0;
+
+// The signals that end a run with a message and no temporary file left behind: an interrupt, a
+// termination request, a closed terminal, and a closed pipe on the standard output.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+const char* signal_name(int sig) {
+    switch (sig) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "SIGPIPE";
+    }
+}
 
 // Appends text to line at *used, within capacity; async-signal-safe (no library call).
 void append(char* line, std::size_t capacity, std::size_t* used, const char* text) {
@@ -28,7 +44,7 @@ extern "C" void on_interrupt(int sig) {
     char line[160];
     std::size_t used = 0;
     append(line, sizeof line - 1, &used, "interrupted by ");
-    append(line, sizeof line - 1, &used, sig == SIGINT ? "SIGINT" : "SIGTERM");
+    append(line, sizeof line - 1, &used, signal_name(sig));
     if (pending_set != 0) {
         unlink(pending.temp);
         append(line, sizeof line - 1, &used, " while writing ");
@@ -47,8 +63,7 @@ extern "C" void on_interrupt(int sig) {
 
 void interrupt_set(sigset_t* set) {
     sigemptyset(set);
-    sigaddset(set, SIGINT);
-    sigaddset(set, SIGTERM);
+    for (const int sig : ending_signals) sigaddset(set, sig);
 }
 
 } // namespace
@@ -61,9 +76,9 @@ void driver_handle_signals() {
 
     struct sigaction act {};
     act.sa_handler = on_interrupt;
-    // Either signal is held while the handler runs, so the two never nest.
+    // Every one of them is held while the handler runs, so handlers never nest.
     interrupt_set(&act.sa_mask);
-    for (const int sig : {SIGINT, SIGTERM}) {
+    for (const int sig : ending_signals) {
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         sigaction(sig, &act, nullptr);

@@ -6,13 +6,13 @@
 #include <signal.h>
 
 // Sets the dispositions of a run. SIGXFSZ is ignored, so that a write beyond the file size limit
-// fails with EFBIG and is reported instead of killing the process. SIGINT and SIGTERM end the run
-// at once: the handler removes the temporary digit file being written, if any, prints one line
-// saying what happened and exits with status 128 + the signal number. A signal that was ignored
-// when the program started (a background job, nohup) stays ignored.
+// fails with EFBIG and is reported instead of killing the process. SIGINT, SIGTERM, SIGHUP and
+// SIGPIPE end the run at once: the handler removes the temporary digit file being written, if any,
+// prints one line saying what happened and exits with status 128 + the signal number. A signal that
+// was ignored when the program started (a background job, nohup) stays ignored.
 void driver_handle_signals();
 
-// Holds SIGINT and SIGTERM back while the record of the pending file changes, and lets them
+// Holds those signals back while the record of the pending file changes, and lets them
 // through again; one that arrives in between is handled on release.
 void driver_hold_interrupts(sigset_t* saved);
 void driver_release_interrupts(const sigset_t* saved);
