@@ -29,7 +29,7 @@ test-long: build
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of its own.
 test-sanitize:
-	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DPI_AGM_SANITIZE=ON"
+	$(MAKE) --no-print-directory test BUILD=build-sanitize CMAKE_FLAGS="-DPI_AGM_SANITIZE=ON"
 
 # libFuzzer targets (clang): `make fuzz` runs each for FUZZ_SECONDS, `make fuzz-smoke` briefly.
 fuzz-build:
@@ -48,7 +48,7 @@ fuzz: fuzz-build
 	done
 
 fuzz-smoke:
-	$(MAKE) fuzz FUZZ_SECONDS=10
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
 
 # The benchmark suite, every run on one core (BENCH_CPU): finds or installs the peers (FFTW,
 # MPFR, Google Benchmark, gnuplot), runs each Google Benchmark in bench/, then the whole program
