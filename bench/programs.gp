@@ -9,7 +9,7 @@ set grid xtics ytics mxtics mytics lc rgb "#dddddd"
 set xlabel "decimals computed"
 set ylabel "whole-process time (s, median, one core)"
 set format x "10^{%L}"
-set title "pi-agm and the MPFR peer (mpfr_const_pi + mpfr_get_str)"
+set title "pi-agm and the MPFR peer (mpfr_const_pi + mpfr_get_str)" noenhanced
 plot growth every ::1 using 2:4 with linespoints lw 2 pt 7 lc rgb "#1f77b4" title "pi-agm, 2^{16} to 2^{24} requested", \
      programs every ::1 using 2:4 with points pt 5 ps 1.2 lc rgb "#1f77b4" title "pi-agm, side by side with the peer", \
      programs every ::1 using 2:8 with linespoints lw 2 pt 9 ps 1.2 lc rgb "#d62728" title "MPFR peer"
