@@ -1,13 +1,18 @@
 // The radix-4 stages in AVX2 form: two neighbouring points per register in the main loop, and
-// the twiddle sequences advanced two at a time. Only
-// called where cft_have_avx2() is true. No FMA is enabled, so products and sums stay separate
-// and the results are the bits of the SSE2 forms.
+// the twiddle sequences advanced two at a time. Only called where cft_have_avx2() is true. No
+// FMA is enabled, so products and sums stay separate and the results are the bits of the SSE2
+// forms.
 #define STAGE_TARGET __attribute__((target("avx2")))
 #include "fft/stages_simd.h"
 
 #include "fft/stages_isa.h"
 
 namespace {
+
+// (lower, upper) halves of a register.
+STAGE_TARGET inline __m256d join(dup lower, dup upper) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(lower.v), upper.v, 1);
+}
 
 struct avx2 {
     using vec = __m256d;
@@ -30,11 +35,8 @@ struct avx2 {
     };
     // The twiddles of the lower point (first) and the upper point (second) of a register:
     // (a0, a0, a1, a1) and (-b0, b0, -b1, b1).
-    STAGE_TARGET static vec pair(dup lower, dup upper) {
-        return _mm256_insertf128_pd(_mm256_castpd128_pd256(lower.v), upper.v, 1);
-    }
     STAGE_TARGET static factor make(tw1 first, tw1 second) {
-        return {pair(first.a, second.a), neg_re(pair(first.b, second.b))};
+        return {join(first.a, second.a), neg_re(join(first.b, second.b))};
     }
 };
 
@@ -45,9 +47,6 @@ struct seq_pair {
     __m256d prev_re, prev_im, cur_re, cur_im;
 };
 
-STAGE_TARGET inline __m256d join(dup lower, dup upper) {
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(lower.v), upper.v, 1);
-}
 STAGE_TARGET inline dup lower_half(__m256d x) {
     return {_mm256_castpd256_pd128(x)};
 }
