@@ -82,8 +82,12 @@ void fftw_round_trip(benchmark::State& state, unsigned flags) {
 void fftw_estimate_round_trip(benchmark::State& state) {
     fftw_round_trip(state, FFTW_ESTIMATE);
 }
+// FFTW_MEASURE planning of the longest arrays takes tens of seconds; a limit of a second per plan
+// keeps `make bench` short and leaves FFTW time to try its usual candidates.
 void fftw_measure_round_trip(benchmark::State& state) {
+    fftw_set_timelimit(1.0);
     fftw_round_trip(state, FFTW_MEASURE);
+    fftw_set_timelimit(FFTW_NO_TIMELIMIT);
 }
 
 BENCHMARK(fftw_estimate_round_trip)->RangeMultiplier(2)->Range(kShortest, kLongest);
