@@ -3,20 +3,9 @@
 // The general routines walk two counters in reversed bit order (no index table); all their
 // indices are even double indices of real parts, element k sitting at 2k.
 #include "fft/fft_internal.h"
+#include "fft/reversed_counter.h"
 
 namespace {
-
-// One step of a counter that counts in reversed bit order: adds one to r counted from its top
-// bit nh (the double index of element N/2) downwards.
-inline int reversed_next(int r, int nh) {
-    int b = nh;
-    r ^= b;
-    while (b > r) {
-        b >>= 1;
-        r ^= b;
-    }
-    return r;
-}
 
 inline void swap_points(double* a, int x, int y) {
     const double xr = a[x];
@@ -117,12 +106,33 @@ template <bool Conj> void reverse_points(int n, double* a) {
 
 } // namespace
 
-void bitrv2(int n, double* a) {
+// From this length on (doubles; 2 MB, four times the 512 KB L2) the counter walk, whose far point
+// lands in another row on every swap, runs from L3 and loses to the blocked order, which fetches
+// every line once; below it the walk is faster (measured on Zen 2), so it is kept there.
+constexpr int kBlockedFrom = 1 << 18;
+
+void bitrv2_counter(int n, double* a) {
     reverse_points<false>(n, a);
 }
 
-void bitrv2conj(int n, double* a) {
+void bitrv2conj_counter(int n, double* a) {
     reverse_points<true>(n, a);
+}
+
+void bitrv2(int n, double* a) {
+    if (n >= kBlockedFrom) {
+        bitrv2_blocked(n, a);
+    } else {
+        reverse_points<false>(n, a);
+    }
+}
+
+void bitrv2conj(int n, double* a) {
+    if (n >= kBlockedFrom) {
+        bitrv2conj_blocked(n, a);
+    } else {
+        reverse_points<true>(n, a);
+    }
 }
 
 void bitrv216(double* a) {

@@ -16,6 +16,12 @@ void bitrv216(double* a);
 void bitrv216neg(double* a);
 void bitrv208(double* a);
 void bitrv208neg(double* a);
+// The two orders behind bitrv2 and bitrv2conj (same results): the walk of two reversed counters,
+// and the exchange of B x B blocks used for long arrays.
+void bitrv2_counter(int n, double* a);
+void bitrv2conj_counter(int n, double* a);
+void bitrv2_blocked(int n, double* a);
+void bitrv2conj_blocked(int n, double* a);
 
 // Radix-4 stages with computed twiddles.
 void cftmdl1(int n, double* a);

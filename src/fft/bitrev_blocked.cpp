@@ -1,0 +1,100 @@
+// Bit reversal in blocks, for arrays too large for the cache.
+//
+// With N = 2^p points, write an element index as k = (u, v, w): u its top q bits, w its low q
+// bits and v the p - 2q bits between them. Then rev(k) = (rev(w), rev(v), rev(u)), so the
+// B x B points of "block" v (all u and w, B = 2^q) trade places with the B x B points of block
+// rev(v) and with nothing else. A block is B rows of B consecutive points, so one exchange of
+// two blocks uses every point of the 2B rows that it fetches, and every cache line of them is
+// fetched once. The result is the same exchange of pairs as the reversed-counter walk, done in
+// another order: the pairs are disjoint, so the values and signs come out the same.
+#include "fft/fft_internal.h"
+#include "fft/reversed_counter.h"
+
+namespace {
+
+// rev of the low q bits of x.
+constexpr int reverse_low_bits(int x, int q) {
+    int r = 0;
+    for (int i = 0; i < q; ++i) r |= ((x >> i) & 1) << (q - 1 - i);
+    return r;
+}
+
+template <bool Conj> inline void swap_points(double* a, int x, int y) {
+    const double xr = a[x];
+    const double xi = a[x + 1];
+    a[x] = a[y];
+    a[y] = xr;
+    if constexpr (Conj) {
+        a[x + 1] = -a[y + 1];
+        a[y + 1] = -xi;
+    } else {
+        a[x + 1] = a[y + 1];
+        a[y + 1] = xi;
+    }
+}
+
+// Exchanges block v (double index of its first point: near) with block rev(v) (far); the rows
+// of a block are row doubles apart. Within one block (near == far) each pair is swapped once
+// and the points that are their own reversal only have their imaginary part negated (Conj).
+template <int Q, bool Conj> inline void exchange_blocks(double* a, int near, int far, int row) {
+    constexpr int B = 1 << Q;
+    for (int u = 0; u < B; ++u) {
+        for (int w = 0; w < B; ++w) {
+            const int x = near + u * row + 2 * w;
+            const int y = far + reverse_low_bits(w, Q) * row + 2 * reverse_low_bits(u, Q);
+            if (near != far || x < y) {
+                swap_points<Conj>(a, x, y);
+            } else if (x == y) {
+                if constexpr (Conj) a[x + 1] = -a[x + 1];
+            }
+        }
+    }
+}
+
+template <int Q, bool Conj> void reverse_in_blocks(int p, double* a) {
+    const int mid_bits = p - 2 * Q;
+    const int blocks = 1 << mid_bits;
+    const int row = 2 << (p - Q); // doubles between the rows u and u + 1 of a block
+    // v counts up, rv steps through rev(v) on mid_bits bits (top bit first).
+    const int top = blocks >> 1;
+    constexpr int B = 1 << Q;
+    int rv = 0;
+    for (int v = 0; v < blocks; ++v) {
+        const int rv_next = reversed_next(rv, top);
+        // The next far block is a jump away: fetch its rows (every line of each, as a row need
+        // not start on a line) while this pair is exchanged.
+        if (v + 1 < rv_next) {
+            const double* next = a + ((2 * rv_next) << Q);
+            for (int u = 0; u < B; ++u) {
+                for (int d = 0; d < 2 * B; d += 8) __builtin_prefetch(next + u * row + d);
+                __builtin_prefetch(next + u * row + 2 * B - 1);
+            }
+        }
+        if (v <= rv) exchange_blocks<Q, Conj>(a, (2 * v) << Q, (2 * rv) << Q, row);
+        rv = rv_next;
+    }
+}
+
+template <bool Conj> void reverse_points_blocked(int n, double* a) {
+    int p = 0;
+    while ((2 << p) < n) ++p;
+    if (p >= 6) {
+        reverse_in_blocks<3, Conj>(p, a);
+    } else if (p >= 4) {
+        reverse_in_blocks<2, Conj>(p, a);
+    } else if (p >= 2) {
+        reverse_in_blocks<1, Conj>(p, a);
+    } else {
+        reverse_in_blocks<0, Conj>(p, a);
+    }
+}
+
+} // namespace
+
+void bitrv2_blocked(int n, double* a) {
+    reverse_points_blocked<false>(n, a);
+}
+
+void bitrv2conj_blocked(int n, double* a) {
+    reverse_points_blocked<true>(n, a);
+}
