@@ -106,10 +106,11 @@ template <bool Conj> void reverse_points(int n, double* a) {
 
 } // namespace
 
-// From this length on (doubles; 2 MB, four times the 512 KB L2) the counter walk, whose far point
-// lands in another row on every swap, runs from L3 and loses to the blocked order, which fetches
-// every line once; below it the walk is faster (measured on Zen 2), so it is kept there.
-constexpr int kBlockedFrom = 1 << 18;
+// From this length on (doubles; 512 KB, the size of L2) the counter walk, whose far point lands
+// in another row on every swap, loses to the blocked order, which fetches every line once (and
+// the gap widens once the array runs from L3); below it the two are about even and the walk is
+// kept.
+constexpr int kBlockedFrom = 1 << 16;
 
 void bitrv2_counter(int n, double* a) {
     reverse_points<false>(n, a);

@@ -7,6 +7,8 @@
 // two blocks uses every point of the 2B rows that it fetches, and every cache line of them is
 // fetched once. The result is the same exchange of pairs as the reversed-counter walk, done in
 // another order: the pairs are disjoint, so the values and signs come out the same.
+#include <immintrin.h>
+
 #include "fft/fft_internal.h"
 #include "fft/reversed_counter.h"
 
@@ -19,32 +21,36 @@ constexpr int reverse_low_bits(int x, int q) {
     return r;
 }
 
+// One complex point per SSE2 register; the conjugate flips the sign bit of the imaginary part,
+// which is what negation does.
 template <bool Conj> inline void swap_points(double* a, int x, int y) {
-    const double xr = a[x];
-    const double xi = a[x + 1];
-    a[x] = a[y];
-    a[y] = xr;
+    const __m128d px = _mm_loadu_pd(a + x);
+    const __m128d py = _mm_loadu_pd(a + y);
     if constexpr (Conj) {
-        a[x + 1] = -a[y + 1];
-        a[y + 1] = -xi;
+        const __m128d imag_sign = _mm_set_pd(-0.0, 0.0);
+        _mm_storeu_pd(a + x, _mm_xor_pd(py, imag_sign));
+        _mm_storeu_pd(a + y, _mm_xor_pd(px, imag_sign));
     } else {
-        a[x + 1] = a[y + 1];
-        a[y + 1] = xi;
+        _mm_storeu_pd(a + x, py);
+        _mm_storeu_pd(a + y, px);
     }
 }
 
-// Exchanges block v (double index of its first point: near) with block rev(v) (far); the rows
-// of a block are row doubles apart. Within one block (near == far) each pair is swapped once
-// and the points that are their own reversal only have their imaginary part negated (Conj).
-template <int Q, bool Conj> inline void exchange_blocks(double* a, int near, int far, int row) {
+// Exchanges block v (double index of its first point: near) with block rev(v) (far, Same when
+// v = rev(v)); the rows of a block are row doubles apart. Within one block each pair is swapped
+// once and the points that are their own reversal only have their imaginary part negated (Conj).
+template <int Q, bool Conj, bool Same>
+inline void exchange_blocks(double* a, int near, int far, int row) {
     constexpr int B = 1 << Q;
     for (int u = 0; u < B; ++u) {
         for (int w = 0; w < B; ++w) {
+            const int ru = reverse_low_bits(u, Q);
+            const int rw = reverse_low_bits(w, Q);
             const int x = near + u * row + 2 * w;
-            const int y = far + reverse_low_bits(w, Q) * row + 2 * reverse_low_bits(u, Q);
-            if (near != far || x < y) {
+            const int y = far + rw * row + 2 * ru;
+            if (!Same || rw > u || (rw == u && ru > w)) {
                 swap_points<Conj>(a, x, y);
-            } else if (x == y) {
+            } else if (rw == u && ru == w) {
                 if constexpr (Conj) a[x + 1] = -a[x + 1];
             }
         }
@@ -70,7 +76,11 @@ template <int Q, bool Conj> void reverse_in_blocks(int p, double* a) {
                 __builtin_prefetch(next + u * row + 2 * B - 1);
             }
         }
-        if (v <= rv) exchange_blocks<Q, Conj>(a, (2 * v) << Q, (2 * rv) << Q, row);
+        if (v < rv) {
+            exchange_blocks<Q, Conj, false>(a, (2 * v) << Q, (2 * rv) << Q, row);
+        } else if (v == rv) {
+            exchange_blocks<Q, Conj, true>(a, (2 * v) << Q, (2 * v) << Q, row);
+        }
         rv = rv_next;
     }
 }
