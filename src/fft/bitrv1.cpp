@@ -1,19 +1,9 @@
 #include "fft/fft_internal.h"
+#include "fft/reversed_counter.h"
 
 // Bit reversal of n single doubles, without a table: two counters step in reversed bit order and
 // elements are exchanged in groups, each pair once; palindromic indices are never touched.
 namespace {
-
-// Adds one to r counted from the top bit (nh = n/2) downwards.
-inline int reversed_increment(int r, int nh) {
-    int b = nh;
-    r ^= b;
-    while (b > r) {
-        b >>= 1;
-        r ^= b;
-    }
-    return r;
-}
 
 inline void swap_elements(double* a, int x, int y) {
     const double t = a[x];
@@ -40,20 +30,20 @@ void bitrv1(int n, double* a) {
                 swap_elements(a, j + m, kk + 2 * m);
                 swap_elements(a, j + 2 * m, kk + m);
                 swap_elements(a, j + 3 * m, kk + 3 * m);
-                kk = reversed_increment(kk, nh);
+                kk = reversed_next(kk, nh);
             }
             swap_elements(a, j0 + k + m, j0 + k + 2 * m);
-            j0 = reversed_increment(j0, nh);
+            j0 = reversed_next(j0, nh);
         }
     } else {
         int j0 = 0;
         for (int k = 1; k < m; ++k) {
-            j0 = reversed_increment(j0, nh);
+            j0 = reversed_next(j0, nh);
             int kk = k;
             for (int j = j0; j < j0 + k; ++j) {
                 swap_elements(a, j, kk);
                 swap_elements(a, j + m, kk + m);
-                kk = reversed_increment(kk, nh);
+                kk = reversed_next(kk, nh);
             }
         }
     }
