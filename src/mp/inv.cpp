@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mp/mp.h"
+#include "mp/mul_internal.h"
 #include "mp/newton_schedule.h"
 
 void mp_inv_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x) {
@@ -31,21 +32,14 @@ int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x
     mp_load_1(n, radix, tmp2);
     mp_sub(n, radix, tmp2, tmp1, tmp2);
     // The low part of a starts at its first non-zero digit from h on.
-    const int16_t* ad = mp_digits(a);
-    int32_t i = h;
-    while (i < n && ad[i] == 0) ++i;
+    const int32_t i = mp_mul_split_index(n, h, a, a);
     mp_mul_i2d(n, radix, e, i, a, d2);
     mp_mul_cmul_nt_d1(e, d1, d2);
     mp_mul_d2i(n, radix, e, d2, tmp1);
     mp_sub(cnt, radix, tmp2, tmp1, tmp2);
     // r = 1 - a x lies between radix^(-k) and radix^(1-k): x agreed with 1/a to about k digits.
     const int32_t k = tmp2->sign != 0 ? -tmp2->exponent : e + 1;
-    const int16_t* rd = mp_digits(tmp2);
-    int32_t j = 0;
-    while (j < cnt && rd[j] == 0) ++j;
-    mp_mul_i2d(cnt, radix, e, j, tmp2, d2);
-    mp_mul_cmul_nt_d1(e, d1, d2);
-    mp_mul_d2i(cnt, radix, e, d2, tmp2);
+    mp_newton_times_residual(cnt, radix, e, d1, tmp2, d2);
     mp_add(n, radix, x, tmp2, x);
     return k;
 }

@@ -31,12 +31,7 @@ int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp
     mp_load_1(n, radix, tmp2);
     mp_sub(n, radix, tmp2, tmp1, tmp2);
     const int32_t m = tmp2->sign != 0 ? -tmp2->exponent : e + 1;
-    const int16_t* rd = mp_digits(tmp2);
-    int32_t j = 0;
-    while (j < cnt && rd[j] == 0) ++j;
-    mp_mul_i2d(cnt, radix, e, j, tmp2, d2);
-    mp_mul_cmul_nt_d1(e, d1, d2);
-    mp_mul_d2i(cnt, radix, e, d2, tmp2);
+    mp_newton_times_residual(cnt, radix, e, d1, tmp2, d2);
     mp_idiv_2(cnt, radix, tmp2, tmp2);
     mp_add(n, radix, y, tmp2, y);
     return m;

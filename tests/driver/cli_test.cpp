@@ -5,20 +5,12 @@
 #include <string>
 
 #include "support/run_support.h"
+#include "support/temp_dir_test.h"
 
 namespace {
-const std::string banner = "Calculation of PI using FFT and AGM, ver. QT3.0.4-RZ2.7.1c.slim\n\n"
-                           "Optimized for AthlonXP. Compiled by Tembrik for Quillfen forum\n\n";
+const std::string& banner = pi_agm_banner;
 
-class Cli : public testing::Test {
-  protected:
-    void SetUp() override {
-        dir = make_temp_dir();
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override { remove_dir(dir); }
-    std::string dir;
-};
+class Cli : public temp_dir_test<> {};
 
 int reported_nfft(const std::string& out) {
     std::smatch m;

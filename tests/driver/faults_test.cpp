@@ -15,12 +15,12 @@
 #include <string>
 
 #include "support/run_support.h"
+#include "support/temp_dir_test.h"
 #include "support/trace_support.h"
 
 namespace {
 
-const std::string banner = "Calculation of PI using FFT and AGM, ver. QT3.0.4-RZ2.7.1c.slim\n\n"
-                           "Optimized for AthlonXP. Compiled by Tembrik for Quillfen forum\n\n";
+const std::string& banner = pi_agm_banner;
 const std::string earlier = "3.\n\nthe digits of an earlier run\ne0\n";
 
 bool ends_with(const std::string& text, const std::string& end) {
@@ -28,14 +28,8 @@ bool ends_with(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class Faults : public testing::Test {
+class Faults : public temp_dir_test<> {
   protected:
-    void SetUp() override {
-        dir = make_temp_dir();
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override { remove_dir(dir); }
-
     std::string path(const std::string& name) const { return dir + "/" + name; }
     void put_file(const std::string& name, const std::string& content) const {
         std::ofstream(path(name), std::ios::binary) << content;
@@ -55,8 +49,6 @@ class Faults : public testing::Test {
         EXPECT_EQ(read_file(path(name)), earlier);
         EXPECT_EQ(entries(), std::set<std::string>{name});
     }
-
-    std::string dir;
 };
 
 TEST_F(Faults, DirectoryThatCannotBeWritten) {

@@ -11,8 +11,7 @@
 #include "support/temp_dir_test.h"
 
 namespace {
-const std::string banner = "Calculation of PI using FFT and AGM, ver. QT3.0.4-RZ2.7.1c.slim\n\n"
-                           "Optimized for AthlonXP. Compiled by Tembrik for Quillfen forum\n\n";
+const std::string& banner = pi_agm_banner;
 
 class PiRun : public temp_dir_test<> {
   protected:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/run_support.h"
+#include "support/temp_dir_test.h"
 
 namespace {
 
@@ -27,15 +28,7 @@ Report report_of(const std::string& out) {
     return r;
 }
 
-class RadixReport : public testing::Test {
-  protected:
-    void SetUp() override {
-        dir = make_temp_dir();
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override { remove_dir(dir); }
-    std::string dir;
-};
+class RadixReport : public temp_dir_test<> {};
 
 // The error test at base 10, scaled to the chosen base: far below 0.4 at these lengths, so the
 // largest base is taken and the decimals are four per transform point.

@@ -4,6 +4,11 @@
 
 #include <string>
 
+// The banner every run of the program prints first.
+inline const std::string pi_agm_banner =
+    "Calculation of PI using FFT and AGM, ver. QT3.0.4-RZ2.7.1c.slim\n\n"
+    "Optimized for AthlonXP. Compiled by Tembrik for Quillfen forum\n\n";
+
 struct run_result {
     int status;      // exit status, or -1 if the program did not exit normally
     std::string out; // everything the program wrote to standard output
