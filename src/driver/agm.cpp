@@ -4,6 +4,7 @@
 //   agm_sum = S = 1/2 - (D_1 + ... + D_j),
 // so that each iteration costs one product and one square root and takes its difference term
 // from a subtraction. The first two iterations are done in closed form.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -12,6 +13,18 @@
 namespace {
 double seconds_between(int64_t start_ms, int64_t end_ms) {
     return static_cast<double>(end_ms - start_ms) / 1000.0;
+}
+
+// What rem units of p's last digit left out of p = x y move sqrt(p) = g by, in units of g's last
+// digit: rem ulp(p) / (2 g ulp(g)).
+double rem_through_root(int32_t n, int32_t radix, const mp_number* p, const mp_number* g,
+                        double rem) {
+    if (rem == 0 || g->sign == 0 || p->sign == 0) return 0;
+    double v = rem / (2 * mp_unexp_mp2d(std::min(n, 4), radix, mp_digits(g)));
+    const int64_t shift = int64_t{p->exponent} - 2 * int64_t{g->exponent};
+    for (int64_t k = 0; k < shift; ++k) v *= radix;
+    for (int64_t k = 0; k > shift; --k) v /= radix;
+    return v;
 }
 } // namespace
 
@@ -29,7 +42,7 @@ void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix,
     mp_imul(n, radix, sum, 3, diff);
     mp_sscanf(n, log10_radix, "1", a);
     mp_add(n, radix, a, diff, a);
-    mp_sqrt(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2);
+    mp_sqrt_full(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2, nullptr);
     mp_sscanf(n, log10_radix, "0.625", diff);
     mp_sub(n, radix, b, diff, diff);
     mp_add(n, radix, b, b, b);        // 2g = 4 b_2^2
@@ -47,14 +60,28 @@ void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix,
     do {
         const int64_t start = driver_clock_ms();
         pow2 *= 2;
+        // D = M - G with M = (x + y)/2 and G = sqrt(x y). Once the means outgrow the radix, the
+        // last digits of x y and G are worth more than a unit of pi's last decimal, and D enters
+        // S at face value; so D is formed as ((x - G) + (y - G))/2, exactly, and corrected by
+        // what the product and the root left below their last digits. x and y then take the
+        // rounded G, which shifts both alike and leaves x - y = D; such a shift moves pi by a
+        // part in x of itself only. G lives in fft3, free between the product and the next one.
+        // A record of n = nfft + 2 digits fits fft3 (8 nfft + 16 bytes), tightest at nfft = 2.
+        static_assert(mp_record_bytes(2 + 2) <= 8 * 2 + 16);
+        mp_number* g = reinterpret_cast<mp_number*>(s.fft3);
+        const double product_rem = mp_mul_rem(n, radix, a, b, diff, s.work1, nfft, s.fft1, s.fft2,
+                                              s.fft3); // x y
+        double root_rem = 0;
+        mp_sqrt_full(n, radix, diff, g, s.work1, s.work2, nfft, s.fft1, s.fft2, &root_rem);
+        const double left = root_rem + rem_through_root(n, radix, diff, g, product_rem);
+        mp_sub(n, radix, a, g, a);
+        mp_sub(n, radix, b, g, b);
         mp_add(n, radix, a, b, diff);
-        mp_idiv_2(n, radix, diff, diff); // M = (x + y) / 2
-        mp_mul(n, radix, a, b, a, s.work1, nfft, s.fft1, s.fft2, s.fft3);
-        mp_sqrt(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2); // G = sqrt(x y)
-        mp_sub(n, radix, diff, b, diff);                                 // D = M - G
-        mp_add(n, radix, b, b, b);                                       // y = 2G
-        mp_sub(n, radix, sum, diff, sum);                                // S = S - D
-        mp_add(n, radix, diff, b, a);                                    // x = M + G
+        mp_idiv_2(n, radix, diff, diff);
+        mp_add_d(n, radix, -left, int64_t{g->exponent} - n + 1, diff, s.work1); // D = M - G
+        mp_sub(n, radix, sum, diff, sum);                                       // S = S - D
+        mp_add(n, radix, g, g, b);                                              // y = 2G
+        mp_add(n, radix, diff, b, a); // x = D + 2G = M + G
         p = diff->sign != 0 ? -int64_t{diff->exponent} : n;
         const int64_t end = driver_clock_ms();
         const double seconds = seconds_between(start, end);

@@ -50,6 +50,11 @@ int32_t mp_unsgn_cmp(int32_t count, const mp_number* a, const mp_number* b);
 // Addition, subtraction and rounding. Results are truncated to count digits.
 int32_t mp_add(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, mp_number* z);
 int32_t mp_sub(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, mp_number* z);
+// x = x + m radix^e on count digits, for a value given in double precision: taken as a whole
+// number of units of x's last digit, or as its leading digits where it lies far above that digit
+// (or x is zero); tmp is work storage. Returns what was left out, in units of x's last digit as it
+// was before the addition.
+double mp_add_d(int32_t count, int32_t radix, double m, int64_t e, mp_number* x, mp_number* tmp);
 int32_t mp_unexp_add(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
                      const int16_t* b, int16_t* z);
 int32_t mp_unexp_sub(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
@@ -100,6 +105,12 @@ void mp_mul_rcsqu_nt_in(int32_t nfft, double* a);
 // Products and squares.
 void mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
             mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3);
+// mp_mul that also returns what the exact product has beyond out's last digit, in units of that
+// digit: x y = out + rem radix^(last), to within a hundredth of a unit from nfft 8 on (a quarter
+// below). The cross products are converted with four digits more and cut, not rounded, so out may
+// differ from mp_mul's by a unit.
+double mp_mul_rem(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
+                  mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3);
 void mp_squ(int32_t n, int32_t radix, const mp_number* x, mp_number* out, mp_number* tmp,
             int32_t nfft, double* d1, double* d2);
 void mp_mulh(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
@@ -143,6 +154,14 @@ int32_t mp_inv(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_nu
 // Newton iterations: square root (with its reciprocal) and inverse square root of an integer.
 int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                 mp_number* tmp, int32_t nfft, double* d1, double* d2);
+// The same root with its last digit right as well: the steps at the full length add the
+// second-order terms of their correction, which leaves x within a unit of sqrt(a) in its last
+// digit where mp_sqrt's last digit is a guard digit (off by up to about radix / x's first digit
+// units). With rem non-null, *rem = (sqrt(a) - x) in units of x's last digit, to within a few
+// hundredths (0 for a zero or negative a). A few passes over the digits more than mp_sqrt, no
+// more transforms.
+int32_t mp_sqrt_full(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                     mp_number* tmp, int32_t nfft, double* d1, double* d2, double* rem);
 void mp_sqrt_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y);
 int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                        mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved);

@@ -1,11 +1,50 @@
 // The full product of two numbers through transforms of length nfft.
+#include <algorithm>
+
 #include "mp/mul_internal.h"
+
+namespace {
+
+// The digits first .. first + count - 1 of a (those within 0 .. n-1), with their exponents.
+// Digits from index `first` on that the sum may leave out: those from index `kept` on are left
+// out in any case, the others when they fall below the sum's last digit.
+struct low_digits {
+    int64_t exponent[6];
+    int16_t digit[6];
+    bool dropped[6];
+    int32_t count;
+};
+
+low_digits save_low(int32_t n, const mp_number* a, int32_t first, int32_t kept) {
+    low_digits s{};
+    const int16_t* d = mp_digits(a);
+    for (int32_t k = std::max(first, 0); k < std::min(first + 6, n); ++k) {
+        s.exponent[s.count] = int64_t{a->exponent} - k;
+        s.dropped[s.count] = k >= kept;
+        s.digit[s.count++] = d[k];
+    }
+    return s;
+}
+
+// The value of the saved digits that the sum with last digit radix^unit left out, in units of
+// radix^unit.
+double left_out(int32_t radix, const low_digits& s, int64_t unit) {
+    double v = 0;
+    for (int32_t k = 0; k < s.count; ++k) {
+        if (!s.dropped[k] && s.exponent[k] >= unit) continue;
+        double w = s.digit[k];
+        for (int64_t p = s.exponent[k]; p < unit; ++p) w /= radix;
+        v += w;
+    }
+    return v;
+}
 
 // X Y = Xh Yh + (Xh Yl + Xl Yh + Xl Yl). The two cross products are summed in the spectral
 // domain and share one backward transform; Xl Yl lies below the last digit and only its leading
-// coefficients, which carry into that digit, are added to them.
-void mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
-            mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3) {
+// coefficients, which carry into that digit, are added to them. With rem, the cross term is
+// converted with four digits more, and what the sum leaves below its last digit is returned.
+double mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
+           mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3, bool rem) {
     const int32_t i = mp_mul_split_index(n, nfft / 2 + 1, x, y);
     mp_mul_i2d(n, radix, nfft, 0, x, d1);
     mp_mul_i2d(n, radix, nfft, i, y, d3);
@@ -17,7 +56,33 @@ void mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp
     mp_mul_cmul_nt_d1_add(nfft, d2, d1, d3); // d3: Xh Yl + Yh Xl
     mp_mul_add_low_low(n, radix, nfft, i, x, y, false, d3);
     const int32_t cnt = mp_mul_low_count(n, i);
-    mp_mul_d2i(cnt, radix, nfft, d3, out);
+    const int32_t wide = rem ? std::min(n, cnt + 4) : cnt;
+    mp_mul_d2i(wide, radix, nfft, d3, out);
+    low_digits high_low{}, cross_low{};
+    if (rem) {
+        high_low = save_low(n, tmp, n - 2, n);
+        // The cross term's digits from the one at the high product's last place on.
+        if (out->sign != 0) {
+            const int64_t at_last = int64_t{out->exponent} - (int64_t{tmp->exponent} - n + 1);
+            cross_low =
+                save_low(wide, out, static_cast<int32_t>(std::clamp<int64_t>(at_last, 0, n)), cnt);
+        }
+    }
     mp_mul_clear_tail(n, cnt, out);
     mp_add(n, radix, out, tmp, out);
+    if (!rem || out->sign == 0) return 0;
+    const int64_t unit = int64_t{out->exponent} - n + 1;
+    return out->sign * (left_out(radix, high_low, unit) + left_out(radix, cross_low, unit));
+}
+
+} // namespace
+
+void mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
+            mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3) {
+    mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, false);
+}
+
+double mp_mul_rem(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
+                  mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3) {
+    return mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, true);
 }

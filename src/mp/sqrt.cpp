@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mp/mp.h"
+#include "mp/newton_refine.h"
 #include "mp/newton_schedule.h"
 
 void mp_sqrt_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y) {
@@ -35,15 +36,26 @@ void mp_sqrt_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_unexp_d2mp(n, radix, w, mp_digits(y));
 }
 
-int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
-                       mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved) {
+namespace {
+// One coupled step; with `refine` (the steps at the full length) the products and the update of
+// y keep every digit the transforms give, and x gets the second-order terms of its correction:
+// with x_r the rounded x, r = a - x_r^2, y_r = (1 - eps) / x_r and t = y_r r / 2,
+//   sqrt(a) = x_r + r / (2 x_r) - r^2 / (8 x_r^3) + ... = x_r + t + eps t - t^2 / (2 x_r) + ...
+// The y of the step is exact, so 1 - x_r y = u^2 with u = (y - y_old) / y_old, and the rounding
+// of y to h digits by rho gives eps = u^2 - x_r rho. The transforms hold the first e/2 + 1 digits
+// of each factor; what the digits beyond them add is taken from their leading digits too.
+int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                  mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved, bool refine,
+                  double* rem) {
     const int32_t h = e / 2 + 1;
     // The length of the previous step when lengths double.
     const int32_t g = std::max(e / 2, 2);
     const int32_t cnt = std::max(n / 2 + 1, n - h);
+    const int32_t wide = refine ? n : cnt;
     // y back to the precision it had after the previous step; if that step left the transform
     // of exactly this y in d1, square it from there.
-    mp_round(cnt, radix, g / 2 + 1, y);
+    mp_round(wide, radix, g / 2 + 1, y);
+    const mp_scaled y_old = mp_scaled_of(n, radix, y);
     if (*saved == g) {
         mp_mul_csqu_nt_d1(g, d1);
         mp_mul_d2i(cnt, radix, g, d1, tmp);
@@ -51,14 +63,21 @@ int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* 
         mp_squh(cnt, radix, y, tmp, g, d1);
     }
     mp_round(n, radix, h, x);
+    const mp_scaled x_r = mp_scaled_of(n, radix, x);
+    // The transform holds the first e/2 + 1 digits of a factor; the digits of y y beyond them
+    // are left out of x y y, which leaves x_r^2 times them in 1 - x_r y.
+    const int32_t packed = e / 2 + 1;
+    const mp_scaled yy_tail = refine ? mp_scaled_tail(cnt, radix, packed, tmp) : mp_scaled{0.0, 0};
     // tmp = x y y; d1 keeps the saved transform of x for x x below.
     mp_mul_i2d(cnt, radix, e, 0, x, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
     mp_mul_cmul(e, d1, d2);
-    mp_mul_d2i(cnt, radix, e, d2, tmp);
+    mp_mul_d2i(wide, radix, e, d2, tmp);
     // y = 2 y - x y y.
-    mp_sub(cnt, radix, y, tmp, tmp);
-    mp_add(cnt, radix, y, tmp, y);
+    mp_sub(wide, radix, y, tmp, tmp);
+    mp_scaled u = mp_scaled_of(n, radix, tmp);
+    u = mp_scaled_div(radix, u, y_old);
+    mp_add(wide, radix, y, tmp, y);
     // r = a - x x.
     mp_mul_csqu_nt_d1(e, d1);
     mp_mul_d2i(n, radix, e, d1, tmp);
@@ -68,20 +87,80 @@ int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* 
         m = a->exponent - tmp->exponent;
         if (mp_digits(tmp)[0] < mp_digits(a)[0]) ++m;
     }
+    // What rounding y to h digits adds to it (half up on digit h).
+    mp_scaled rho{0.0, 0};
+    if (refine && h < n && y->sign != 0) {
+        const int16_t* yd = mp_digits(y);
+        const double dropped = mp_unexp_mp2d(std::min(n - h, mp_lead_digits(radix)), radix, yd + h);
+        rho = mp_scaled_normal(
+            radix, {2 * yd[h] >= radix ? radix - dropped : -dropped, int64_t{y->exponent} - h});
+    }
+    // The digits of r beyond the first e/2 + 1 are left out of y r: added from their leading
+    // digits.
+    const mp_scaled r_tail = refine ? mp_scaled_tail(n, radix, packed, tmp) : mp_scaled{0.0, 0};
     // x = x + y r / 2; the transform of y rounded to h digits stays in d1 for the next step.
-    mp_round(cnt, radix, h, y);
+    mp_round(wide, radix, h, y);
+    const mp_scaled y_r = mp_scaled_of(n, radix, y);
     mp_mul_i2d(cnt, radix, e, 0, y, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
     mp_mul_cmul(e, d1, d2);
-    mp_mul_d2i(cnt, radix, e, d2, tmp);
+    mp_mul_d2i(wide, radix, e, d2, tmp);
     *saved = e;
-    mp_idiv_2(cnt, radix, tmp, tmp);
+    mp_idiv_2(wide, radix, tmp, tmp);
+    const mp_scaled t = mp_scaled_of(n, radix, tmp);
+    const int64_t unit_before = int64_t{x->exponent} - n + 1;
     mp_add(n, radix, x, tmp, x);
+    if (refine) {
+        // What the sum left out of t: a positive t loses its digits below x's last digit; a
+        // negative one is subtracted with its digits below x_r's last digit dropped, so the
+        // difference is that much too large.
+        const int64_t unit = int64_t{x->exponent} - n + 1;
+        double left = 0;
+        if (tmp->sign != 0) {
+            const int64_t from = tmp->sign > 0 ? unit : unit_before;
+            const int64_t k = int64_t{tmp->exponent} - from + 1;
+            if (k < n) {
+                const int32_t first = static_cast<int32_t>(std::max<int64_t>(k, 0));
+                double v = mp_unexp_mp2d(std::min(n - first, mp_lead_digits(radix)), radix,
+                                         mp_digits(tmp) + first);
+                // Digit `first` lies at tmp->exponent - first; v in units of radix^unit.
+                for (int64_t p = int64_t{tmp->exponent} - first; p < unit; ++p) v /= radix;
+                for (int64_t p = int64_t{tmp->exponent} - first; p > unit; --p) v *= radix;
+                left = tmp->sign * v;
+            }
+        }
+        // eps = u^2 - x_r^2 (y y beyond the packed digits) - x_r rho.
+        const mp_scaled minus_x_r{-x_r.m, x_r.e};
+        mp_scaled eps = mp_scaled_mul(radix, u, u);
+        eps = mp_scaled_add(radix, eps,
+                            mp_scaled_mul(radix, mp_scaled_mul(radix, minus_x_r, x_r), yy_tail));
+        eps = mp_scaled_add(radix, eps, mp_scaled_mul(radix, minus_x_r, rho));
+        // eps t - t^2 / (2 x_r), and y r / 2 for the digits of r beyond the packed ones.
+        mp_scaled c = mp_scaled_mul(radix, eps, t);
+        c = mp_scaled_add(radix, c,
+                          mp_scaled_normal(radix, {-t.m * t.m / (2 * x_r.m), 2 * t.e - x_r.e}));
+        c = mp_scaled_add(radix, c, mp_scaled_mul(radix, {y_r.m / 2, y_r.e}, r_tail));
+        // Whole units of the last digit go into x, the rest into what is left.
+        left += mp_add_d(n, radix, c.m, c.e, x, tmp);
+        const int64_t unit_after = int64_t{x->exponent} - n + 1;
+        for (int64_t p = unit; p < unit_after; ++p) left /= radix;
+        for (int64_t p = unit; p > unit_after; --p) left *= radix;
+        if (rem != nullptr) *rem = left;
+    }
     return m;
 }
+} // namespace
 
-int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
-                mp_number* tmp, int32_t nfft, double* d1, double* d2) {
+int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                       mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved) {
+    return sqrt_step(n, radix, a, x, y, tmp, e, d1, d2, saved, false, nullptr);
+}
+
+namespace {
+// The iteration; with `full` its steps at the full length take the second-order terms as well.
+int32_t sqrt_run(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                 mp_number* tmp, int32_t nfft, double* d1, double* d2, bool full, double* rem) {
+    if (rem != nullptr) *rem = 0;
     if (a->sign < 0) return -1;
     if (a->sign == 0) {
         mp_load_0(n, radix, x);
@@ -93,7 +172,19 @@ int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_n
     int32_t saved = 0;
     for (;;) {
         const int32_t prc = mp_newton_precision(s, n);
-        const int32_t m = mp_sqrt_newton(prc, radix, a, x, y, tmp, s.e, d1, d2, &saved);
+        const bool refine = full && s.e >= nfft;
+        const int32_t m = sqrt_step(prc, radix, a, x, y, tmp, s.e, d1, d2, &saved, refine, rem);
         if (!mp_newton_advance(&s, prc, m)) return 0;
     }
+}
+} // namespace
+
+int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                mp_number* tmp, int32_t nfft, double* d1, double* d2) {
+    return sqrt_run(n, radix, a, x, y, tmp, nfft, d1, d2, false, nullptr);
+}
+
+int32_t mp_sqrt_full(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                     mp_number* tmp, int32_t nfft, double* d1, double* d2, double* rem) {
+    return sqrt_run(n, radix, a, x, y, tmp, nfft, d1, d2, true, rem);
 }

@@ -47,10 +47,10 @@ TEST(ComputePi, SmallestRunIsOneIteration) {
     EXPECT_GE(run.total, 0.0);
 }
 
-TEST(ComputePi, SixtyFourDecimalsEndOneUnitLow) {
+TEST(ComputePi, SixtyFourDecimalsAreThoseOfPi) {
     const PiRun run = compute(16, 10000, 4);
     EXPECT_EQ(precisions(run.progress), (std::vector<int>{48, 80}));
-    EXPECT_EQ(run.text, "3.1415926535897932384626433832795028841971693993751058209749445922e0");
+    EXPECT_EQ(run.text, "3.1415926535897932384626433832795028841971693993751058209749445923e0");
 }
 
 TEST(ComputePi, SixIterationsFor1024Decimals) {
@@ -70,7 +70,7 @@ struct RadixCase {
 
 class ComputePiAtRadix : public testing::TestWithParam<RadixCase> {};
 
-TEST_P(ComputePiAtRadix, DecimalsMatchPiUpToTheLastFew) {
+TEST_P(ComputePiAtRadix, DecimalsAreThoseOfPi) {
     if (!pi_reference_available()) GTEST_SKIP() << "no MPFR reference";
     const RadixCase c = GetParam();
     const PiRun run = compute(c.nfft, c.radix, c.log10_radix);
@@ -78,7 +78,7 @@ TEST_P(ComputePiAtRadix, DecimalsMatchPiUpToTheLastFew) {
     ASSERT_EQ(run.text.size(), 2 + decimals + 2) << run.text.substr(0, 40);
     EXPECT_EQ(run.text.substr(0, 2), "3.");
     EXPECT_EQ(run.text.substr(2 + decimals), "e0");
-    EXPECT_TRUE(pi_decimals_within(run.text.substr(2, decimals), pi_last_decimals_tolerance));
+    EXPECT_TRUE(pi_decimals_match(run.text.substr(2, decimals)));
     // The last printed precision reaches past the record length.
     const std::vector<int> p = precisions(run.progress);
     ASSERT_FALSE(p.empty());

@@ -11,7 +11,7 @@ namespace {
 
 using PiLongRun = temp_dir_test<testing::TestWithParam<const char*>>;
 
-TEST_P(PiLongRun, DecimalsMatchPiUpToTheLastFew) {
+TEST_P(PiLongRun, DecimalsAreThoseOfPi) {
     if (!pi_reference_available()) GTEST_SKIP() << "no MPFR reference";
     EXPECT_TRUE(pi_run_writes_pi(dir, GetParam()));
 }

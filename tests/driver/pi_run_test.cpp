@@ -51,7 +51,7 @@ TEST_F(PiRun, FortyDigitsPrintsTheWholeRunAndWritesPi64) {
     EXPECT_EQ(file("pi64.txt"), "3.\n"
                                 "\n"
                                 "1415926535 8979323846 2643383279 5028841971 6939937510\n"
-                                "5820974944 5922\n"
+                                "5820974944 5923\n"
                                 "e0\n");
 }
 
@@ -87,11 +87,11 @@ TEST_F(PiRun, UnwritableDigitFileFailsTheRun) {
 
 using PiRunSize = temp_dir_test<testing::TestWithParam<const char*>>;
 
-TEST_P(PiRunSize, DecimalsMatchPiUpToTheLastFew) {
+TEST_P(PiRunSize, DecimalsAreThoseOfPi) {
     if (!pi_reference_available()) GTEST_SKIP() << "no MPFR reference";
     EXPECT_TRUE(pi_run_writes_pi(dir, GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, PiRunSize, testing::Values("4000", "65536", "262144"));
+INSTANTIATE_TEST_SUITE_P(Requests, PiRunSize, testing::Values("4000", "65536", "131072", "262144"));
 
 } // namespace

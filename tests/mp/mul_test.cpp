@@ -1,4 +1,5 @@
 // Products and squares against exact integer arithmetic.
+#include <cmath>
 #include <string>
 
 #include "support/mp_support.h"
@@ -81,18 +82,23 @@ exact truncated(int32_t radix, const exact& v, int32_t n) {
     return t;
 }
 
-// |z - want| in units of z's last digit (of radix^(1 - n) for a zero z).
-double ulps(int32_t n, int32_t radix, const mp_number* z, const exact& want) {
+// (want - z) in units of z's last digit (of radix^(1 - n) for a zero z), signed.
+double signed_ulps(int32_t n, int32_t radix, const mp_number* z, const exact& want) {
     exact got = digits_of(radix, z, 0, n);
     if (z->sign == 0) got.exp = 1 - n;
     const int64_t unit = got.exp;
-    exact diff = minus(radix, got, want);
+    exact diff = minus(radix, want, got);
     mpq_holder q;
-    mpz_abs(mpq_numref(q.q), diff.mant);
+    mpz_set(mpq_numref(q.q), diff.mant);
     mpz_ui_pow_ui(mpq_denref(q.q), static_cast<unsigned long>(radix),
                   static_cast<unsigned long>(unit - diff.exp));
     mpq_canonicalize(q.q);
     return mpq_get_d(q.q);
+}
+
+// |z - want| in units of z's last digit (of radix^(1 - n) for a zero z).
+double ulps(int32_t n, int32_t radix, const mp_number* z, const exact& want) {
+    return std::fabs(signed_ulps(n, radix, z, want));
 }
 
 // The split index, found here on its own: from nfft/2 + 1 past the places where both are zero.
@@ -205,6 +211,21 @@ void Products::full_product_and_square() {
     expect_near(z, truncated(radix, xy, n), 1.0, "mp_mul against the exact product cut");
     if (kind == Kind::short_operand || kind == Kind::zero) {
         expect_near(z, xy, 0.0, "mp_mul of short operands");
+    }
+
+    // mp_mul_rem: the product (its cross terms cut, not rounded, at their last digit), and what
+    // the exact one has beyond its last digit.
+    mp_buffer zr = dirty();
+    const double rem = mp_mul_rem(n, radix, x.get(), y.get(), zr.get(), tmp.get(), nfft, d1.data(),
+                                  d2.data(), d3.data());
+    expect_near(zr, truncated(radix, xy, n), 1.0, "mp_mul_rem against the exact product cut");
+    if (zr->sign != 0) {
+        // At the shortest lengths more of the low-times-low term lies beyond its leading
+        // coefficients.
+        EXPECT_NEAR(signed_ulps(n, radix, zr.get(), xy), rem, nfft <= 4 ? 0.25 : 0.01)
+            << "mp_mul_rem: " << mp_describe(zr.get(), std::min(n, 6));
+    } else {
+        EXPECT_EQ(rem, 0.0);
     }
 
     // The product written over either operand.
@@ -332,8 +353,7 @@ TEST(Products, LowTermCloseToTheHighProduct) {
         mp_mul(n, radix, x.get(), y.get(), z.get(), tmp.get(), nfft, d1.data(), d2.data(),
                d3.data());
         const exact xy = times(digits_of(radix, x.get(), 0, n), digits_of(radix, y.get(), 0, n));
-        EXPECT_LE(ulps(n, radix, z.get(), xy), sum_bound)
-            << mp_describe(z.get(), n);
+        EXPECT_LE(ulps(n, radix, z.get(), xy), sum_bound) << mp_describe(z.get(), n);
         results.push_back(mp_describe(z.get(), n));
     }
     EXPECT_EQ(results[0], results[1]);

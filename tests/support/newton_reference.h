@@ -14,6 +14,10 @@
 // measured against the integer square root, so exact to within one unit.
 double mp_ulps_from_sqrt(int32_t count, int32_t radix, const mp_number* x, const mpq_t value);
 
+// (sqrt(value) - x) in units of x's last digit, signed, to within 2^-30 of a unit.
+double mp_signed_ulps_from_sqrt(int32_t count, int32_t radix, const mp_number* x,
+                                const mpq_t value);
+
 // The error a Newton result of n digits may carry, in units of its last digit. The last step
 // starts from the approximation rounded to half the digits plus one, so the last digit of the
 // result is a guard digit, off by up to about radix / mantissa units; the result is within a few

@@ -28,5 +28,5 @@ testing::AssertionResult pi_run_writes_pi(const std::string& dir, const std::str
         return testing::AssertionFailure()
                << m[1] << " holds " << decimals.size() << " decimals for the request " << request;
     }
-    return pi_decimals_within(decimals, pi_last_decimals_tolerance);
+    return pi_decimals_match(decimals);
 }

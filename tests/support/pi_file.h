@@ -12,8 +12,8 @@
 std::string pi_file_decimals(const std::string& content);
 
 // Runs the program with the request in dir and checks that it succeeds, names the digit file
-// for at least the requested count, and writes decimals within pi_last_decimals_tolerance units
-// of the last decimal of pi.
+// for at least the requested count, and writes the decimals of pi (the last one may be one unit
+// low).
 testing::AssertionResult pi_run_writes_pi(const std::string& dir, const std::string& request);
 
 #endif

@@ -1,10 +1,5 @@
 #include "support/pi_reference.h"
 
-#include <gmp.h>
-
-#include <cstdlib>
-#include <cstring>
-
 #ifdef PI_AGM_HAVE_MPFR
 #include <mpfr.h>
 
@@ -71,24 +66,4 @@ testing::AssertionResult pi_decimals_match(const std::string& got) {
     return testing::AssertionFailure()
            << got.size() << " decimals differ from pi at decimal " << i + 1 << ": got ..."
            << got.substr(from, 30) << ", pi has ..." << ref.substr(from, 30);
-}
-
-testing::AssertionResult pi_decimals_within(const std::string& got, int64_t units) {
-    if (!pi_reference_available()) return testing::AssertionFailure() << "no reference digits";
-    if (got.empty() || got.find_first_not_of("0123456789") != std::string::npos) {
-        return testing::AssertionFailure() << "not a string of decimals";
-    }
-    const std::string ref = pi_reference_decimals(static_cast<int64_t>(got.size()));
-    mpz_t a, b;
-    mpz_init_set_str(a, got.c_str(), 10);
-    mpz_init_set_str(b, ref.c_str(), 10);
-    mpz_sub(a, a, b);
-    const bool close = mpz_cmpabs_ui(a, static_cast<unsigned long>(units)) <= 0;
-    char* diff = mpz_get_str(nullptr, 10, a);
-    const std::string text = std::strlen(diff) > 40 ? "a large number" : diff;
-    std::free(diff);
-    mpz_clears(a, b, nullptr);
-    if (close) return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << got.size() << " decimals are " << text << " units of the last decimal away from pi";
 }
