@@ -1,6 +1,7 @@
 // Time of the Newton operations on n = nfft + 2 digit numbers in base 10000, from nfft 2^10 to
-// 2^20: the square root with its reciprocal (mp_sqrt, as each AGM iteration runs it), the
-// reciprocal (mp_inv) and the inverse square root of 8 (mp_invisqrt). The products they are built
+// 2^20: the square root with its reciprocal (mp_sqrt, and mp_sqrt_full with the second-order
+// terms and the remainder, as each AGM iteration runs it), the reciprocal (mp_inv) and the
+// inverse square root of 8 (mp_invisqrt). The products they are built
 // of are timed by mp_mul_bench.
 #include <benchmark/benchmark.h>
 
@@ -58,6 +59,15 @@ void square_root(benchmark::State& state) {
     });
 }
 
+void square_root_full(benchmark::State& state) {
+    run(state, [](newton_storage& s) {
+        double rem = 0;
+        mp_sqrt_full(s.n, radix, s.record(0), s.record(1), s.record(2), s.record(3), s.nfft,
+                     s.d1.data(), s.d2.data(), &rem);
+        benchmark::DoNotOptimize(rem);
+    });
+}
+
 void reciprocal(benchmark::State& state) {
     run(state, [](newton_storage& s) {
         mp_inv(s.n, radix, s.record(0), s.record(1), s.record(2), s.record(3), s.nfft, s.d1.data(),
@@ -73,6 +83,10 @@ void inverse_square_root(benchmark::State& state) {
 }
 
 BENCHMARK(square_root)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(square_root_full)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(reciprocal)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(inverse_square_root)
     ->RangeMultiplier(4)

@@ -1,5 +1,6 @@
 // Time of the FFT products of n = nfft + 2 digit numbers in base 10000, from nfft 2^8 to 2^22:
-// the full product, the full square, the half-length square, and the error test of a run.
+// the full product (mp_mul, and mp_mul_rem with what it leaves below its last digit), the full
+// square, the half-length square, and the error test of a run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -49,6 +50,18 @@ void mul(benchmark::State& state) {
     report(state, o.n);
 }
 
+// The product with what it leaves below its last digit, as each AGM iteration takes it.
+void mul_rem(benchmark::State& state) {
+    operands o(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(mp_mul_rem(o.n, 10000, o.x.get(), o.y.get(), o.out.get(),
+                                            o.tmp.get(), o.nfft, o.d1.data(), o.d2.data(),
+                                            o.d3.data()));
+        benchmark::ClobberMemory();
+    }
+    report(state, o.n);
+}
+
 void squ(benchmark::State& state) {
     operands o(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
@@ -76,6 +89,7 @@ void radix_test(benchmark::State& state) {
 }
 
 BENCHMARK(mul)->RangeMultiplier(4)->Range(1 << 8, 1 << 22)->Unit(benchmark::kMicrosecond);
+BENCHMARK(mul_rem)->RangeMultiplier(4)->Range(1 << 8, 1 << 22)->Unit(benchmark::kMicrosecond);
 BENCHMARK(squ)->RangeMultiplier(4)->Range(1 << 8, 1 << 22)->Unit(benchmark::kMicrosecond);
 BENCHMARK(squh)->RangeMultiplier(4)->Range(1 << 8, 1 << 22)->Unit(benchmark::kMicrosecond);
 BENCHMARK(radix_test)->RangeMultiplier(4)->Range(1 << 8, 1 << 22)->Unit(benchmark::kMicrosecond);
