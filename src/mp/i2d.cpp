@@ -3,6 +3,53 @@
 
 #include "mp/mp.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace {
+// The balancing of digits j = top down to 3 (digit j is d[j - 1]) eight at a time, from the
+// least significant end: digit j is carried up when it is at least radix/2, or is radix/2 - 1
+// and receives a carry itself. Without a digit radix/2 - 1 in a block, every carry in it is
+// known from the digits alone; a block with one (about 8 in radix) goes digit by digit. Returns
+// the next digit to balance, with *carry the carry into it, and writes out[j] for the digits
+// done.
+int32_t balance_blocks(const int16_t* d, int32_t radix, int32_t top, double* out, int32_t* carry) {
+    const int32_t half = radix / 2;
+    const __m128i at_least = _mm_set1_epi16(static_cast<int16_t>(half - 1));
+    const __m128i radix16 = _mm_set1_epi16(static_cast<int16_t>(radix));
+    int32_t j = top;
+    int32_t c = *carry;
+    // Block of digits j - 7 .. j, lane k holding digit j - 7 + k (the most significant first).
+    for (; j - 7 >= 3; j -= 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j - 8));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(x, at_least)) != 0) {
+            for (int32_t k = j; k > j - 8; --k) {
+                const int32_t v = d[k - 1] + c;
+                c = v >= half ? 1 : 0;
+                out[k] = v - c * radix;
+            }
+            continue;
+        }
+        // up: -1 where the digit is carried up. Lane k receives the carry of lane k + 1, lane 7
+        // the one from below the block.
+        const __m128i up = _mm_cmpgt_epi16(x, at_least);
+        const __m128i from_below = _mm_insert_epi16(_mm_srli_si128(up, 2), -c, 7);
+        const __m128i v = _mm_sub_epi16(_mm_sub_epi16(x, from_below), _mm_and_si128(up, radix16));
+        const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+        const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+        double* o = out + j - 7;
+        _mm_storeu_pd(o, _mm_cvtepi32_pd(lo));
+        _mm_storeu_pd(o + 2, _mm_cvtepi32_pd(_mm_srli_si128(lo, 8)));
+        _mm_storeu_pd(o + 4, _mm_cvtepi32_pd(hi));
+        _mm_storeu_pd(o + 6, _mm_cvtepi32_pd(_mm_srli_si128(hi, 8)));
+        c = _mm_extract_epi16(up, 0) & 1;
+    }
+    *carry = c;
+    return j;
+}
+} // namespace
+#endif
+
 // Packs len = min(n - shift, nfft/2 + 1) digits from index shift on. Digits from the third on are
 // balanced into [-radix/2, radix/2), which keeps the convolution coefficients and their rounding
 // error small; the carry of the balancing lands on the second digit, and the first digit stays as
@@ -21,8 +68,12 @@ void mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_
     if (len >= 2) {
         const int32_t half = radix / 2;
         int32_t carry = 0;
+        int32_t j = len;
+#if defined(__SSE2__)
+        j = balance_blocks(digits + shift, radix, j, out, &carry);
+#endif
         // Branch-free: whether a digit is balanced is as random as the digits are.
-        for (int32_t j = len; j >= 3; --j) {
+        for (; j >= 3; --j) {
             const int32_t d = digits[shift + j - 1] + carry;
             carry = d >= half ? 1 : 0;
             out[j] = d - carry * radix;

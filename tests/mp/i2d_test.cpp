@@ -101,4 +101,53 @@ TEST(Pack, KeepsTheValueOfRandomDigits) {
     }
 }
 
+// Balancing as a digit-by-digit definition: digit j (from the third) is d + carry from the digit
+// below, less radix where that reaches radix/2, which then carries one up.
+std::vector<double> balanced_by_definition(int32_t radix, int32_t nfft, const mp_buffer& x,
+                                           int32_t len) {
+    std::vector<double> out(static_cast<std::size_t>(nfft) + 2, 0.0);
+    int32_t carry = 0;
+    for (int32_t j = len; j >= 3; --j) {
+        const int32_t d = mp_digits(x.get())[j - 1] + carry;
+        carry = 2 * d >= radix ? 1 : 0;
+        out[static_cast<std::size_t>(j)] = d - carry * radix;
+    }
+    out[2] = mp_digits(x.get())[1] + carry;
+    out[1] = mp_digits(x.get())[0];
+    return out;
+}
+
+// Digits of radix/2 - 1 pass a carry on: runs of them, within and across blocks of digits, and
+// digits on either side of radix/2, give the balancing of the definition at long lengths too.
+TEST(Pack, CarriesThroughRunsOfDigitsJustBelowHalf) {
+    std::mt19937_64 rng(11);
+    for (int32_t radix : {10, 10000}) {
+        const int32_t half = radix / 2;
+        for (int32_t nfft : {64, 256, 4096}) {
+            const int32_t n = nfft + 2;
+            const int32_t len = nfft / 2 + 1;
+            for (int pattern = 0; pattern < 4; ++pattern) {
+                mp_buffer x(n);
+                mp_random(n, radix, rng, x.get(), 0, 0, false);
+                int16_t* d = x.digits();
+                for (int32_t i = 1; i < n; ++i) {
+                    const int32_t r = static_cast<int32_t>(rng() % 8);
+                    if (pattern == 0) d[i] = static_cast<int16_t>(half - 1); // one long run
+                    if (pattern == 1 && r < 4) d[i] = static_cast<int16_t>(half - 1);
+                    if (pattern == 2 && r < 2) d[i] = static_cast<int16_t>(half - 1 + r);
+                    if (pattern == 3 && i % 9 == 0) d[i] = static_cast<int16_t>(half - 1);
+                }
+                d[len - 1] = static_cast<int16_t>(half); // a carry into the run from below
+                const std::vector<double> got = pack(n, radix, nfft, 0, x.get());
+                const std::vector<double> want = balanced_by_definition(radix, nfft, x, len);
+                for (int32_t j = 1; j <= len; ++j) {
+                    ASSERT_EQ(got[static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)])
+                        << "radix " << radix << " nfft " << nfft << " pattern " << pattern << " j "
+                        << j;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
