@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mp/mp.h"
 
 // The index from which the low part of x (and y) is packed: the first index from start on, below
@@ -41,11 +45,112 @@ void mp_mul_add_low_low(int32_t n, int32_t radix, int32_t nfft, int32_t i, const
 void mp_mul_low_product(int32_t n, int32_t radix, const double* d1, const mp_number* y,
                         mp_number* low, int32_t nfft, double* d2);
 
+// Where the spectral steps work: one pair (j, k), or (with SSE2) two pairs, (j, k) and
+// (j - 2, k + 2), the first in the low half of every register.
+struct mp_mul_rc_at1 {
+    int32_t j, k;
+};
+struct mp_mul_rc_at2 {
+    int32_t j, k;
+};
+
+// The complex values at j and k of one pair (T = double) or of two (T = mp_mul_rc_v2).
+template <typename T> struct mp_mul_rc_point { T jr, ji, kr, ki; };
+
+inline mp_mul_rc_point<double> mp_mul_rc_load(const double* x, mp_mul_rc_at1 at) {
+    return {x[at.j], x[at.j + 1], x[at.k], x[at.k + 1]};
+}
+
+inline void mp_mul_rc_store(double* x, mp_mul_rc_at1 at, const mp_mul_rc_point<double>& p) {
+    x[at.j] = p.jr;
+    x[at.j + 1] = p.ji;
+    x[at.k] = p.kr;
+    x[at.k + 1] = p.ki;
+}
+
+inline double mp_mul_rc_splat(double v, double) {
+    return v;
+}
+
+#if defined(__SSE2__)
+// Two doubles of one register: the type of __m128d without its aliasing attribute, which a
+// template argument cannot carry.
+typedef double mp_mul_rc_v2 __attribute__((vector_size(16)));
+
+inline mp_mul_rc_point<mp_mul_rc_v2> mp_mul_rc_load(const double* x, mp_mul_rc_at2 at) {
+    const __m128d j0 = _mm_loadu_pd(x + at.j);
+    const __m128d j1 = _mm_loadu_pd(x + at.j - 2);
+    const __m128d k0 = _mm_loadu_pd(x + at.k);
+    const __m128d k1 = _mm_loadu_pd(x + at.k + 2);
+    return {_mm_unpacklo_pd(j0, j1), _mm_unpackhi_pd(j0, j1), _mm_unpacklo_pd(k0, k1),
+            _mm_unpackhi_pd(k0, k1)};
+}
+
+inline void mp_mul_rc_store(double* x, mp_mul_rc_at2 at, const mp_mul_rc_point<mp_mul_rc_v2>& p) {
+    _mm_storeu_pd(x + at.j, _mm_unpacklo_pd(p.jr, p.ji));
+    _mm_storeu_pd(x + at.j - 2, _mm_unpackhi_pd(p.jr, p.ji));
+    _mm_storeu_pd(x + at.k, _mm_unpacklo_pd(p.kr, p.ki));
+    _mm_storeu_pd(x + at.k + 2, _mm_unpackhi_pd(p.kr, p.ki));
+}
+
+inline mp_mul_rc_v2 mp_mul_rc_splat(double v, mp_mul_rc_v2) {
+    return _mm_set1_pd(v);
+}
+#endif
+
+// Post-processing of a pair: turns the complex transform there into the transform of the real
+// sequence. Returns the processed values without storing them. The forms below are written once
+// for both kinds of T, so one pair and two pairs make the same roundings.
+template <typename T>
+inline mp_mul_rc_point<T> mp_mul_rc_post(const mp_mul_rc_point<T>& x, T wkr, T wki) {
+    const T xr = x.jr - x.kr;
+    const T xi = x.ji + x.ki;
+    const T yr = wkr * xr - wki * xi;
+    const T yi = wkr * xi + wki * xr;
+    return {x.jr - yr, x.ji - yi, x.kr + yr, x.ki - yi};
+}
+
+template <typename At, typename T>
+inline mp_mul_rc_point<T> mp_mul_rc_post(const double* x, At at, T wkr, T wki) {
+    return mp_mul_rc_post(mp_mul_rc_load(x, at), wkr, wki);
+}
+
+// Pointwise complex products, squares and sums of two pairs.
+template <typename T>
+inline mp_mul_rc_point<T> mp_mul_rc_times(const mp_mul_rc_point<T>& a,
+                                          const mp_mul_rc_point<T>& b) {
+    return {a.jr * b.jr - a.ji * b.ji, a.jr * b.ji + a.ji * b.jr, a.kr * b.kr - a.ki * b.ki,
+            a.kr * b.ki + a.ki * b.kr};
+}
+
+template <typename T> inline mp_mul_rc_point<T> mp_mul_rc_square(const mp_mul_rc_point<T>& a) {
+    const T two = mp_mul_rc_splat(2.0, a.jr);
+    return {a.jr * a.jr - a.ji * a.ji, two * a.jr * a.ji, a.kr * a.kr - a.ki * a.ki,
+            two * a.kr * a.ki};
+}
+
+template <typename T>
+inline mp_mul_rc_point<T> mp_mul_rc_plus(const mp_mul_rc_point<T>& a, const mp_mul_rc_point<T>& b) {
+    return {a.jr + b.jr, a.ji + b.ji, a.kr + b.kr, a.ki + b.ki};
+}
+
+// Pre-processing of a pair of products (the inverse of the post-processing), stored at j and k.
+template <typename At, typename T>
+inline void mp_mul_rc_pre_store(double* x, At at, const mp_mul_rc_point<T>& p, T wkr, T wki) {
+    const T xr = p.jr - p.kr;
+    const T xi = p.ji + p.ki;
+    const T yr = wkr * xr + wki * xi;
+    const T yi = wkr * xi - wki * xr;
+    mp_mul_rc_store(x, at, mp_mul_rc_point<T>{p.jr - yr, p.ji - yi, p.kr + yr, p.ki - yi});
+}
+
 // Visits the pairs (j, nfft - j) for even j from nfft/2 - 2 down to 2, calling
-// pair(j, nfft - j, wkr, wki) with wkr = 0.5 - 0.5 sin(j theta), wki = 0.5 cos(j theta) and
+// pair(at, wkr, wki) with wkr = 0.5 - 0.5 sin(j theta), wki = 0.5 cos(j theta) and
 // theta = pi / nfft. The twiddles come from a three-term recurrence over blocks of 128 pairs,
 // restarted from one sine and one cosine at the start of every block, so the recurrence error
-// never grows over more than 128 steps. Needs nfft >= 4.
+// never grows over more than 128 steps. With SSE2 the pairs go two at a time (at an
+// mp_mul_rc_at2, the twiddles of both in one register each), a last odd one alone (at an
+// mp_mul_rc_at1); the twiddles are the same values in the same order. Needs nfft >= 4.
 template <typename Pair> inline void mp_mul_rc_pairs(int32_t nfft, Pair pair) {
     const double theta = 3.141592653589793 / nfft;
     const double cs = std::cos(theta);
@@ -57,17 +162,31 @@ template <typename Pair> inline void mp_mul_rc_pairs(int32_t nfft, Pair pair) {
     double prev_i = 0.0;
     double wkr = sn * sn; // twiddle of j = nfft/2 - 2
     double wki = sn * cs;
+    const auto advance = [&] {
+        const double next_i = prev_i + w2 * (0.5 - wkr);
+        const double next_r = prev_r + w2 * wki;
+        prev_r = wkr;
+        prev_i = wki;
+        wkr = next_r;
+        wki = next_i;
+    };
     int32_t i = nfft / 2;
     for (;;) {
         const int32_t u = std::max(i - 256, 2);
-        for (int32_t j = i - 2; j >= u; j -= 2) {
-            pair(j, nfft - j, wkr, wki);
-            const double next_i = prev_i + w2 * (0.5 - wkr);
-            const double next_r = prev_r + w2 * wki;
-            prev_r = wkr;
-            prev_i = wki;
-            wkr = next_r;
-            wki = next_i;
+        int32_t j = i - 2;
+#if defined(__SSE2__)
+        for (; j - 2 >= u; j -= 4) {
+            const double r0 = wkr;
+            const double i0 = wki;
+            advance();
+            pair(mp_mul_rc_at2{j, nfft - j}, mp_mul_rc_v2(_mm_set_pd(wkr, r0)),
+                 mp_mul_rc_v2(_mm_set_pd(wki, i0)));
+            advance();
+        }
+#endif
+        for (; j >= u; j -= 2) {
+            pair(mp_mul_rc_at1{j, nfft - j}, wkr, wki);
+            advance();
         }
         if (u == 2) return;
         const double s = 0.5 * std::sin(u * theta);
@@ -78,61 +197,6 @@ template <typename Pair> inline void mp_mul_rc_pairs(int32_t nfft, Pair pair) {
         wki = k * c2 + s * s2;
         i = u;
     }
-}
-
-// Two complex values at double indices j and k.
-struct mp_mul_rc_point2 {
-    double jr, ji, kr, ki;
-};
-
-// Post-processing of the pair (j, k) of x: turns the complex transform there into the transform
-// of the real sequence. Returns the processed values without storing them.
-inline mp_mul_rc_point2 mp_mul_rc_post(const double* x, int32_t j, int32_t k, double wkr,
-                                       double wki) {
-    const double xr = x[j] - x[k];
-    const double xi = x[j + 1] + x[k + 1];
-    const double yr = wkr * xr - wki * xi;
-    const double yi = wkr * xi + wki * xr;
-    return {x[j] - yr, x[j + 1] - yi, x[k] + yr, x[k + 1] - yi};
-}
-
-inline void mp_mul_rc_store(double* x, int32_t j, int32_t k, const mp_mul_rc_point2& p) {
-    x[j] = p.jr;
-    x[j + 1] = p.ji;
-    x[k] = p.kr;
-    x[k + 1] = p.ki;
-}
-
-inline mp_mul_rc_point2 mp_mul_rc_load(const double* x, int32_t j, int32_t k) {
-    return {x[j], x[j + 1], x[k], x[k + 1]};
-}
-
-// Pointwise complex products, squares and sums of two pairs.
-inline mp_mul_rc_point2 mp_mul_rc_times(const mp_mul_rc_point2& a, const mp_mul_rc_point2& b) {
-    return {a.jr * b.jr - a.ji * b.ji, a.jr * b.ji + a.ji * b.jr, a.kr * b.kr - a.ki * b.ki,
-            a.kr * b.ki + a.ki * b.kr};
-}
-
-inline mp_mul_rc_point2 mp_mul_rc_square(const mp_mul_rc_point2& a) {
-    return {a.jr * a.jr - a.ji * a.ji, 2.0 * a.jr * a.ji, a.kr * a.kr - a.ki * a.ki,
-            2.0 * a.kr * a.ki};
-}
-
-inline mp_mul_rc_point2 mp_mul_rc_plus(const mp_mul_rc_point2& a, const mp_mul_rc_point2& b) {
-    return {a.jr + b.jr, a.ji + b.ji, a.kr + b.kr, a.ki + b.ki};
-}
-
-// Pre-processing of a pair of products (the inverse of the post-processing), stored at j and k.
-inline void mp_mul_rc_pre_store(double* x, int32_t j, int32_t k, const mp_mul_rc_point2& p,
-                                double wkr, double wki) {
-    const double xr = p.jr - p.kr;
-    const double xi = p.ji + p.ki;
-    const double yr = wkr * xr + wki * xi;
-    const double yi = wkr * xi - wki * xr;
-    x[j] = p.jr - yr;
-    x[j + 1] = p.ji - yi;
-    x[k] = p.kr + yr;
-    x[k + 1] = p.ki - yi;
 }
 
 // The complex product a[m] times b[m] at double index m, and the square.

@@ -6,32 +6,32 @@
 void mp_mul_rcmul(int32_t nfft, double* a, double* b) {
     const int32_t m = nfft / 2;
     mp_mul_rc_middle_times(a, b, b, m);
-    mp_mul_rc_pairs(nfft, [=](int32_t j, int32_t k, double wkr, double wki) {
-        const mp_mul_rc_point2 pa = mp_mul_rc_post(a, j, k, wkr, wki);
-        mp_mul_rc_store(a, j, k, pa);
-        const mp_mul_rc_point2 pb = mp_mul_rc_post(b, j, k, wkr, wki);
-        mp_mul_rc_pre_store(b, j, k, mp_mul_rc_times(pa, pb), wkr, wki);
+    mp_mul_rc_pairs(nfft, [=](auto at, auto wkr, auto wki) {
+        const auto pa = mp_mul_rc_post(a, at, wkr, wki);
+        mp_mul_rc_store(a, at, pa);
+        const auto pb = mp_mul_rc_post(b, at, wkr, wki);
+        mp_mul_rc_pre_store(b, at, mp_mul_rc_times(pa, pb), wkr, wki);
     });
 }
 
 void mp_mul_rcmul_nt_in1(int32_t nfft, const double* a, double* b) {
     const int32_t m = nfft / 2;
     mp_mul_rc_middle_times(a, b, b, m);
-    mp_mul_rc_pairs(nfft, [=](int32_t j, int32_t k, double wkr, double wki) {
-        const mp_mul_rc_point2 pa = mp_mul_rc_load(a, j, k);
-        const mp_mul_rc_point2 pb = mp_mul_rc_post(b, j, k, wkr, wki);
-        mp_mul_rc_pre_store(b, j, k, mp_mul_rc_times(pa, pb), wkr, wki);
+    mp_mul_rc_pairs(nfft, [=](auto at, auto wkr, auto wki) {
+        const auto pa = mp_mul_rc_load(a, at);
+        const auto pb = mp_mul_rc_post(b, at, wkr, wki);
+        mp_mul_rc_pre_store(b, at, mp_mul_rc_times(pa, pb), wkr, wki);
     });
 }
 
 void mp_mul_rcmul_nt_in2(int32_t nfft, double* a, double* b) {
     const int32_t m = nfft / 2;
     mp_mul_rc_middle_times(a, b, b, m);
-    mp_mul_rc_pairs(nfft, [=](int32_t j, int32_t k, double wkr, double wki) {
-        const mp_mul_rc_point2 pa = mp_mul_rc_post(a, j, k, wkr, wki);
-        mp_mul_rc_store(a, j, k, pa);
-        const mp_mul_rc_point2 pb = mp_mul_rc_load(b, j, k);
-        mp_mul_rc_pre_store(b, j, k, mp_mul_rc_times(pa, pb), wkr, wki);
+    mp_mul_rc_pairs(nfft, [=](auto at, auto wkr, auto wki) {
+        const auto pa = mp_mul_rc_post(a, at, wkr, wki);
+        mp_mul_rc_store(a, at, pa);
+        const auto pb = mp_mul_rc_load(b, at);
+        mp_mul_rc_pre_store(b, at, mp_mul_rc_times(pa, pb), wkr, wki);
     });
 }
 
@@ -39,11 +39,11 @@ void mp_mul_rcmul_nt_in2(int32_t nfft, double* a, double* b) {
 void mp_mul_rcmul_nt_out(int32_t nfft, double* a, double* b) {
     const int32_t m = nfft / 2;
     mp_mul_rc_middle_times(a, b, b, m);
-    mp_mul_rc_pairs(nfft, [=](int32_t j, int32_t k, double wkr, double wki) {
-        const mp_mul_rc_point2 pa = mp_mul_rc_post(a, j, k, wkr, wki);
-        mp_mul_rc_store(a, j, k, pa);
-        const mp_mul_rc_point2 pb = mp_mul_rc_post(b, j, k, wkr, wki);
-        mp_mul_rc_store(b, j, k, mp_mul_rc_times(pa, pb));
+    mp_mul_rc_pairs(nfft, [=](auto at, auto wkr, auto wki) {
+        const auto pa = mp_mul_rc_post(a, at, wkr, wki);
+        mp_mul_rc_store(a, at, pa);
+        const auto pb = mp_mul_rc_post(b, at, wkr, wki);
+        mp_mul_rc_store(b, at, mp_mul_rc_times(pa, pb));
     });
 }
 
@@ -54,11 +54,10 @@ void mp_mul_rcmul_nt_in1_add(int32_t nfft, const double* a, double* b, double* a
     const double im = acc[m + 1] + a[m] * b[m + 1] + a[m + 1] * b[m];
     acc[m] = re;
     acc[m + 1] = im;
-    mp_mul_rc_pairs(nfft, [=](int32_t j, int32_t k, double wkr, double wki) {
-        const mp_mul_rc_point2 pa = mp_mul_rc_load(a, j, k);
-        const mp_mul_rc_point2 pb = mp_mul_rc_post(b, j, k, wkr, wki);
-        const mp_mul_rc_point2 sum =
-            mp_mul_rc_plus(mp_mul_rc_load(acc, j, k), mp_mul_rc_times(pa, pb));
-        mp_mul_rc_pre_store(acc, j, k, sum, wkr, wki);
+    mp_mul_rc_pairs(nfft, [=](auto at, auto wkr, auto wki) {
+        const auto pa = mp_mul_rc_load(a, at);
+        const auto pb = mp_mul_rc_post(b, at, wkr, wki);
+        const auto sum = mp_mul_rc_plus(mp_mul_rc_load(acc, at), mp_mul_rc_times(pa, pb));
+        mp_mul_rc_pre_store(acc, at, sum, wkr, wki);
     });
 }
