@@ -81,6 +81,32 @@ measure() {
         }'
 }
 
+# Runs pi-agm and the peer in turn, count times each (A B A B ...), after one run of pi-agm that
+# also tells the decimals the peer is to compute; pi-agm's last digit file is kept. Prints
+# "decimals a_median a_min a_max a_peak b_median b_min b_max b_peak ratio", the ratio being the
+# median of the run-by-run ratios, so that a drift of the machine's speed hits both alike.
+measure_pair() {
+    local count=$1 request=$2
+    local a=() b=() r=() a_peak=0 b_peak=0 us ub kib decimals
+    timed_run "$pi_agm" "$request" >/dev/null
+    decimals=$(last_decimals)
+    for ((i = 0; i < count; i++)); do
+        read -r us kib < <(timed_run "$pi_agm" "$request")
+        mv "$work/pi$decimals.txt" "$work/kept"
+        a+=("$us")
+        ((kib > a_peak)) && a_peak=$kib
+        read -r ub kib < <(timed_run "$peer" "$decimals")
+        b+=("$ub")
+        ((kib > b_peak)) && b_peak=$kib
+        r+=("$(awk -v x="$us" -v y="$ub" 'BEGIN { printf "%.6f", x / y }')")
+    done
+    local stats='{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.4f %.4f %.4f", m / s, t[1] / s, t[NR] / s }'
+    echo "$decimals" \
+        "$(printf '%s\n' "${a[@]}" | sort -n | awk -v s=1e6 "$stats") $a_peak" \
+        "$(printf '%s\n' "${b[@]}" | sort -n | awk -v s=1e6 "$stats") $b_peak" \
+        "$(printf '%s\n' "${r[@]}" | sort -n | awk -v s=1 "$stats" | cut -d' ' -f1)"
+}
+
 # The decimals pi-agm computed in its last run (log10_radix * nfft), from its own announcement.
 last_decimals() {
     sed -n 's/^calculating \([0-9]*\) digits.*/\1/p' "$work/out"
@@ -109,16 +135,17 @@ declare -A median_of
 for request in $requests; do
     count=$runs
     ((request >= 4000000)) && count=$runs_large
-    read -r a_med a_min a_max a_kib < <(measure "$count" "$pi_agm" "$request")
-    decimals=$(last_decimals)
-    mv "$work/pi$decimals.txt" "$work/kept"
-    median_of[$request]=$a_med
     b_med= b_min= b_max= b_kib= ratio= agree=
     if ((have_peer)); then
-        read -r b_med b_min b_max b_kib < <(measure "$count" "$peer" "$decimals")
-        ratio=$(awk -v a="$a_med" -v b="$b_med" 'BEGIN { printf "%.3f", a / b }')
+        read -r decimals a_med a_min a_max a_kib b_med b_min b_max b_kib ratio \
+            < <(measure_pair "$count" "$request")
+        ratio=$(awk -v r="$ratio" 'BEGIN { printf "%.3f", r }')
         agree=$(agreement "$decimals")
+    else
+        read -r a_med a_min a_max a_kib < <(measure "$count" "$pi_agm" "$request")
+        decimals=$(last_decimals)
     fi
+    median_of[$request]=$a_med
     echo "$request,$decimals,$count,$a_med,$a_min,$a_max,$a_kib,$b_med,$b_min,$b_max,$b_kib,$ratio,$agree" \
         >>"$programs_csv"
     printf '%10s %10s %12s %12s %8s %12s %12s %10s\n' "$request" "$decimals" "$a_med" \
