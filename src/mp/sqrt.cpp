@@ -38,12 +38,13 @@ void mp_sqrt_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
 
 namespace {
 // One coupled step; with `refine` (the steps at the full length) the products and the update of
-// y keep every digit the transforms give, and x gets the second-order terms of its correction:
+// y keep six digits more, and x gets the second-order terms of its correction:
 // with x_r the rounded x, r = a - x_r^2, y_r = (1 - eps) / x_r and t = y_r r / 2,
 //   sqrt(a) = x_r + r / (2 x_r) - r^2 / (8 x_r^3) + ... = x_r + t + eps t - t^2 / (2 x_r) + ...
-// The y of the step is exact, so 1 - x_r y = u^2 with u = (y - y_old) / y_old, and the rounding
-// of y to h digits by rho gives eps = u^2 - x_r rho. The transforms hold the first e/2 + 1 digits
-// of each factor; what the digits beyond them add is taken from their leading digits too.
+// The y of the step is exact to far below what eps needs, so 1 - x_r y = u^2 with u = (y - y_old) /
+// y_old, and the rounding of y to h digits by rho gives eps = u^2 - x_r rho. The transforms hold
+// the first e/2 + 1 digits of each factor; what the digits beyond them add is taken from their
+// leading digits too.
 int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                   mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved, bool refine,
                   double* rem) {
@@ -51,7 +52,9 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     // The length of the previous step when lengths double.
     const int32_t g = std::max(e / 2, 2);
     const int32_t cnt = std::max(n / 2 + 1, n - h);
-    const int32_t wide = refine ? n : cnt;
+    // The refinement reads the update of y and the correction t a few digits beyond cnt; more
+    // would change nothing it takes.
+    const int32_t wide = refine ? std::min(n, cnt + 6) : cnt;
     // y back to the precision it had after the previous step; if that step left the transform
     // of exactly this y in d1, square it from there.
     mp_round(wide, radix, g / 2 + 1, y);
