@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <utility>
 
 #include "mp/mp.h"
 #include "mp/newton_refine.h"

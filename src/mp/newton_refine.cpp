@@ -1,7 +1,6 @@
 #include "mp/newton_refine.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 mp_scaled mp_scaled_of(int32_t count, int32_t radix, const mp_number* a) {

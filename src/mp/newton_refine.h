@@ -1,8 +1,8 @@
-// The second-order terms of a Newton step, added after the last step. A step that starts from an
-// approximation of h digits and corrects it to n = 2h digits leaves an error of the order of the
-// square of its correction, which reaches the last digits of the record; those terms are small
-// enough that their leading digits in double precision give them to within a unit of the last
-// digit.
+// The second-order terms of a Newton step, which mp_sqrt_full adds in its full-length steps. A
+// step that starts from an approximation of h digits and corrects it to n = 2h digits leaves an
+// error of the order of the square of its correction, which reaches the last digits of the
+// record; those terms are small enough that their leading digits in double precision give them
+// to within a unit of the last digit.
 #ifndef PI_AGM_MP_NEWTON_REFINE_H
 #define PI_AGM_MP_NEWTON_REFINE_H
 
