@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "fft/fft.h"
 
 #ifdef PI_AGM_HAVE_FFTW
@@ -16,18 +16,11 @@
 namespace {
 
 std::vector<double> random_points(int n) {
-    std::mt19937_64 rng(12345);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> a(static_cast<std::size_t>(n));
-    for (double& v : a) v = dist(rng);
-    return a;
+    return bench_random(static_cast<std::size_t>(n), 12345);
 }
 
 void report_points(benchmark::State& state, int points) {
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * points);
-    state.counters["points"] = points;
-    state.counters["per_point"] = benchmark::Counter(
-        points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench_report(state, points, "points", "per_point");
 }
 
 // The transform does not scale, so repeated calls grow the data by about sqrt(N) each; it is

@@ -6,9 +6,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "fft/fft.h"
 
 #ifdef PI_AGM_HAVE_FFTW
@@ -21,16 +21,11 @@ constexpr int kShortest = 1 << 10; // doubles
 constexpr int kLongest = 1 << 22;
 
 std::vector<double> random_points(int n) {
-    std::mt19937_64 rng(2026);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> a(static_cast<std::size_t>(n));
-    for (double& v : a) v = dist(rng);
-    return a;
+    return bench_random(static_cast<std::size_t>(n), 2026);
 }
 
 void report_points(benchmark::State& state, int points) {
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * points);
-    state.counters["points"] = points;
+    bench_report(state, points, "points");
 }
 
 // A round trip multiplies the data by N; it is restored from the start copy long before it

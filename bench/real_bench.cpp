@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "fft/fft.h"
 
 #ifdef PI_AGM_HAVE_FFTW
@@ -19,18 +19,11 @@
 namespace {
 
 std::vector<double> random_values(std::size_t count) {
-    std::mt19937_64 rng(20261222);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    std::vector<double> x(count);
-    for (double& v : x) v = uniform(rng);
-    return x;
+    return bench_random(count, 20261222);
 }
 
 void report_values(benchmark::State& state, int values) {
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * values);
-    state.counters["values"] = values;
-    state.counters["per_value"] = benchmark::Counter(
-        values, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench_report(state, values, "values", "per_value");
 }
 
 // Applies transform(n, a) over and over to the same array. No transform scales, so the data grow

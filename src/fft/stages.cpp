@@ -123,25 +123,13 @@ void cftmdl2_sse2(int n, double* a) {
 }
 
 void cftmdl1(int n, double* a) {
-    if (cft_have_avx2()) {
-        cftmdl1_avx2(n, a);
-    } else {
-        cftmdl1_sse2(n, a);
-    }
+    (cft_have_avx2() ? cftmdl1_avx2 : cftmdl1_sse2)(n, a);
 }
 
 void cftb1st(int n, double* a) {
-    if (cft_have_avx2()) {
-        cftb1st_avx2(n, a);
-    } else {
-        cftb1st_sse2(n, a);
-    }
+    (cft_have_avx2() ? cftb1st_avx2 : cftb1st_sse2)(n, a);
 }
 
 void cftmdl2(int n, double* a) {
-    if (cft_have_avx2()) {
-        cftmdl2_avx2(n, a);
-    } else {
-        cftmdl2_sse2(n, a);
-    }
+    (cft_have_avx2() ? cftmdl2_avx2 : cftmdl2_sse2)(n, a);
 }

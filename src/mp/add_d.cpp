@@ -7,26 +7,20 @@
 #include "mp/newton_refine.h"
 
 double mp_add_d(int32_t count, int32_t radix, double m, int64_t e, mp_number* x, mp_number* tmp) {
-    if (m == 0 || !std::isfinite(m) || count < 1) return 0;
-    // m in [1, radix).
-    while (std::fabs(m) >= radix) {
-        m /= radix;
-        ++e;
-    }
-    while (std::fabs(m) < 1) {
-        m *= radix;
-        --e;
-    }
+    if (count < 1) return 0;
+    // |m| in [1, radix); a zero or non-finite value adds nothing.
+    const mp_scaled v = mp_scaled_normal(radix, {m, e});
+    if (v.m == 0) return 0;
     const int64_t unit = int64_t{x->exponent} - count + 1;
-    const int64_t shift = e - unit;
+    const int64_t shift = v.e - unit;
     // Up to 2^52 in any radix from 10 on: at most 16 digits.
     int16_t digits[20];
     int32_t len = 0;
-    int64_t exponent = e;
+    int64_t exponent = v.e;
     double left = 0;
     const double exact = shift < -20  ? 0.0
                          : shift > 20 ? HUGE_VAL
-                                      : mp_times_power(m, radix, shift);
+                                      : mp_times_power(v.m, radix, shift);
     if (x->sign != 0 && std::fabs(exact) < 0x1p52) {
         // A whole number of units of x's last digit.
         const double units = std::nearbyint(exact);
@@ -38,13 +32,13 @@ double mp_add_d(int32_t count, int32_t radix, double m, int64_t e, mp_number* x,
     } else {
         // Far above x's last digit (or x is zero): the digits of m that a double holds.
         len = std::min({mp_lead_digits(radix), count, 17});
-        mp_unexp_d2mp(len, radix, std::fabs(m), digits);
+        mp_unexp_d2mp(len, radix, std::fabs(v.m), digits);
     }
     if (len == 0 || len > count || exponent - len + 1 < INT32_MIN || exponent > INT32_MAX) {
         return left;
     }
     mp_load_0(count, radix, tmp);
-    tmp->sign = m > 0 ? 1 : -1;
+    tmp->sign = v.m > 0 ? 1 : -1;
     tmp->exponent = static_cast<int32_t>(exponent);
     int16_t* d = mp_digits(tmp);
     for (int32_t i = 0; i < len; ++i) d[i] = digits[i];

@@ -5,8 +5,24 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace {
+// Balances digits j = top down to last (digit j is d[j - 1]) one by one, from the carry into
+// digit top; returns the carry out of digit last. Branch-free: whether a digit is balanced is as
+// random as the digits are.
+int32_t balance_digits(const int16_t* d, int32_t radix, int32_t top, int32_t last, double* out,
+                       int32_t carry) {
+    const int32_t half = radix / 2;
+    for (int32_t j = top; j >= last; --j) {
+        const int32_t v = d[j - 1] + carry;
+        carry = v >= half ? 1 : 0;
+        out[j] = v - carry * radix;
+    }
+    return carry;
+}
+
+#if defined(__SSE2__)
 // The balancing of digits j = top down to 3 (digit j is d[j - 1]) eight at a time, from the
 // least significant end: digit j is carried up when it is at least radix/2, or is radix/2 - 1
 // and receives a carry itself. Without a digit radix/2 - 1 in a block, every carry in it is
@@ -23,11 +39,7 @@ int32_t balance_blocks(const int16_t* d, int32_t radix, int32_t top, double* out
     for (; j - 7 >= 3; j -= 8) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j - 8));
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(x, at_least)) != 0) {
-            for (int32_t k = j; k > j - 8; --k) {
-                const int32_t v = d[k - 1] + c;
-                c = v >= half ? 1 : 0;
-                out[k] = v - c * radix;
-            }
+            c = balance_digits(d, radix, j, j - 7, out, c);
             continue;
         }
         // up: -1 where the digit is carried up. Lane k receives the carry of lane k + 1, lane 7
@@ -47,8 +59,8 @@ int32_t balance_blocks(const int16_t* d, int32_t radix, int32_t top, double* out
     *carry = c;
     return j;
 }
-} // namespace
 #endif
+} // namespace
 
 // Packs len = min(n - shift, nfft/2 + 1) digits from index shift on. Digits from the third on are
 // balanced into [-radix/2, radix/2), which keeps the convolution coefficients and their rounding
@@ -66,18 +78,12 @@ void mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_
     out[nfft + 1] = static_cast<double>(x0 * in->sign);
     for (int32_t j = len + 1; j <= nfft; ++j) out[j] = 0.0;
     if (len >= 2) {
-        const int32_t half = radix / 2;
         int32_t carry = 0;
         int32_t j = len;
 #if defined(__SSE2__)
         j = balance_blocks(digits + shift, radix, j, out, &carry);
 #endif
-        // Branch-free: whether a digit is balanced is as random as the digits are.
-        for (; j >= 3; --j) {
-            const int32_t d = digits[shift + j - 1] + carry;
-            carry = d >= half ? 1 : 0;
-            out[j] = d - carry * radix;
-        }
+        carry = balance_digits(digits + shift, radix, j, 3, out, carry);
         out[2] = digits[shift + 1] + carry;
     }
     out[1] = x0;

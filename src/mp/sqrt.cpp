@@ -55,10 +55,14 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     // The refinement reads the update of y and the correction t a few digits beyond cnt; more
     // would change nothing it takes.
     const int32_t wide = refine ? std::min(n, cnt + 6) : cnt;
+    // The leading digits the refinement works with; nothing without it.
+    const auto lead = [&](const mp_number* r) {
+        return refine ? mp_scaled_of(n, radix, r) : mp_scaled{0.0, 0};
+    };
     // y back to the precision it had after the previous step; if that step left the transform
     // of exactly this y in d1, square it from there.
     mp_round(wide, radix, g / 2 + 1, y);
-    const mp_scaled y_old = mp_scaled_of(n, radix, y);
+    const mp_scaled y_old = lead(y);
     if (*saved == g) {
         mp_mul_csqu_nt_d1(g, d1);
         mp_mul_d2i(cnt, radix, g, d1, tmp);
@@ -66,7 +70,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
         mp_squh(cnt, radix, y, tmp, g, d1);
     }
     mp_round(n, radix, h, x);
-    const mp_scaled x_r = mp_scaled_of(n, radix, x);
+    const mp_scaled x_r = lead(x);
     // The transform holds the first e/2 + 1 digits of a factor; the digits of y y beyond them
     // are left out of x y y, which leaves x_r^2 times them in 1 - x_r y.
     const int32_t packed = e / 2 + 1;
@@ -78,8 +82,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_mul_d2i(wide, radix, e, d2, tmp);
     // y = 2 y - x y y.
     mp_sub(wide, radix, y, tmp, tmp);
-    mp_scaled u = mp_scaled_of(n, radix, tmp);
-    u = mp_scaled_div(radix, u, y_old);
+    const mp_scaled u = refine ? mp_scaled_div(radix, lead(tmp), y_old) : mp_scaled{0.0, 0};
     mp_add(wide, radix, y, tmp, y);
     // r = a - x x.
     mp_mul_csqu_nt_d1(e, d1);
@@ -103,14 +106,14 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     const mp_scaled r_tail = refine ? mp_scaled_tail(n, radix, packed, tmp) : mp_scaled{0.0, 0};
     // x = x + y r / 2; the transform of y rounded to h digits stays in d1 for the next step.
     mp_round(wide, radix, h, y);
-    const mp_scaled y_r = mp_scaled_of(n, radix, y);
+    const mp_scaled y_r = lead(y);
     mp_mul_i2d(cnt, radix, e, 0, y, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
     mp_mul_cmul(e, d1, d2);
     mp_mul_d2i(wide, radix, e, d2, tmp);
     *saved = e;
     mp_idiv_2(wide, radix, tmp, tmp);
-    const mp_scaled t = mp_scaled_of(n, radix, tmp);
+    const mp_scaled t = lead(tmp);
     const int64_t unit_before = int64_t{x->exponent} - n + 1;
     mp_add(n, radix, x, tmp, x);
     if (refine) {
@@ -121,15 +124,14 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
         double left = 0;
         if (tmp->sign != 0) {
             const int64_t from = tmp->sign > 0 ? unit : unit_before;
+            // The first digit of t below radix^from, and the value of the digits from there on.
             const int64_t k = int64_t{tmp->exponent} - from + 1;
             if (k < n) {
-                const int32_t first = static_cast<int32_t>(std::max<int64_t>(k, 0));
-                double v = mp_unexp_mp2d(std::min(n - first, mp_lead_digits(radix)), radix,
-                                         mp_digits(tmp) + first);
-                // Digit `first` lies at tmp->exponent - first; v in units of radix^unit.
-                for (int64_t p = int64_t{tmp->exponent} - first; p < unit; ++p) v /= radix;
-                for (int64_t p = int64_t{tmp->exponent} - first; p > unit; --p) v *= radix;
-                left = tmp->sign * v;
+                const mp_scaled below =
+                    mp_scaled_tail(n, radix, static_cast<int32_t>(std::max<int64_t>(k, 0)), tmp);
+                if (below.e - unit >= -2 * mp_lead_digits(radix)) {
+                    left = mp_times_power(below.m, radix, below.e - unit);
+                }
             }
         }
         // eps = u^2 - x_r^2 (y y beyond the packed digits) - x_r rho.

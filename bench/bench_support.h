@@ -1,0 +1,31 @@
+// Shared by the benchmarks: random inputs and the per-item counters of a run.
+#ifndef PI_AGM_BENCH_SUPPORT_H
+#define PI_AGM_BENCH_SUPPORT_H
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+// count values uniform in [-1, 1), the same for a given seed.
+inline std::vector<double> bench_random(std::size_t count, uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<double> x(count);
+    for (double& v : x) v = uniform(rng);
+    return x;
+}
+
+// Items per second, the counter `name` = items, and with per_item also the time per item.
+inline void bench_report(benchmark::State& state, int items, const char* name,
+                         const char* per_item = nullptr) {
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * items);
+    state.counters[name] = items;
+    if (per_item != nullptr) {
+        state.counters[per_item] = benchmark::Counter(
+            items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    }
+}
+
+#endif
