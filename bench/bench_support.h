@@ -28,4 +28,23 @@ inline void bench_report(benchmark::State& state, int items, const char* name,
     }
 }
 
+// A transform array for the products, placed as the program places its own: element 1, where
+// the transforms start, on a 64-byte line (a vector alone would put it 8 bytes off a 16-byte
+// boundary).
+class product_array {
+  public:
+    explicit product_array(std::size_t doubles) : block_(doubles + 8) {
+        std::size_t k = 0;
+        while (reinterpret_cast<std::uintptr_t>(block_.data() + k + 1) % 64 != 0) ++k;
+        start_ = block_.data() + k;
+    }
+    product_array(const product_array&) = delete;
+    product_array& operator=(const product_array&) = delete;
+    double* data() { return start_; }
+
+  private:
+    std::vector<double> block_;
+    double* start_;
+};
+
 #endif

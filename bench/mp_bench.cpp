@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "mp/mp.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr int32_t radix = 10000;
 struct newton_storage {
     explicit newton_storage(int32_t nfft)
         : nfft(nfft), n(nfft + 2), words(5 * record_words(n)), d1(mp_array_doubles(nfft)),
-          d2(d1.size()) {
+          d2(mp_array_doubles(nfft)) {
         // The operand: a random mantissa around 2, like the AGM's x * y.
         std::mt19937 rng(static_cast<uint32_t>(nfft));
         std::uniform_int_distribution<int32_t> digit(0, radix - 1);
@@ -38,7 +39,7 @@ struct newton_storage {
     }
     int32_t nfft, n;
     std::vector<uint64_t> words;
-    std::vector<double> d1, d2;
+    product_array d1, d2;
 };
 
 // Times one Newton operation, called as op(storage) on fresh storage of the state's length.

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "mp/mp.h"
 
 namespace {
@@ -29,10 +30,10 @@ struct record {
 struct operands {
     explicit operands(int32_t nfft)
         : nfft(nfft), n(nfft + 2), x(n), y(n), out(n), tmp(n), d1(mp_array_doubles(nfft)),
-          d2(d1.size()), d3(d1.size()) {}
+          d2(mp_array_doubles(nfft)), d3(mp_array_doubles(nfft)) {}
     int32_t nfft, n;
     record x, y, out, tmp;
-    std::vector<double> d1, d2, d3;
+    product_array d1, d2, d3;
 };
 
 void report(benchmark::State& state, int32_t n) {

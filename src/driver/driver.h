@@ -30,7 +30,10 @@ bool driver_size_run(int64_t requested, run_size* size);
 int64_t driver_clock_ms();
 
 // All working storage of a run: six records of n digits and three transform arrays of nfft + 2
-// doubles, allocated in this order and freed in the reverse order.
+// doubles, allocated in this order and freed in the reverse order. Every product hands the
+// transforms element 1 of an array, so each array is placed with that element on a cache-line
+// boundary: from malloc alone it would sit 8 bytes off a 16-byte boundary, and every two-point
+// load of the transforms would straddle one (about 8 % on each transform).
 struct run_storage {
     mp_number* agm_a = nullptr;
     mp_number* agm_b = nullptr;
@@ -41,6 +44,7 @@ struct run_storage {
     double* fft1 = nullptr;
     double* fft2 = nullptr;
     double* fft3 = nullptr;
+    void* fft_blocks[3] = {}; // the blocks fft1 .. fft3 lie in, as malloc gave them
 
     run_storage() = default;
     run_storage(const run_storage&) = delete;
