@@ -9,8 +9,9 @@
 // another order: the pairs are disjoint, so the values and signs come out the same.
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "fft/fft_internal.h"
-#include "fft/reversed_counter.h"
 
 namespace {
 
@@ -57,30 +58,52 @@ inline void exchange_blocks(double* a, int near, int far, int row) {
     }
 }
 
+// Fetches the B rows of the block whose first point is at double index `first` (every line of
+// each row, as a row need not start on a line).
+template <int Q> inline void prefetch_block(const double* a, int first, int row) {
+    constexpr int B = 1 << Q;
+    for (int u = 0; u < B; ++u) {
+        for (int d = 0; d < 2 * B; d += 8) __builtin_prefetch(a + first + u * row + d);
+        __builtin_prefetch(a + first + u * row + 2 * B - 1);
+    }
+}
+
 template <int Q, bool Conj> void reverse_in_blocks(int p, double* a) {
     const int mid_bits = p - 2 * Q;
     const int blocks = 1 << mid_bits;
     const int row = 2 << (p - Q); // doubles between the rows u and u + 1 of a block
-    // v counts up, rv steps through rev(v) on mid_bits bits (top bit first).
-    const int top = blocks >> 1;
-    constexpr int B = 1 << Q;
+    // The rows of a block lie a multiple of 4 KiB apart, so all of them share the low twelve
+    // address bits, and so do the rows of the next block in counting order when v and v + 1
+    // agree in the bits that decide them (for the far block rev(v), v's top bits). A load whose
+    // low address bits match a store still in flight waits for it, so in counting order nearly
+    // every load of the next exchange waits. Up to kScatteredUpTo the blocks are visited in the
+    // order v = k ^ (low h bits of k, moved to the top), in which consecutive blocks differ in
+    // their low bits and in their top bits, so both of their rows move to other low address
+    // bits. That order leaves the pages of the near block at every step; in longer arrays the
+    // pages of the rows no longer stay in the TLB, and counting order, whose near block stays on
+    // its pages for many steps, is faster.
+    constexpr int kScatteredUpTo = 1 << 19; // doubles (4 MiB)
+    constexpr int kAliasBits = 12 - 4 - Q;  // bits of v that select the block within 4 KiB
+    const int h = (2 << p) <= kScatteredUpTo ? std::min(kAliasBits, mid_bits / 2) : 0;
+    const int low_mask = (1 << h) - 1;
+    const auto visit = [=](int k) { return k ^ ((k & low_mask) << (mid_bits - h)); };
+    int v = 0;
     int rv = 0;
-    for (int v = 0; v < blocks; ++v) {
-        const int rv_next = reversed_next(rv, top);
-        // The next far block is a jump away: fetch its rows (every line of each, as a row need
-        // not start on a line) while this pair is exchanged.
-        if (v + 1 < rv_next) {
-            const double* next = a + ((2 * rv_next) << Q);
-            for (int u = 0; u < B; ++u) {
-                for (int d = 0; d < 2 * B; d += 8) __builtin_prefetch(next + u * row + d);
-                __builtin_prefetch(next + u * row + 2 * B - 1);
-            }
+    for (int k = 0; k < blocks; ++k) {
+        const int v_next = visit(k + 1);
+        const int rv_next = reverse_low_bits(v_next, mid_bits);
+        // The next far block (and, in the scattered order, the next near block) is a jump away:
+        // fetch its rows while this pair is exchanged.
+        if (k + 1 < blocks && v_next <= rv_next) {
+            if (h > 0) prefetch_block<Q>(a, (2 * v_next) << Q, row);
+            if (v_next < rv_next) prefetch_block<Q>(a, (2 * rv_next) << Q, row);
         }
         if (v < rv) {
             exchange_blocks<Q, Conj, false>(a, (2 * v) << Q, (2 * rv) << Q, row);
         } else if (v == rv) {
             exchange_blocks<Q, Conj, true>(a, (2 * v) << Q, (2 * v) << Q, row);
         }
+        v = v_next;
         rv = rv_next;
     }
 }
