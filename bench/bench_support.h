@@ -29,13 +29,14 @@ inline void bench_report(benchmark::State& state, int items, const char* name,
 }
 
 // A transform array for the products, placed as the program places its own: element 1, where
-// the transforms start, on a 64-byte line (a vector alone would put it 8 bytes off a 16-byte
-// boundary).
+// the transforms start, at byte `place` (a multiple of 64) of a 4 KiB page, a different place
+// for each array of a product (a vector alone would put it 8 bytes off a 16-byte boundary, and
+// at the same place in every long array).
 class product_array {
   public:
-    explicit product_array(std::size_t doubles) : block_(doubles + 8) {
+    product_array(std::size_t doubles, std::size_t place) : block_(doubles + 512) {
         std::size_t k = 0;
-        while (reinterpret_cast<std::uintptr_t>(block_.data() + k + 1) % 64 != 0) ++k;
+        while (reinterpret_cast<std::uintptr_t>(block_.data() + k + 1) % 4096 != place) ++k;
         start_ = block_.data() + k;
     }
     product_array(const product_array&) = delete;

@@ -20,8 +20,8 @@ constexpr int32_t radix = 10000;
 // arrays, all of n = nfft + 2 digits, as the program lends them.
 struct newton_storage {
     explicit newton_storage(int32_t nfft)
-        : nfft(nfft), n(nfft + 2), words(5 * record_words(n)), d1(mp_array_doubles(nfft)),
-          d2(mp_array_doubles(nfft)) {
+        : nfft(nfft), n(nfft + 2), words(5 * record_words(n)), d1(mp_array_doubles(nfft), 0),
+          d2(mp_array_doubles(nfft), 1024) {
         // The operand: a random mantissa around 2, like the AGM's x * y.
         std::mt19937 rng(static_cast<uint32_t>(nfft));
         std::uniform_int_distribution<int32_t> digit(0, radix - 1);

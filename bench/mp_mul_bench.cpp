@@ -29,8 +29,8 @@ struct record {
 
 struct operands {
     explicit operands(int32_t nfft)
-        : nfft(nfft), n(nfft + 2), x(n), y(n), out(n), tmp(n), d1(mp_array_doubles(nfft)),
-          d2(mp_array_doubles(nfft)), d3(mp_array_doubles(nfft)) {}
+        : nfft(nfft), n(nfft + 2), x(n), y(n), out(n), tmp(n), d1(mp_array_doubles(nfft), 0),
+          d2(mp_array_doubles(nfft), 1024), d3(mp_array_doubles(nfft), 2048) {}
     int32_t nfft, n;
     record x, y, out, tmp;
     product_array d1, d2, d3;

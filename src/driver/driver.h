@@ -32,8 +32,9 @@ int64_t driver_clock_ms();
 // All working storage of a run: six records of n digits and three transform arrays of nfft + 2
 // doubles, allocated in this order and freed in the reverse order. Every product hands the
 // transforms element 1 of an array, so each array is placed with that element on a cache-line
-// boundary: from malloc alone it would sit 8 bytes off a 16-byte boundary, and every two-point
-// load of the transforms would straddle one (about 8 % on each transform).
+// boundary (from malloc alone it would sit 8 bytes off a 16-byte boundary, and every two-point
+// load of the transforms would straddle one: about 8 % on each transform), and the three
+// arrays at different places within a page.
 struct run_storage {
     mp_number* agm_a = nullptr;
     mp_number* agm_b = nullptr;
