@@ -106,11 +106,10 @@ template <bool Conj> void reverse_points(int n, double* a) {
 
 } // namespace
 
-// From this length on (doubles; 512 KB, the size of L2) the counter walk, whose far point lands
-// in another row on every swap, loses to the blocked order, which fetches every line once (and
-// the gap widens once the array runs from L3); below it the two are about even and the walk is
-// kept.
-constexpr int kBlockedFrom = 1 << 16;
+// From this length on (doubles) the blocked order is faster than the counter walk, whose far
+// point lands in another row on every swap (about 0.5 against 0.63 ns a point at 512 to 4096
+// doubles, in L1; 0.8 against 1.3 to 3.9 from 65536 on); below it the walk is kept.
+constexpr int kBlockedFrom = 1 << 9;
 
 void bitrv2_counter(int n, double* a) {
     reverse_points<false>(n, a);
