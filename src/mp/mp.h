@@ -27,7 +27,10 @@ static_assert(alignof(mp_number) == 4);
 constexpr std::size_t mp_record_bytes(std::size_t n) {
     return 2 * n + sizeof(mp_number);
 }
-// Doubles of one transform array for transform length nfft: nfft + 2.
+// Doubles of one transform array for transform length nfft: nfft + 2. Any placement gives the
+// same results; the products run fastest with element 1 (where the transforms start) on a
+// 64-byte boundary and the arrays of one product at different places within a 4 KiB page, as
+// the program places them.
 constexpr std::size_t mp_array_doubles(std::size_t nfft) {
     return nfft + 2;
 }
