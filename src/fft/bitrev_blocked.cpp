@@ -72,16 +72,15 @@ template <int Q, bool Conj> void reverse_in_blocks(int p, double* a) {
     const int mid_bits = p - 2 * Q;
     const int blocks = 1 << mid_bits;
     const int row = 2 << (p - Q); // doubles between the rows u and u + 1 of a block
-    // The rows of a block lie a multiple of 4 KiB apart, so all of them share the low twelve
-    // address bits, and so do the rows of the next block in counting order when v and v + 1
-    // agree in the bits that decide them (for the far block rev(v), v's top bits). A load whose
-    // low address bits match a store still in flight waits for it, so in counting order nearly
-    // every load of the next exchange waits. Up to kScatteredUpTo the blocks are visited in the
-    // order v = k ^ (low h bits of k, moved to the top), in which consecutive blocks differ in
-    // their low bits and in their top bits, so both of their rows move to other low address
-    // bits. That order leaves the pages of the near block at every step; in longer arrays the
-    // pages of the rows no longer stay in the TLB, and counting order, whose near block stays on
-    // its pages for many steps, is faster.
+    // From 2^(8+Q) points on the rows of a block lie a multiple of 4 KiB apart, so all of them
+    // share the low twelve address bits, and so do the rows of the next block in counting order
+    // when v and v + 1 agree in the bits that decide them (for the far block rev(v), v's top bits).
+    // A load whose low address bits match a store still in flight waits for it, so in counting
+    // order nearly every load of the next exchange waits. Up to kScatteredUpTo the blocks are
+    // visited in the order v = k ^ (low h bits of k, moved to the top), in which consecutive blocks
+    // differ in their low bits and in their top bits, so both of their rows move to other low
+    // address bits. That order moves the near block far away at every step; from 8 MiB on it
+    // measured 10-20 % slower than counting order, whose near block moves on one block a step.
     constexpr int kScatteredUpTo = 1 << 19; // doubles (4 MiB)
     constexpr int kAliasBits = 12 - 4 - Q;  // bits of v that select the block within 4 KiB
     const int h = (2 << p) <= kScatteredUpTo ? std::min(kAliasBits, mid_bits / 2) : 0;
