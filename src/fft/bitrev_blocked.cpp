@@ -1,4 +1,4 @@
-// Bit reversal in blocks, for arrays too large for the cache.
+// Bit reversal in blocks, from 512 doubles on.
 //
 // With N = 2^p points, write an element index as k = (u, v, w): u its top q bits, w its low q
 // bits and v the p - 2q bits between them. Then rev(k) = (rev(w), rev(v), rev(u)), so the
@@ -58,6 +58,40 @@ inline void exchange_blocks(double* a, int near, int far, int row) {
     }
 }
 
+// The same exchange through two buffers on the stack, for the long arrays: every row of both
+// blocks is read whole, one after the other, before any point is written, so the reads stream
+// through each row and no load waits on a store of the same exchange.
+template <int Q, bool Conj, bool Same>
+inline void exchange_blocks_buffered(double* a, int near, int far, int row) {
+    constexpr int B = 1 << Q;
+    __m128d from_near[B * B];
+    __m128d from_far[Same ? 1 : B * B];
+    for (int u = 0; u < B; ++u) {
+        for (int w = 0; w < B; ++w) from_near[u * B + w] = _mm_loadu_pd(a + near + u * row + 2 * w);
+        if constexpr (!Same) {
+            for (int w = 0; w < B; ++w)
+                from_far[u * B + w] = _mm_loadu_pd(a + far + u * row + 2 * w);
+        }
+    }
+    const auto put = [a](int x, __m128d p) {
+        if constexpr (Conj) p = _mm_xor_pd(p, _mm_set_pd(-0.0, 0.0));
+        _mm_storeu_pd(a + x, p);
+    };
+    // Point (u, w) of one block takes point (rev w, rev u) of the other.
+    for (int u = 0; u < B; ++u) {
+        const int ru = reverse_low_bits(u, Q);
+        for (int w = 0; w < B; ++w) {
+            const int source = reverse_low_bits(w, Q) * B + ru;
+            put(near + u * row + 2 * w, Same ? from_near[source] : from_far[source]);
+        }
+        if constexpr (!Same) {
+            for (int w = 0; w < B; ++w) {
+                put(far + u * row + 2 * w, from_near[reverse_low_bits(w, Q) * B + ru]);
+            }
+        }
+    }
+}
+
 // Fetches the B rows of the block whose first point is at double index `first` (every line of
 // each row, as a row need not start on a line).
 template <int Q> inline void prefetch_block(const double* a, int first, int row) {
@@ -76,14 +110,11 @@ template <int Q, bool Conj> void reverse_in_blocks(int p, double* a) {
     // share the low twelve address bits, and so do the rows of the next block in counting order
     // when v and v + 1 agree in the bits that decide them (for the far block rev(v), v's top bits).
     // A load whose low address bits match a store still in flight waits for it, so in counting
-    // order nearly every load of the next exchange waits. Up to kScatteredUpTo the blocks are
-    // visited in the order v = k ^ (low h bits of k, moved to the top), in which consecutive blocks
-    // differ in their low bits and in their top bits, so both of their rows move to other low
-    // address bits. That order moves the near block far away at every step; from 8 MiB on it
-    // measured 10-20 % slower than counting order, whose near block moves on one block a step.
-    constexpr int kScatteredUpTo = 1 << 19; // doubles (4 MiB)
-    constexpr int kAliasBits = 12 - 4 - Q;  // bits of v that select the block within 4 KiB
-    const int h = (2 << p) <= kScatteredUpTo ? std::min(kAliasBits, mid_bits / 2) : 0;
+    // order nearly every load of the next exchange waits. The blocks are visited in the order v = k
+    // ^ (low h bits of k, moved to the top), in which consecutive blocks differ in their low bits
+    // and in their top bits, so both of their rows move to other low address bits.
+    constexpr int kAliasBits = 12 - 4 - Q; // bits of v that select the block within 4 KiB
+    const int h = std::min(kAliasBits, mid_bits / 2);
     const int low_mask = (1 << h) - 1;
     const auto visit = [=](int k) { return k ^ ((k & low_mask) << (mid_bits - h)); };
     int v = 0;
@@ -91,10 +122,10 @@ template <int Q, bool Conj> void reverse_in_blocks(int p, double* a) {
     for (int k = 0; k < blocks; ++k) {
         const int v_next = visit(k + 1);
         const int rv_next = reverse_low_bits(v_next, mid_bits);
-        // The next far block (and, in the scattered order, the next near block) is a jump away:
-        // fetch its rows while this pair is exchanged.
+        // Both blocks of the next exchange are a jump away: fetch their rows while this pair is
+        // exchanged.
         if (k + 1 < blocks && v_next <= rv_next) {
-            if (h > 0) prefetch_block<Q>(a, (2 * v_next) << Q, row);
+            prefetch_block<Q>(a, (2 * v_next) << Q, row);
             if (v_next < rv_next) prefetch_block<Q>(a, (2 * rv_next) << Q, row);
         }
         if (v < rv) {
@@ -107,10 +138,34 @@ template <int Q, bool Conj> void reverse_in_blocks(int p, double* a) {
     }
 }
 
+// Long arrays: blocks of 16 x 16 points in counting order, each exchange through buffers. The
+// near block moves on one block a step, and every row is read as 256 bytes in one go.
+template <int Q, bool Conj> void reverse_in_buffered_blocks(int p, double* a) {
+    const int mid_bits = p - 2 * Q;
+    const int blocks = 1 << mid_bits;
+    const int row = 2 << (p - Q);
+    for (int v = 0; v < blocks; ++v) {
+        const int rv = reverse_low_bits(v, mid_bits);
+        if (v < rv) {
+            exchange_blocks_buffered<Q, Conj, false>(a, (2 * v) << Q, (2 * rv) << Q, row);
+        } else if (v == rv) {
+            exchange_blocks_buffered<Q, Conj, true>(a, (2 * v) << Q, (2 * v) << Q, row);
+        }
+    }
+}
+
+// Up to 4 MiB the scattered order of 8 x 8 blocks; beyond, where the array no longer stays in
+// the caches between passes, the scattered order measured 10-20 % slower than counting order
+// (its near block jumps at every step), and buffered 16 x 16 blocks in counting order took
+// about 2.5 % off a whole run of 4 * 10^6 decimals against direct 8 x 8 ones.
+constexpr int kScatteredUpTo = 1 << 19; // doubles
+
 template <bool Conj> void reverse_points_blocked(int n, double* a) {
     int p = 0;
     while ((2 << p) < n) ++p;
-    if (p >= 6) {
+    if (n > kScatteredUpTo) {
+        reverse_in_buffered_blocks<4, Conj>(p, a);
+    } else if (p >= 6) {
         reverse_in_blocks<3, Conj>(p, a);
     } else if (p >= 4) {
         reverse_in_blocks<2, Conj>(p, a);
