@@ -6,9 +6,10 @@
 #   bench/run_programs.sh [BUILD_DIR]     (default build; `make bench` runs it)
 #
 # Environment: CPU (the core to pin every run to, default 1), RUNS (runs per request, default
-# 5), RUNS_LARGE (runs at 4*10^6 and growth runs up to 2^22, default 3), REQUESTS (default
-# "100000 1000000 4000000"), GROWTH (set to 0 to leave the growth runs out), RESULTS (the
-# output directory, default bench/results).
+# 5), RUNS_LARGE (runs at 4*10^6, growth runs up to 2^22 and the pairs of runs at 10^6 and
+# 4*10^6 that check the growth, default 3), REQUESTS (default "100000 1000000 4000000"), GROWTH
+# (set to 0 to leave the growth runs out), RESULTS (the output directory, default
+# bench/results).
 #
 # Writes RESULTS/programs.csv (median, minimum and maximum whole-process wall time and peak
 # resident memory of each program, and the ratio pi-agm / peer), RESULTS/growth.csv and
@@ -107,6 +108,21 @@ measure_pair() {
         "$(printf '%s\n' "${r[@]}" | sort -n | awk -v s=1 "$stats" | cut -d' ' -f1)"
 }
 
+# Runs pi-agm at two requests in turn, count times each (A B A B ...); prints the median of the
+# run-by-run ratios time(B) / time(A), which a drift of the machine's speed hits alike.
+measure_growth() {
+    local count=$1 request_a=$2 request_b=$3
+    local r=() ua ub kib
+    for ((i = 0; i < count; i++)); do
+        read -r ua kib < <(timed_run "$pi_agm" "$request_a")
+        read -r ub kib < <(timed_run "$pi_agm" "$request_b")
+        r+=("$(awk -v x="$ub" -v y="$ua" 'BEGIN { printf "%.6f", x / y }')")
+    done
+    printf '%s\n' "${r[@]}" | sort -n | awk '
+        { t[NR] = $1 }
+        END { printf "%.2f\n", (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+}
+
 # The decimals pi-agm computed in its last run (log10_radix * nfft), from its own announcement.
 last_decimals() {
     sed -n 's/^calculating \([0-9]*\) digits.*/\1/p' "$work/out"
@@ -179,7 +195,7 @@ else
 fi
 
 # The targets: at 10^6 at most half the peer's time and at most 12 MiB, and 4*10^6 at most about
-# five times the time of 10^6.
+# five times the time of 10^6 (from runs of the two in turn, as the peer ratio is).
 verdict() { awk -v v="$1" -v limit="$2" 'BEGIN { print (v <= limit) ? "met" : "NOT met" }'; }
 if [[ -n ${median_of[1000000]:-} ]]; then
     row=$(grep '^1000000,' "$programs_csv")
@@ -188,8 +204,8 @@ if [[ -n ${median_of[1000000]:-} ]]; then
     mib=$(awk -v k="$kib" 'BEGIN { printf "%.2f", k / 1024 }')
     ((have_time)) && echo "target 10^6 peak memory <= 12 MiB: $mib MiB, $(verdict "$mib" 12)"
     if [[ -n ${median_of[4000000]:-} ]]; then
-        growth_ratio=$(awk -v a="${median_of[4000000]}" -v b="${median_of[1000000]}" \
-            'BEGIN { printf "%.2f", a / b }')
-        echo "target time(4*10^6) / time(10^6) <= 5: $growth_ratio, $(verdict "$growth_ratio" 5)"
+        growth_ratio=$(measure_growth "$runs_large" 1000000 4000000)
+        echo "target time(4*10^6) / time(10^6) <= 5: $growth_ratio" \
+            "(median of $runs_large runs of each in turn), $(verdict "$growth_ratio" 5)"
     fi
 fi

@@ -157,7 +157,7 @@ template <int Q, bool Conj> void reverse_in_buffered_blocks(int p, double* a) {
 // Up to 4 MiB the scattered order of 8 x 8 blocks; beyond, where the array no longer stays in
 // the caches between passes, the scattered order measured 10-20 % slower than counting order
 // (its near block jumps at every step), and buffered 16 x 16 blocks in counting order took
-// about 2.5 % off a whole run of 4 * 10^6 decimals against direct 8 x 8 ones.
+// 2.5 to 4 % off a whole run of 4 * 10^6 decimals against direct 8 x 8 ones.
 constexpr int kScatteredUpTo = 1 << 19; // doubles
 
 template <bool Conj> void reverse_points_blocked(int n, double* a) {
