@@ -64,6 +64,18 @@ timed_run() {
     echo "$(((end - start) / 1000)) $kib"
 }
 
+# The arguments divided by scale (the first argument): prints "median min max".
+spread() {
+    local scale=$1
+    shift
+    printf '%s\n' "$@" | sort -n | awk -v s="$scale" '
+        { t[NR] = $1 / s }
+        END {
+            m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+            printf "%.4f %.4f %.4f", m, t[1], t[NR]
+        }'
+}
+
 # Runs a program count times; prints "median min max peak_kib" (seconds; peak over all runs).
 measure() {
     local count=$1
@@ -74,12 +86,7 @@ measure() {
         times+=("$us")
         ((kib > peak)) && peak=$kib
     done
-    printf '%s\n' "${times[@]}" | sort -n | awk -v peak="$peak" '
-        { t[NR] = $1 / 1e6 }
-        END {
-            m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-            printf "%.4f %.4f %.4f %d\n", m, t[1], t[NR], peak
-        }'
+    echo "$(spread 1e6 "${times[@]}") $peak"
 }
 
 # Runs pi-agm and the peer in turn, count times each (A B A B ...), after one run of pi-agm that
@@ -101,11 +108,8 @@ measure_pair() {
         ((kib > b_peak)) && b_peak=$kib
         r+=("$(awk -v x="$us" -v y="$ub" 'BEGIN { printf "%.6f", x / y }')")
     done
-    local stats='{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.4f %.4f %.4f", m / s, t[1] / s, t[NR] / s }'
-    echo "$decimals" \
-        "$(printf '%s\n' "${a[@]}" | sort -n | awk -v s=1e6 "$stats") $a_peak" \
-        "$(printf '%s\n' "${b[@]}" | sort -n | awk -v s=1e6 "$stats") $b_peak" \
-        "$(printf '%s\n' "${r[@]}" | sort -n | awk -v s=1 "$stats" | cut -d' ' -f1)"
+    echo "$decimals" "$(spread 1e6 "${a[@]}") $a_peak" "$(spread 1e6 "${b[@]}") $b_peak" \
+        "$(spread 1 "${r[@]}" | cut -d' ' -f1)"
 }
 
 # Runs pi-agm at two requests in turn, count times each (A B A B ...); prints the median of the
@@ -118,9 +122,9 @@ measure_growth() {
         read -r ub kib < <(timed_run "$pi_agm" "$request_b")
         r+=("$(awk -v x="$ub" -v y="$ua" 'BEGIN { printf "%.6f", x / y }')")
     done
-    printf '%s\n' "${r[@]}" | sort -n | awk '
-        { t[NR] = $1 }
-        END { printf "%.2f\n", (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
+    local median
+    read -r median _ < <(spread 1 "${r[@]}")
+    printf '%.2f\n' "$median"
 }
 
 # The decimals pi-agm computed in its last run (log10_radix * nfft), from its own announcement.

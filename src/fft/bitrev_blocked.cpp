@@ -102,7 +102,20 @@ template <int Q> inline void prefetch_block(const double* a, int first, int row)
     }
 }
 
-template <int Q, bool Conj> void reverse_in_blocks(int p, double* a) {
+// One exchange of block `near` with block `far`, directly or through buffers.
+template <int Q, bool Conj, bool Same, bool Buffered>
+inline void exchange(double* a, int near, int far, int row) {
+    if constexpr (Buffered) {
+        exchange_blocks_buffered<Q, Conj, Same>(a, near, far, row);
+    } else {
+        exchange_blocks<Q, Conj, Same>(a, near, far, row);
+    }
+}
+
+// Every block exchanged with its partner once. Direct exchanges visit the blocks in a scattered
+// order and fetch the next pair ahead; buffered ones (the long arrays) go in counting order,
+// where the near block moves on one block a step, and every row is read as 256 bytes in one go.
+template <int Q, bool Conj, bool Buffered> void reverse_in_blocks(int p, double* a) {
     const int mid_bits = p - 2 * Q;
     const int blocks = 1 << mid_bits;
     const int row = 2 << (p - Q); // doubles between the rows u and u + 1 of a block
@@ -110,11 +123,11 @@ template <int Q, bool Conj> void reverse_in_blocks(int p, double* a) {
     // share the low twelve address bits, and so do the rows of the next block in counting order
     // when v and v + 1 agree in the bits that decide them (for the far block rev(v), v's top bits).
     // A load whose low address bits match a store still in flight waits for it, so in counting
-    // order nearly every load of the next exchange waits. The blocks are visited in the order v = k
-    // ^ (low h bits of k, moved to the top), in which consecutive blocks differ in their low bits
-    // and in their top bits, so both of their rows move to other low address bits.
+    // order nearly every load of the next exchange waits. The scattered order is v = k ^ (low h
+    // bits of k, moved to the top), in which consecutive blocks differ in their low bits and in
+    // their top bits, so both of their rows move to other low address bits.
     constexpr int kAliasBits = 12 - 4 - Q; // bits of v that select the block within 4 KiB
-    const int h = std::min(kAliasBits, mid_bits / 2);
+    const int h = Buffered ? 0 : std::min(kAliasBits, mid_bits / 2);
     const int low_mask = (1 << h) - 1;
     const auto visit = [=](int k) { return k ^ ((k & low_mask) << (mid_bits - h)); };
     int v = 0;
@@ -124,33 +137,17 @@ template <int Q, bool Conj> void reverse_in_blocks(int p, double* a) {
         const int rv_next = reverse_low_bits(v_next, mid_bits);
         // Both blocks of the next exchange are a jump away: fetch their rows while this pair is
         // exchanged.
-        if (k + 1 < blocks && v_next <= rv_next) {
+        if (!Buffered && k + 1 < blocks && v_next <= rv_next) {
             prefetch_block<Q>(a, (2 * v_next) << Q, row);
             if (v_next < rv_next) prefetch_block<Q>(a, (2 * rv_next) << Q, row);
         }
         if (v < rv) {
-            exchange_blocks<Q, Conj, false>(a, (2 * v) << Q, (2 * rv) << Q, row);
+            exchange<Q, Conj, false, Buffered>(a, (2 * v) << Q, (2 * rv) << Q, row);
         } else if (v == rv) {
-            exchange_blocks<Q, Conj, true>(a, (2 * v) << Q, (2 * v) << Q, row);
+            exchange<Q, Conj, true, Buffered>(a, (2 * v) << Q, (2 * v) << Q, row);
         }
         v = v_next;
         rv = rv_next;
-    }
-}
-
-// Long arrays: blocks of 16 x 16 points in counting order, each exchange through buffers. The
-// near block moves on one block a step, and every row is read as 256 bytes in one go.
-template <int Q, bool Conj> void reverse_in_buffered_blocks(int p, double* a) {
-    const int mid_bits = p - 2 * Q;
-    const int blocks = 1 << mid_bits;
-    const int row = 2 << (p - Q);
-    for (int v = 0; v < blocks; ++v) {
-        const int rv = reverse_low_bits(v, mid_bits);
-        if (v < rv) {
-            exchange_blocks_buffered<Q, Conj, false>(a, (2 * v) << Q, (2 * rv) << Q, row);
-        } else if (v == rv) {
-            exchange_blocks_buffered<Q, Conj, true>(a, (2 * v) << Q, (2 * v) << Q, row);
-        }
     }
 }
 
@@ -164,15 +161,15 @@ template <bool Conj> void reverse_points_blocked(int n, double* a) {
     int p = 0;
     while ((2 << p) < n) ++p;
     if (n > kScatteredUpTo) {
-        reverse_in_buffered_blocks<4, Conj>(p, a);
+        reverse_in_blocks<4, Conj, true>(p, a);
     } else if (p >= 6) {
-        reverse_in_blocks<3, Conj>(p, a);
+        reverse_in_blocks<3, Conj, false>(p, a);
     } else if (p >= 4) {
-        reverse_in_blocks<2, Conj>(p, a);
+        reverse_in_blocks<2, Conj, false>(p, a);
     } else if (p >= 2) {
-        reverse_in_blocks<1, Conj>(p, a);
+        reverse_in_blocks<1, Conj, false>(p, a);
     } else {
-        reverse_in_blocks<0, Conj>(p, a);
+        reverse_in_blocks<0, Conj, false>(p, a);
     }
 }
 
