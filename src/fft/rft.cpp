@@ -1,6 +1,5 @@
-#include <cmath>
-
 #include "fft/fft_internal.h"
+#include "fft/trig.h"
 
 // The split stage (after a forward complex transform of n/2 points) and the join stage (before the
 // backward one) that turn a complex DFT of the even/odd interleaved sequence into the real DFT.
@@ -26,8 +25,8 @@ template <bool Forward> inline void rft_butterfly(double* a, int j, int k, doubl
 
 template <bool Forward> void rft_stage(int n, double* a) {
     const double theta = pi / n;
-    const double sn = std::sin(theta);
-    const double cs = std::cos(theta);
+    double sn, cs;
+    pi_agm::sin_cos(theta, &sn, &cs);
     // Running twiddle: the pair at j = n/2 - 2; companion: the pair at j = n/2 (zero).
     double wr = sn * sn;
     double wi = sn * cs;
@@ -50,8 +49,10 @@ template <bool Forward> void rft_stage(int n, double* a) {
         if (m == 4) break;
         // Restart: the companion exactly at j = m, the running twiddle rotated from it to m - 2.
         const double phi = m * theta;
-        const double ps = 0.5 * std::sin(phi);
-        const double qc = 0.5 * std::cos(phi);
+        double sin_phi, cos_phi;
+        pi_agm::sin_cos(phi, &sin_phi, &cos_phi);
+        const double ps = 0.5 * sin_phi;
+        const double qc = 0.5 * cos_phi;
         wr = 0.5 - (ps * cos2 - qc * sin2);
         wi = ps * sin2 + qc * cos2;
         p = 0.5 - ps;

@@ -1,7 +1,6 @@
-#include <algorithm>
-#include <cmath>
-
 #include "fft/fft_internal.h"
+#include "fft/trig.h"
+#include <algorithm>
 
 // The rotation steps that turn a cosine or sine transform of n values into a real DFT. Element j
 // is paired with n - j and rotated by wr(j) = 0.5 (cos(j theta) - sin(j theta)),
@@ -38,8 +37,8 @@ struct sine_rotation {
 // advanced two elements at a time from the other; restarted from sin/cos every 128 elements.
 template <typename Rotation> void rotation_step(int n, double* a) {
     const double theta = half_pi / n;
-    const double cs = std::cos(theta);
-    const double sn = std::sin(theta);
+    double sn, cs;
+    pi_agm::sin_cos(theta, &sn, &cs);
     double wr = (cs - sn) * 0.5;
     double wi = (cs + sn) * 0.5;
     double v = 0.5;
@@ -60,8 +59,8 @@ template <typename Rotation> void rotation_step(int n, double* a) {
         if (e == end + 2) break;
         // Restart: (v, u) exactly at element end, (wr, wi) rotated from it to end + 1.
         const double phi = end * theta;
-        const double c = std::cos(phi);
-        const double s = std::sin(phi);
+        double s, c;
+        pi_agm::sin_cos(phi, &s, &c);
         v = (c - s) * 0.5;
         u = (s + c) * 0.5;
         wr = cs * v - sn * u;

@@ -15,8 +15,9 @@
 #ifndef PI_AGM_FFT_STAGES_SIMD_H
 #define PI_AGM_FFT_STAGES_SIMD_H
 
-#include <cmath>
 #include <immintrin.h>
+
+#include "fft/trig.h"
 
 // The including file defines STAGE_TARGET as the target attribute of its instruction set (empty
 // for the SSE2 baseline), so that every function here is compiled for that set.
@@ -74,8 +75,10 @@ STAGE_TARGET inline void triple_angle(dup c, dup s, dup& c3, dup& s3) {
 // library, w_(64b+1) = w_(64b) (c1 + i s1), and v = w^3 of both by the triple-angle rule.
 STAGE_TARGET inline void seed_run(int b, double delta, dup c1, dup s1, dup* w, dup* v) {
     const double alpha = static_cast<double>(2 * kRunPoints * b) * delta;
-    const dup cb = splat(std::cos(alpha));
-    const dup sb = splat(std::sin(alpha));
+    double sin_alpha, cos_alpha;
+    pi_agm::sin_cos(alpha, &sin_alpha, &cos_alpha);
+    const dup cb = splat(cos_alpha);
+    const dup sb = splat(sin_alpha);
     w[0] = cb;
     w[1] = sb;
     w[2] = c1 * cb - s1 * sb;
@@ -249,8 +252,10 @@ struct stage_start {
     dup w[4], v[4];
     STAGE_TARGET explicit stage_start(double delta) {
         const double theta = delta + delta;
-        c1 = splat(std::cos(theta));
-        s1 = splat(std::sin(theta));
+        double sin_theta, cos_theta;
+        pi_agm::sin_cos(theta, &sin_theta, &cos_theta);
+        c1 = splat(cos_theta);
+        s1 = splat(sin_theta);
         dup c3, s3;
         triple_angle(c1, s1, c3, s3);
         ew = splat(2) * s1;

@@ -4,13 +4,13 @@
 #define PI_AGM_MP_MUL_INTERNAL_H
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "fft/trig.h"
 #include "mp/mp.h"
 
 // The index from which the low part of x (and y) is packed: the first index from start on, below
@@ -153,8 +153,8 @@ inline void mp_mul_rc_pre_store(double* x, At at, const mp_mul_rc_point<T>& p, T
 // mp_mul_rc_at1); the twiddles are the same values in the same order. Needs nfft >= 4.
 template <typename Pair> inline void mp_mul_rc_pairs(int32_t nfft, Pair pair) {
     const double theta = 3.141592653589793 / nfft;
-    const double cs = std::cos(theta);
-    const double sn = std::sin(theta);
+    double sn, cs;
+    pi_agm::sin_cos(theta, &sn, &cs);
     const double c2 = 1.0 - 2.0 * sn * sn; // cos(2 theta)
     const double s2 = 2.0 * sn * cs;       // sin(2 theta)
     const double w2 = 2.0 * s2;
@@ -189,8 +189,10 @@ template <typename Pair> inline void mp_mul_rc_pairs(int32_t nfft, Pair pair) {
             advance();
         }
         if (u == 2) return;
-        const double s = 0.5 * std::sin(u * theta);
-        const double k = 0.5 * std::cos(u * theta);
+        double sin_u, cos_u;
+        pi_agm::sin_cos(u * theta, &sin_u, &cos_u);
+        const double s = 0.5 * sin_u;
+        const double k = 0.5 * cos_u;
         prev_r = 0.5 - s;
         prev_i = k;
         wkr = 0.5 - (s * c2 - k * s2);

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "fft/trig.h"
+
 namespace scalar_cdft {
 
 inline void cftrec1(int n, double* a);
@@ -51,8 +53,8 @@ inline void triple_angle(double c, double s, double& c3, double& s3) {
 // library, w_(64b+1) = w_(64b) (c1 + i s1), and v = w^3 of both by the triple-angle rule.
 inline void seed_run(int b, double delta, double c1, double s1, double* w, double* v) {
     const double alpha = static_cast<double>(2 * kRunPoints * b) * delta;
-    const double cb = std::cos(alpha);
-    const double sb = std::sin(alpha);
+    double sb, cb;
+    pi_agm::sin_cos(alpha, &sb, &cb);
     w[0] = cb;
     w[1] = sb;
     w[2] = c1 * cb - s1 * sb;
@@ -130,8 +132,8 @@ template <bool Conj> inline void plain_stage(int n, double* a) {
     const int mid = n >> 4; // N/8
     const double delta = kHalfPi / q;
     const double theta = delta + delta;
-    const double c1 = std::cos(theta);
-    const double s1 = std::sin(theta);
+    double s1, c1;
+    pi_agm::sin_cos(theta, &s1, &c1);
     double c3, s3;
     triple_angle(c1, s1, c3, s3);
     const double ew = 2 * s1;
@@ -249,8 +251,8 @@ inline void cftmdl2(int n, double* a) {
     const int mid = n >> 4;
     const double delta = kHalfPi / (n >> 1);
     const double theta = delta + delta;
-    const double c1 = std::cos(theta);
-    const double s1 = std::sin(theta);
+    double s1, c1;
+    pi_agm::sin_cos(theta, &s1, &c1);
     double c3, s3;
     triple_angle(c1, s1, c3, s3);
     const double ew = 2 * s1;

@@ -1,0 +1,89 @@
+// The choice of instruction-set form, made once per process.
+#include "fft/dispatch.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace pi_agm {
+
+namespace {
+
+constexpr const char* kFormNames[isa_form_count] = {"scalar", "sse2", "avx2", "avx512", "neon"};
+
+constexpr int rank(isa_form f) {
+    return f == isa_form::neon ? 1 : static_cast<int>(f);
+}
+
+// The form of the build's configuration, or none for "auto".
+bool configured_form(isa_form* f) {
+#ifdef PI_AGM_ISA_DEFAULT
+    return isa_parse(PI_AGM_ISA_DEFAULT, f);
+#else
+    (void)f;
+    return false;
+#endif
+}
+
+isa_form choose() {
+    isa_form wanted = isa_form::avx512;
+    const char* env = std::getenv("PI_AGM_ISA");
+    if (!(env != nullptr && isa_parse(env, &wanted)) && !configured_form(&wanted)) {
+        wanted = isa_form::avx512;
+    }
+    return isa_best_up_to(wanted);
+}
+
+} // namespace
+
+const char* isa_name(isa_form f) {
+    return kFormNames[static_cast<int>(f)];
+}
+
+bool isa_parse(const char* name, isa_form* f) {
+    for (int i = 0; i < isa_form_count; ++i) {
+        if (std::strcmp(name, kFormNames[i]) == 0) {
+            *f = static_cast<isa_form>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isa_runs(isa_form f) {
+    switch (f) {
+    case isa_form::scalar:
+        return true;
+#if defined(__x86_64__)
+    case isa_form::sse2:
+        return true;
+    case isa_form::avx2:
+        return __builtin_cpu_supports("avx2");
+    case isa_form::avx512:
+        // libgcc's feature bits include the operating system's support for the register state.
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+               __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+#endif
+#if defined(__aarch64__)
+    case isa_form::neon:
+        return true; // Advanced SIMD is part of the aarch64 base architecture
+#endif
+    default:
+        return false;
+    }
+}
+
+isa_form isa_best_up_to(isa_form wanted) {
+    isa_form best = isa_form::scalar;
+    for (int i = 0; i < isa_form_count; ++i) {
+        const auto f = static_cast<isa_form>(i);
+        if (isa_runs(f) && rank(f) <= rank(wanted) && rank(f) >= rank(best)) best = f;
+    }
+    return best;
+}
+
+isa_form isa_chosen() {
+    static const isa_form chosen = choose();
+    return chosen;
+}
+
+} // namespace pi_agm

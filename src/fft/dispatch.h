@@ -1,0 +1,33 @@
+// The instruction-set forms of the vectorised routines of both libraries, and the one choice
+// among them that a process makes. Every form gives the bits of the scalar form; they differ only
+// in speed.
+#ifndef PI_AGM_FFT_DISPATCH_H
+#define PI_AGM_FFT_DISPATCH_H
+
+namespace pi_agm {
+
+// The forms, by rank: a form of higher rank is tried first, and a form that cannot run gives way
+// to the best one of lower rank that can. neon (aarch64) ranks with sse2 (x86-64).
+enum class isa_form : int { scalar, sse2, avx2, avx512, neon };
+constexpr int isa_form_count = 5;
+
+// The name of a form as PI_AGM_ISA takes it: "scalar", "sse2", "avx2", "avx512", "neon".
+const char* isa_name(isa_form f);
+// The form a name stands for; false for a name that is none ("auto" included).
+bool isa_parse(const char* name, isa_form* f);
+
+// Whether this build holds the form and this processor (with its operating system) runs it.
+bool isa_runs(isa_form f);
+
+// The best form that runs and ranks no higher than `wanted`.
+isa_form isa_best_up_to(isa_form wanted);
+
+// The form every vectorised routine takes in this process, chosen on the first call and kept:
+// the form named by the environment variable PI_AGM_ISA if it names one, else the form the build
+// was configured with (CMake PI_AGM_ISA, "auto" by default), else the best form that runs;
+// always lowered to one that runs.
+isa_form isa_chosen();
+
+} // namespace pi_agm
+
+#endif
