@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "driver/array_place.h"
+
 // count values uniform in [-1, 1), the same for a given seed.
 inline std::vector<double> bench_random(std::size_t count, uint64_t seed) {
     std::mt19937_64 rng(seed);
@@ -29,16 +31,13 @@ inline void bench_report(benchmark::State& state, int items, const char* name,
 }
 
 // A transform array for the products, placed as the program places its own: element 1, where
-// the transforms start, at byte `place` (a multiple of 64) of a 4 KiB page, a different place
-// for each array of a product (a vector alone would put it 8 bytes off a 16-byte boundary, and
-// at the same place in every long array).
+// the transforms start, at byte `place` of a 4 KiB page (pi_agm::driver::kArrayPlace holds the
+// program's places, a different one for each array of a product).
 class product_array {
   public:
-    product_array(std::size_t doubles, std::size_t place) : block_(doubles + 512) {
-        std::size_t k = 0;
-        while (reinterpret_cast<std::uintptr_t>(block_.data() + k + 1) % 4096 != place) ++k;
-        start_ = block_.data() + k;
-    }
+    product_array(std::size_t doubles, std::size_t place)
+        : block_(pi_agm::driver::placed_block_bytes(doubles * sizeof(double)) / sizeof(double)),
+          start_(pi_agm::driver::place_array(block_.data(), place)) {}
     product_array(const product_array&) = delete;
     product_array& operator=(const product_array&) = delete;
     double* data() { return start_; }

@@ -1,6 +1,6 @@
-#include <cstdint>
 #include <cstdlib>
 
+#include "driver/array_place.h"
 #include "driver/driver.h"
 
 namespace {
@@ -13,21 +13,11 @@ template <typename T> void give_back(T*& block) {
     block = nullptr;
 }
 
-constexpr std::size_t kPage = 4096;
-
-// Where element 1 of fft1, fft2 and fft3 sits within a 4 KiB page: on a cache line, and a
-// quarter page apart from one array to the next. The spectral steps store to one array and then
-// load from another at the same index; with equal places those addresses would agree in their
-// low twelve bits, and such a load waits for the store (about 20 % on those steps).
-constexpr std::size_t kArrayPlace[3] = {0, 1024, 2048};
-
 // A transform array of `bytes` in a block with room for the shift that puts its element 1 at
 // byte `place` of a page.
 bool take_array(void*& block, double*& array, std::size_t bytes, std::size_t place) {
-    if (!take(block, bytes + kPage)) return false;
-    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block) + sizeof(double);
-    const std::size_t shift = (kPage + place - first % kPage) % kPage;
-    array = reinterpret_cast<double*>(static_cast<unsigned char*>(block) + shift);
+    if (!take(block, pi_agm::driver::placed_block_bytes(bytes))) return false;
+    array = pi_agm::driver::place_array(block, place);
     return true;
 }
 
@@ -43,9 +33,9 @@ bool run_storage::allocate(const run_size& size) {
         sizeof(double) * mp_array_doubles(static_cast<std::size_t>(size.nfft));
     return take(agm_a, record) && take(agm_b, record) && take(agm_sum, record) &&
            take(agm_diff, record) && take(work1, record) && take(work2, record) &&
-           take_array(fft_blocks[0], fft1, array, kArrayPlace[0]) &&
-           take_array(fft_blocks[1], fft2, array, kArrayPlace[1]) &&
-           take_array(fft_blocks[2], fft3, array, kArrayPlace[2]);
+           take_array(fft_blocks[0], fft1, array, pi_agm::driver::kArrayPlace[0]) &&
+           take_array(fft_blocks[1], fft2, array, pi_agm::driver::kArrayPlace[1]) &&
+           take_array(fft_blocks[2], fft3, array, pi_agm::driver::kArrayPlace[2]);
 }
 
 void run_storage::release() {
