@@ -1,6 +1,7 @@
 #include "support/run_support.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,15 +23,26 @@ void remove_dir(const std::string& dir) {
 }
 
 run_result run_in_dir(const std::string& dir, const std::string& command) {
-    const std::string line = "cd '" + dir + "' && " + command;
-    run_result result{-1, {}};
+    run_result result{-1, {}, {}};
+    // Standard error goes to a file outside dir, which the tests list.
+    std::string err_path =
+        (std::filesystem::temp_directory_path() / "pi-agm-stderr-XXXXXX").string();
+    const int err_fd = mkstemp(err_path.data());
+    if (err_fd < 0) return result;
+    close(err_fd);
+    const std::string line = "cd '" + dir + "' && { " + command + "\n} 2>'" + err_path + "'";
     FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (pipe) {
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            result.out.append(buffer, got);
+        }
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.err = read_file(err_path);
+    }
+    std::remove(err_path.c_str());
     return result;
 }
 
