@@ -3,6 +3,7 @@
 #define PI_AGM_TESTS_RUN_SUPPORT_H
 
 #include <string>
+#include <vector>
 
 // The banner every run of the program prints first.
 inline const std::string pi_agm_banner =
@@ -21,6 +22,11 @@ void remove_dir(const std::string& dir);
 
 // Runs the built pi-agm in dir with the given shell-quoted argument text, e.g. "40" or "'1 2'".
 run_result run_pi_agm(const std::string& dir, const std::string& args);
+
+// Runs the built pi-agm in dir with the given arguments (no shell) and its standard output on the
+// descriptor out_fd, which the caller keeps; result.out stays empty.
+run_result run_pi_agm_with_stdout(const std::string& dir, const std::vector<std::string>& args,
+                                  int out_fd);
 
 // Runs an arbitrary shell command in dir; its standard output and standard error are kept apart.
 run_result run_in_dir(const std::string& dir, const std::string& command);
