@@ -1,4 +1,5 @@
-# Wraps CMake. `make run` computes pi, `make test` builds and runs every test.
+# Wraps CMake. `make` and `make run` build the program and its libraries alone (and `make run`
+# computes pi); `make test` builds and runs the tests.
 BUILD ?= build
 DIGITS ?= 1000000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -7,7 +8,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = sscanf count transforms
 
-.PHONY: all build configure run test test-long test-sanitize fuzz fuzz-smoke fuzz-build bench install clean
+.PHONY: all build build-tests configure run test test-long test-sanitize fuzz fuzz-smoke fuzz-build bench install clean
 
 all: build
 
@@ -15,16 +16,20 @@ configure:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target pi-agm piagm_fft piagm_mp
 
 run: build
 	./$(BUILD)/pi-agm $(DIGITS)
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
+# Everything, the tests included (a configure without GoogleTest or GMP leaves them out).
+build-tests: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build-tests
+	cd $(BUILD) && JOBS=$(JOBS) ctest --output-on-failure -j $(JOBS) -LE long
 
 # The long tests (a million digits and more), on their own.
-test-long: build
+test-long: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L long
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of its own.
