@@ -1,12 +1,12 @@
 #include "driver/interrupt.h"
 
-#include "driver/driver.h"
-
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+
+#include "driver/driver.h"
 
 namespace {
 
