@@ -73,7 +73,7 @@ bench:
 		if [ -x ./$(BUILD)/bench/$$b ]; then \
 			echo "== $$b"; \
 			set -o pipefail; \
-			taskset -c $(BENCH_CPU) ./$(BUILD)/bench/$$b | tee $(BENCH_RESULTS)/$$b.txt || exit 1; \
+			taskset -c $(BENCH_CPU) ./$(BUILD)/bench/$$b 2>&1 | tee $(BENCH_RESULTS)/$$b.txt || exit 1; \
 		else echo "== $$b: SKIPPED (Google Benchmark not installed)"; fi; \
 	done
 	CPU=$(BENCH_CPU) RESULTS=$(BENCH_RESULTS) bench/run_programs.sh $(BUILD)
