@@ -1,8 +1,9 @@
 // Faults of the environment, each met by the program run as a user would run it: a directory it
-// cannot write, the digit file's name taken by a directory, a file size limit, and a run
-// interrupted by a signal during the computation or during the write. In every case the output
-// says what happened, the exit status is non-zero, no truncated file stands under the final name
-// and an earlier digit file of the same name is left as it was.
+// cannot write, the digit file's name taken by a directory, a file size limit, standard output
+// that fails while the digit file is written, and a run interrupted by a signal during the
+// computation or during the write. In every case the output says what happened, the exit status
+// is non-zero, no truncated file stands under the final name and an earlier digit file of the
+// same name is left as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,23 @@ TEST_F(Faults, FileSizeLimit) {
     expect_failed_run(r, "pi4096.txt");
     EXPECT_TRUE(ends_with(r.out, "\nwriting pi4096.txt...\n")) << r.out;
     EXPECT_EQ(r.err, "pi-agm: cannot write pi4096.txt: File too large\n");
+}
+
+// Standard output that fails at the line "writing pi64.txt...", printed once the temporary digit
+// file exists: the run ends there, and the temporary file goes with it. The report goes to a file
+// that the file size limit (512 bytes) stops within that line; the lines before it take 286 bytes.
+TEST_F(Faults, StandardOutputFailsWhileTheDigitFileIsPending) {
+    put_file("pi64.txt", earlier);
+    put_file("report", std::string(215, '#'));
+    const run_result r =
+        run_in_dir(dir, std::string("ulimit -f 1 && '") + PI_AGM_EXE + "' 40 >>report");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pi-agm: cannot write the standard output: File too large\n");
+    const std::string report = read_file(path("report"));
+    EXPECT_NE(report.find(banner), std::string::npos);
+    EXPECT_NE(report.find("\nAGM iteration\n"), std::string::npos) << "the limit came too early";
+    EXPECT_EQ(read_file(path("pi64.txt")), earlier);
+    EXPECT_EQ(entries(), (std::set<std::string>{"pi64.txt", "report"}));
 }
 
 // A signal at an exact point of the run: at the first progress line of the computation, or as the
