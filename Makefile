@@ -81,7 +81,8 @@ bench:
 bench-results:
 	$(MAKE) --no-print-directory bench BENCH_RESULTS=$(CURDIR)/bench/results
 
-# Installs the program, the libraries, headers, CMake package, pkg-config files and man page.
+# Installs the program, the libraries, headers, CMake package, pkg-config files, license and man
+# page.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
