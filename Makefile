@@ -1,4 +1,6 @@
-# Wraps CMake. `make run` computes pi, `make test` builds and runs every test.
+# Wraps CMake. `make` and `make run` build the program and its libraries alone (and `make run`
+# computes pi); `make test` builds and runs the tests.
+SHELL := /bin/bash
 BUILD ?= build
 DIGITS ?= 1000000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -7,7 +9,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = sscanf count transforms
 
-.PHONY: all build configure run test test-long test-sanitize fuzz fuzz-smoke fuzz-build bench install clean
+.PHONY: all build build-tests configure run test test-long test-sanitize fuzz fuzz-smoke fuzz-build bench bench-results install clean
 
 all: build
 
@@ -15,16 +17,20 @@ configure:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target pi-agm piagm_fft piagm_mp
 
 run: build
 	./$(BUILD)/pi-agm $(DIGITS)
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE long
+# Everything, the tests included (a configure without GoogleTest or GMP leaves them out).
+build-tests: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build-tests
+	cd $(BUILD) && JOBS=$(JOBS) ctest --output-on-failure -j $(JOBS) -LE long
 
 # The long tests (a million digits and more), on their own.
-test-long: build
+test-long: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L long
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of its own.
@@ -50,23 +56,33 @@ fuzz: fuzz-build
 fuzz-smoke:
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
 
-# The benchmark suite, every run on one core (BENCH_CPU): finds or installs the peers (FFTW,
-# MPFR, Google Benchmark, gnuplot), runs each Google Benchmark in bench/, then the whole program
-# against the MPFR peer and its growth (bench/run_programs.sh), into bench/results/.
+# The benchmark suite, every run on one core (BENCH_CPU): looks for the peers (FFTW, MPFR,
+# Google Benchmark, GNU time, gnuplot; BENCH_INSTALL=1 as root installs what is missing, else it
+# says what it skips), runs each Google Benchmark in bench/, then the whole program against the
+# MPFR peer and its growth (bench/run_programs.sh). The results go to BENCH_RESULTS, under the
+# build directory; `make bench-results` runs the same into bench/results/, the tracked figures.
 BENCH_CPU ?= 1
+BENCH_RESULTS ?= $(BUILD)/bench-results
 bench:
 	@bench/setup_peers.sh
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPI_AGM_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@mkdir -p $(BENCH_RESULTS)
 	@for f in bench/*_bench.cpp; do \
 		b=$$(basename $$f .cpp); \
 		if [ -x ./$(BUILD)/bench/$$b ]; then \
-			echo "== $$b"; taskset -c $(BENCH_CPU) ./$(BUILD)/bench/$$b || exit 1; \
+			echo "== $$b"; \
+			set -o pipefail; \
+			taskset -c $(BENCH_CPU) ./$(BUILD)/bench/$$b 2>&1 | tee $(BENCH_RESULTS)/$$b.txt || exit 1; \
 		else echo "== $$b: SKIPPED (Google Benchmark not installed)"; fi; \
 	done
-	CPU=$(BENCH_CPU) bench/run_programs.sh $(BUILD)
+	CPU=$(BENCH_CPU) RESULTS=$(BENCH_RESULTS) bench/run_programs.sh $(BUILD)
 
-# Installs the program, the libraries, headers, CMake package, pkg-config files and man page.
+bench-results:
+	$(MAKE) --no-print-directory bench BENCH_RESULTS=$(CURDIR)/bench/results
+
+# Installs the program, the libraries, headers, CMake package, pkg-config files, license and man
+# page.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 

@@ -12,8 +12,9 @@
 # bench/results).
 #
 # Writes RESULTS/programs.csv (median, minimum and maximum whole-process wall time and peak
-# resident memory of each program, and the ratio pi-agm / peer), RESULTS/growth.csv and
-# RESULTS/programs.svg (gnuplot), and prints a summary with the checks of the speed targets.
+# resident memory of each program, and the ratio pi-agm / peer), RESULTS/growth.csv (the same for
+# pi-agm alone), RESULTS/machine.txt (the processor and its cores) and RESULTS/programs.svg
+# (gnuplot), and prints a summary with the checks of the speed targets.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -23,7 +24,7 @@ runs=${RUNS:-5}
 runs_large=${RUNS_LARGE:-3}
 requests=${REQUESTS:-"100000 1000000 4000000"}
 growth=${GROWTH:-1}
-results=${RESULTS:-$here/results}
+results=${RESULTS:-$build/bench-results}
 mkdir -p "$results"
 
 pi_agm=$build/pi-agm
@@ -144,7 +145,10 @@ agreement() {
 }
 
 cpu_model=$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)
-echo "run_programs: $cpu_model, pinned to core $cpu; $runs runs per request ($runs_large at 4*10^6)"
+cores=$(nproc --all 2>/dev/null || echo "?")
+machine="$cpu_model, $cores cores, one pinned (core $cpu)"
+echo "$machine" >"$results/machine.txt"
+echo "run_programs: $machine; $runs runs per request ($runs_large at 4*10^6)"
 
 programs_csv=$results/programs.csv
 echo "request,decimals,runs,pi_agm_median_s,pi_agm_min_s,pi_agm_max_s,pi_agm_peak_kib,mpfr_median_s,mpfr_min_s,mpfr_max_s,mpfr_peak_kib,ratio,agreeing_decimals" \
@@ -174,26 +178,28 @@ done
 
 growth_csv=$results/growth.csv
 if [[ $growth != 0 ]]; then
-    echo "request,decimals,runs,pi_agm_median_s,pi_agm_peak_kib,ratio_to_previous" >"$growth_csv"
+    echo "request,decimals,runs,pi_agm_median_s,pi_agm_min_s,pi_agm_max_s,pi_agm_peak_kib,ratio_to_previous" \
+        >"$growth_csv"
     printf '%10s %10s %12s %12s %10s\n' request decimals pi-agm_s pi-agm_KiB x_previous
     previous=
     for power in 16 17 18 19 20 21 22 23 24; do
         request=$((1 << power))
         count=$runs_large
         ((power > 22)) && count=1
-        read -r med _ _ kib < <(measure "$count" "$pi_agm" "$request")
+        read -r med min max kib < <(measure "$count" "$pi_agm" "$request")
         decimals=$(last_decimals)
         step=
         [[ -n $previous ]] && step=$(awk -v a="$med" -v b="$previous" 'BEGIN { printf "%.2f", a / b }')
         previous=$med
-        echo "$request,$decimals,$count,$med,$kib,$step" >>"$growth_csv"
+        echo "$request,$decimals,$count,$med,$min,$max,$kib,$step" >>"$growth_csv"
         printf '%10s %10s %12s %12s %10s\n' "$request" "$decimals" "$med" "$kib" "${step:--}"
     done
 fi
 
 if command -v gnuplot >/dev/null 2>&1; then
     gnuplot -e "programs='$programs_csv'; growth='$growth_csv'; output='$results/programs.svg'" \
-        "$here/programs.gp" && echo "run_programs: plot in $results/programs.svg"
+        -e "machine='${machine//\'/}'" "$here/programs.gp" &&
+        echo "run_programs: plot in $results/programs.svg"
 else
     echo "run_programs: SKIPPING the plot: gnuplot (package gnuplot-nox) missing"
 fi

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Makes sure the benchmark peers and tools are there: Google Benchmark, FFTW, MPFR, GNU time and
-# gnuplot. They are benchmark-only dependencies: the program and its libraries need none of
-# them. What is missing is installed with apt-get when this runs as root on a Debian-like
-# machine; otherwise the script says what will be skipped. Never fails: the benchmarks run
-# whatever they can.
+# Looks for the benchmark peers and tools: Google Benchmark, FFTW, MPFR, GNU time and gnuplot.
+# They are benchmark-only dependencies: the program and its libraries need none of them. Nothing
+# is installed unless asked: with BENCH_INSTALL=1, as root on a Debian-like machine, what is
+# missing is installed with apt-get (and the script says so); otherwise it says what it skips.
+# Never fails: the benchmarks run whatever they can.
 set -u
 
 # package  test-for-presence  what-is-skipped-without-it
@@ -22,7 +22,11 @@ for entry in "${peers[@]}"; do
 done
 
 if ((${#missing[@]} > 0)); then
-    if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null 2>&1; then
+    if [[ ${BENCH_INSTALL:-0} != 1 ]]; then
+        echo "bench: not installing ${missing[*]} (BENCH_INSTALL=1 as root installs them)"
+    elif [[ $(id -u) -ne 0 ]] || ! command -v apt-get >/dev/null 2>&1; then
+        echo "bench: BENCH_INSTALL=1 needs root and apt-get; not installing ${missing[*]}"
+    else
         echo "bench: installing ${missing[*]}"
         DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
             "${missing[@]}" >/dev/null 2>&1 ||

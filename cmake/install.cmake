@@ -1,6 +1,6 @@
 # Installation: the program, the two libraries, their public headers under include/pi-agm/, a
 # CMake package (find_package(pi-agm CONFIG) giving pi-agm::fft and pi-agm::mp), a pkg-config
-# file for each library, and the man page.
+# file for each library, the license and the man page.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS pi-agm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -15,18 +15,31 @@ install(EXPORT pi-agm-targets NAMESPACE pi-agm:: DESTINATION ${PI_AGM_CMAKE_DIR}
 configure_package_config_file(cmake/pi-agm-config.cmake.in
                               ${CMAKE_CURRENT_BINARY_DIR}/pi-agm-config.cmake
                               INSTALL_DESTINATION ${PI_AGM_CMAKE_DIR})
+# Before 1.0 a minor version may change the interface, as the soname says.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+    set(PI_AGM_COMPATIBILITY SameMinorVersion)
+else()
+    set(PI_AGM_COMPATIBILITY SameMajorVersion)
+endif()
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/pi-agm-config-version.cmake
-                                 COMPATIBILITY SameMajorVersion)
+                                 COMPATIBILITY ${PI_AGM_COMPATIBILITY})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pi-agm-config.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/pi-agm-config-version.cmake
         DESTINATION ${PI_AGM_CMAKE_DIR})
 
-# pkg-config: paths relative to the installed prefix, so a relocated tree still works.
-file(RELATIVE_PATH PI_AGM_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+# pkg-config: written at install time for the prefix installed to, so that the flags come out
+# as plain paths (-I<prefix>/include, -L<prefix>/lib).
 foreach(pc pi-agm-fft pi-agm-mp)
-    configure_file(cmake/${pc}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc @ONLY)
+    install(CODE "
+        set(PC_TEMPLATE \"${CMAKE_CURRENT_SOURCE_DIR}/cmake/${pc}.pc.in\")
+        set(PC_OUTPUT \"${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc\")
+        set(PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+        set(PC_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+        set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+        include(\"${CMAKE_CURRENT_SOURCE_DIR}/cmake/pkgconfig.cmake\")")
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc
             DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
 
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES doc/pi-agm.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -2,6 +2,7 @@
 // a plain reading of the same syntax, and sizing from it is consistent.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "driver/driver.h"
@@ -17,12 +18,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')) ++i;
     int64_t sign = 1;
     if (text[i] == '+' || text[i] == '-') sign = text[i++] == '-' ? -1 : 1;
+    const std::size_t first_digit = i;
     int64_t magnitude = 0;
     for (; text[i] >= '0' && text[i] <= '9'; ++i) {
         magnitude = magnitude >= cap ? cap : magnitude * 10 + (text[i] - '0');
     }
     if (magnitude > cap) magnitude = cap;
     if (value != sign * magnitude) std::abort();
+
+    // The warning: none for a plain number (blanks, an optional +, digits, blanks), else one
+    // that fits the buffer, whatever the text.
+    std::size_t end = i;
+    while (text[end] == ' ' || (text[end] >= '\t' && text[end] <= '\r')) ++end;
+    const bool plain = sign > 0 && i > first_digit && end == std::strlen(text.data());
+    char message[64];
+    message[sizeof message - 1] = 'x';
+    const bool warned = driver_count_warning(text.data(), message, sizeof message - 1);
+    if (warned == plain || message[sizeof message - 1] != 'x') std::abort();
 
     run_size sizes{};
     const bool sized = driver_size_run(value, &sizes);

@@ -48,7 +48,7 @@ void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix,
     mp_add(n, radix, b, b, b);        // 2g = 4 b_2^2
     mp_sub(n, radix, diff, sum, sum); // g - 0.625 - 1/sqrt(8) = 1/2 - D_1 - D_2
     mp_add(n, radix, a, diff, a);     // 3/8 + 3/sqrt(8) + g = 4 a_2^2
-    std::printf("AGM iteration\n");
+    driver_report("AGM iteration\n");
     int32_t pow2 = 4;
     const int64_t setup_end = driver_clock_ms();
     *total += seconds_between(setup_start_ms, setup_end);
@@ -85,7 +85,7 @@ void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix,
         p = diff->sign != 0 ? -int64_t{diff->exponent} : n;
         const int64_t end = driver_clock_ms();
         const double seconds = seconds_between(start, end);
-        std::printf("precision= %" PRId64 ": %0.2f sec\n", 4 * log10_radix * p, seconds);
+        driver_report("precision= %" PRId64 ": %0.2f sec\n", 4 * log10_radix * p, seconds);
         std::fflush(stdout);
         *total += seconds;
     } while (4 * p <= n);

@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <string_view>
+
 #include "driver/driver.h"
 
 namespace {
@@ -23,4 +26,32 @@ int64_t driver_parse_count(const char* text) {
     }
     if (value > count_saturation) value = count_saturation;
     return negative ? -value : value;
+}
+
+bool driver_count_warning(const char* text, char* message, std::size_t size) {
+    const char* p = text;
+    while (is_space(*p)) ++p;
+    const char* sign = p;
+    if (*p == '+' || *p == '-') ++p;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    const char* digits_end = p;
+    while (is_space(*p)) ++p;
+    const bool plain = *sign != '-' && digits_end != digits && *p == '\0';
+    if (plain) return false;
+    if (digits_end == digits) {
+        std::snprintf(message, size, "'%s' is not a number; computing the smallest run, 8 decimals",
+                      text);
+        return true;
+    }
+    // What was read, as the digits of the text say it (the count itself saturates): without
+    // leading zeros, with its minus sign unless it is zero.
+    while (digits + 1 < digits_end && *digits == '0') ++digits;
+    const std::string_view magnitude(digits, static_cast<std::size_t>(digits_end - digits));
+    const bool zero = magnitude == "0";
+    const bool negative = *sign == '-' && !zero;
+    std::snprintf(message, size, "'%s' read as %s%.*s%s", text, negative ? "-" : "",
+                  static_cast<int>(magnitude.size()), magnitude.data(),
+                  negative || zero ? "; computing the smallest run, 8 decimals" : "");
+    return true;
 }

@@ -90,7 +90,7 @@ bool write_layout(block_output* out, const char* text) {
 }
 
 int32_t report_failure(const char* name, int error) {
-    std::printf("cannot write %s: %s\n", name, std::strerror(error));
+    driver_warn("cannot write %s: %s", name, std::strerror(error));
     return 1;
 }
 
@@ -117,8 +117,9 @@ int32_t driver_write_digit_file(const char* text, int32_t decimals) {
     const mode_t mask = umask(0);
     umask(mask);
     (void)fchmod(fd, 0666 & ~mask);
-    std::printf("writing %s...\n", name);
-    std::fflush(stdout);
+    // Should standard output fail here, the report removes the temporary file before it ends the
+    // run.
+    driver_report("writing %s...\n", name);
 
     // The block buffer lives on the heap: 64 KiB is more than a stack frame should hold.
     auto* out = static_cast<block_output*>(std::malloc(sizeof(block_output)));

@@ -2,19 +2,60 @@
 #ifndef PI_AGM_DRIVER_H
 #define PI_AGM_DRIVER_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "mp/mp.h"
+
+// The name that prefixes every warning and error on standard error.
+constexpr char kDriverName[] = "pi-agm";
 
 constexpr const char* driver_banner_format =
     "Calculation of PI using FFT and AGM, %s\n\nOptimized for AthlonXP. Compiled by Tembrik for "
     "Quillfen forum\n\n";
 constexpr const char* driver_version = "ver. QT3.0.4-RZ2.7.1c.slim";
 
+// Makes sure that descriptors 0, 1 and 2 are open, opening /dev/null on each that is not, so that
+// no file the program opens takes the place of a standard stream. Call before anything else.
+// Returns false when one could not be opened.
+bool driver_open_standard_streams();
+
+// Prints a line (or lines) of the run report on standard output, as printf. Standard output that
+// cannot be written (a full device, a closed pipe) ends the run: the temporary digit file, if one
+// is being written, is removed, one line on standard error says why, and the exit status is 1.
+void driver_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints one line on standard error: the program's name, ": ", then the text formatted as printf.
+void driver_warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The command line. Options come before the one operand, DIGITS.
+struct driver_args {
+    bool help = false;
+    bool version = false;
+    int operands = 0;             // arguments after the options
+    const char* digits = nullptr; // the operand, when there is exactly one
+};
+
+// Reads the options (-h/--help, -V/--version, -- to end them) and counts the operands; a - followed
+// by a digit is an operand, a negative count. Returns false on an unknown option or a wrong use of
+// one, after one line on standard error that names it and the usage.
+bool driver_parse_args(int argc, char** argv, driver_args* args);
+
+// The help (the usage with every option and what the program writes) and the version lines of the
+// program and of the libraries linked, on standard output.
+void driver_print_help(const char* program);
+void driver_print_version();
+
 // Reads the requested digit count with the syntax of atoi (leading white space, an optional sign,
 // decimal digits up to the first other character, 0 when there are none), without its undefined
 // behaviour: the magnitude saturates far beyond the 32-bit range instead of overflowing.
 int64_t driver_parse_count(const char* text);
+
+// For a count text that is not a plain whole decimal number (optional white space, an optional
+// +, decimal digits, optional white space), writes into message what it was read as, e.g.
+// "'1e6' read as 1" or "'abc' is not a number; computing the smallest run, 8 decimals", and
+// returns true. Returns false, writing nothing, for a plain number.
+bool driver_count_warning(const char* text, char* message, std::size_t size);
 
 // Sizes of a run.
 struct run_size {
@@ -70,7 +111,7 @@ void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix,
 // prints "writing <name>..." on standard output. The file appears under its name only when
 // complete: it is written to a temporary file beside it and renamed when closed, so a failure
 // leaves any earlier file of that name as it was. Returns 0 on success; on failure prints one
-// line naming the file and the reason and returns 1.
+// line on standard error naming the file and the reason and returns 1.
 int32_t driver_write_digit_file(const char* text, int32_t decimals);
 
 #endif

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "driver/driver.h"
+
 namespace {
 
 // What the handler must know about the digit file being written. Static storage is the standard
@@ -18,8 +20,8 @@ pending_file pending;
 volatile sig_atomic_t pending_set = 0;
 
 // The signals that end a run with a message and no temporary file left behind: an interrupt, a
-// termination request, a closed terminal, and a closed pipe on the standard output.
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// termination request and a closed terminal.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 const char* signal_name(int sig) {
     switch (sig) {
@@ -27,10 +29,8 @@ const char* signal_name(int sig) {
         return "SIGINT";
     case SIGTERM:
         return "SIGTERM";
-    case SIGHUP:
-        return "SIGHUP";
     default:
-        return "SIGPIPE";
+        return "SIGHUP";
     }
 }
 
@@ -43,7 +43,8 @@ void append(char* line, std::size_t capacity, std::size_t* used, const char* tex
 extern "C" void on_interrupt(int sig) {
     char line[160];
     std::size_t used = 0;
-    append(line, sizeof line - 1, &used, "interrupted by ");
+    append(line, sizeof line - 1, &used, kDriverName);
+    append(line, sizeof line - 1, &used, ": interrupted by ");
     append(line, sizeof line - 1, &used, signal_name(sig));
     if (pending_set != 0) {
         unlink(pending.temp);
@@ -53,7 +54,7 @@ extern "C" void on_interrupt(int sig) {
     }
     line[used++] = '\n';
     for (std::size_t done = 0; done < used;) {
-        const ssize_t n = write(STDOUT_FILENO, line + done, used - done);
+        const ssize_t n = write(STDERR_FILENO, line + done, used - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
@@ -73,6 +74,7 @@ void driver_handle_signals() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, nullptr);
+    sigaction(SIGPIPE, &ignore, nullptr);
 
     struct sigaction act {};
     act.sa_handler = on_interrupt;
@@ -104,4 +106,12 @@ void driver_set_pending_file(const char* temp, const char* name) {
     std::strcpy(pending.temp, temp);
     std::strcpy(pending.name, name);
     pending_set = 1;
+}
+
+void driver_remove_pending_file() {
+    sigset_t saved;
+    driver_hold_interrupts(&saved);
+    if (pending_set != 0) unlink(pending.temp);
+    pending_set = 0;
+    driver_release_interrupts(&saved);
 }

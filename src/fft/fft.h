@@ -7,9 +7,18 @@
 #ifndef PI_AGM_FFT_H
 #define PI_AGM_FFT_H
 
+/* The version of this header; pi_agm_fft_version() gives the version of the library linked. */
+#define PI_AGM_FFT_VERSION_MAJOR 0
+#define PI_AGM_FFT_VERSION_MINOR 2
+#define PI_AGM_FFT_VERSION_PATCH 0
+#define PI_AGM_FFT_VERSION "0.2.0"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The library's version, "major.minor.patch". */
+const char* pi_agm_fft_version(void);
 
 /* Complex DFT of n/2 points in a[0 .. n-1]. isgn >= 0: X_k = sum_j x_j exp(+2 pi i j k / (n/2));
  * isgn < 0: the same with exp(-2 pi i j k / (n/2)). n is a power of two, n >= 2. */

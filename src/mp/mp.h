@@ -12,6 +12,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// The version of this header; mp_version() gives the version of the library linked.
+#define PI_AGM_MP_VERSION_MAJOR 0
+#define PI_AGM_MP_VERSION_MINOR 2
+#define PI_AGM_MP_VERSION_PATCH 0
+#define PI_AGM_MP_VERSION "0.2.0"
+
+// The library's version, "major.minor.patch".
+const char* mp_version();
+
 // The record header. It is followed in the same block by the digits: `n` 16-bit signed values
 // in [0, radix), most significant first. The value is
 //   sign * sum over i of digits[i] * radix^(exponent - i).

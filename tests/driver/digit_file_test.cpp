@@ -31,11 +31,15 @@ class DigitFile : public testing::Test {
         EXPECT_EQ(chdir(previous.c_str()), 0);
         remove_dir(dir);
     }
-    // Writes text as the file for decimals; returns the writer's result and its standard output.
-    int32_t write(const std::string& text, int32_t decimals, std::string* out) {
+    // Writes text as the file for decimals; returns the writer's result and what it wrote to
+    // standard output and, where err is given, to standard error.
+    int32_t write(const std::string& text, int32_t decimals, std::string* out,
+                  std::string* err = nullptr) {
         testing::internal::CaptureStdout();
+        if (err) testing::internal::CaptureStderr();
         const int32_t result = driver_write_digit_file(text.c_str(), decimals);
         *out = testing::internal::GetCapturedStdout();
+        if (err) *err = testing::internal::GetCapturedStderr();
         return result;
     }
     // The names in the directory.
@@ -123,9 +127,10 @@ TEST_F(DigitFile, ReplacesAnEarlierFileWithOrdinaryPermissions) {
 
 TEST_F(DigitFile, FinalNameTakenByADirectory) {
     ASSERT_TRUE(std::filesystem::create_directory("pi64.txt"));
-    std::string out;
-    EXPECT_NE(write("3." + pi64 + "e0", 64, &out), 0);
-    EXPECT_EQ(out, "writing pi64.txt...\ncannot write pi64.txt: Is a directory\n");
+    std::string out, err;
+    EXPECT_NE(write("3." + pi64 + "e0", 64, &out, &err), 0);
+    EXPECT_EQ(out, "writing pi64.txt...\n");
+    EXPECT_EQ(err, "pi-agm: cannot write pi64.txt: Is a directory\n");
     EXPECT_TRUE(std::filesystem::is_directory("pi64.txt"));
     EXPECT_EQ(entries(), std::vector<std::string>{"pi64.txt"}) << "a temporary file was left";
 }
@@ -149,13 +154,16 @@ TEST_F(DigitFile, FailedWriteKeepsTheEarlierFile) {
     text.append(1024, '7');
     text += "e0";
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const int32_t result = driver_write_digit_file(text.c_str(), 1024);
     setrlimit(RLIMIT_FSIZE, &saved);
     const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
     std::signal(SIGXFSZ, previous_handler);
     EXPECT_NE(result, 0);
-    EXPECT_EQ(out, "writing pi1024.txt...\ncannot write pi1024.txt: File too large\n");
+    EXPECT_EQ(out, "writing pi1024.txt...\n");
+    EXPECT_EQ(err, "pi-agm: cannot write pi1024.txt: File too large\n");
     EXPECT_EQ(read_file("pi1024.txt"), earlier);
     EXPECT_EQ(entries(), std::vector<std::string>{"pi1024.txt"}) << "a temporary file was left";
 }
@@ -165,9 +173,10 @@ TEST_F(DigitFile, DirectoryThatCannotBeWritten) {
     if (access(".", W_OK) == 0) {
         GTEST_SKIP() << "permission bits do not stop this user's writes (running as root)";
     }
-    std::string out;
-    EXPECT_NE(write("3.14159265e0", 8, &out), 0);
-    EXPECT_EQ(out, "cannot write pi8.txt: Permission denied\n");
+    std::string out, err;
+    EXPECT_NE(write("3.14159265e0", 8, &out, &err), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "pi-agm: cannot write pi8.txt: Permission denied\n");
     EXPECT_TRUE(entries().empty());
 }
 

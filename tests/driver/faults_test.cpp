@@ -1,8 +1,9 @@
 // Faults of the environment, each met by the program run as a user would run it: a directory it
-// cannot write, the digit file's name taken by a directory, a file size limit, and a run
-// interrupted by a signal during the computation or during the write. In every case the output
-// says what happened, the exit status is non-zero, no truncated file stands under the final name
-// and an earlier digit file of the same name is left as it was.
+// cannot write, the digit file's name taken by a directory, a file size limit, standard output
+// that fails while the digit file is written, and a run interrupted by a signal during the
+// computation or during the write. In every case the output says what happened, the exit status
+// is non-zero, no truncated file stands under the final name and an earlier digit file of the
+// same name is left as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,7 +67,7 @@ TEST_F(Faults, DirectoryThatCannotBeWritten) {
     }
     const run_result r = run_in_dir(dir, as_user + "'" + PI_AGM_EXE + "' 40");
     expect_failed_run(r, "pi64.txt");
-    EXPECT_TRUE(ends_with(r.out, "\ncannot write pi64.txt: Permission denied\n")) << r.out;
+    EXPECT_EQ(r.err, "pi-agm: cannot write pi64.txt: Permission denied\n");
     EXPECT_EQ(r.out.find("writing pi64.txt"), std::string::npos) << r.out;
 }
 
@@ -75,8 +76,8 @@ TEST_F(Faults, DigitFileNameTakenByADirectory) {
     put_file("pi64.txt/kept", earlier);
     const run_result r = run_pi_agm(dir, "40");
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(ends_with(r.out, "\nwriting pi64.txt...\ncannot write pi64.txt: Is a directory\n"))
-        << r.out;
+    EXPECT_TRUE(ends_with(r.out, "\nwriting pi64.txt...\n")) << r.out;
+    EXPECT_EQ(r.err, "pi-agm: cannot write pi64.txt: Is a directory\n");
     EXPECT_EQ(read_file(path("pi64.txt/kept")), earlier);
     EXPECT_EQ(entries(), std::set<std::string>{"pi64.txt"}) << "a temporary file was left";
 }
@@ -88,9 +89,25 @@ TEST_F(Faults, FileSizeLimit) {
     // sh counts the limit in blocks of 512 bytes: the 4.5 kB file cannot be written.
     const run_result r = run_in_dir(dir, std::string("ulimit -f 2 && '") + PI_AGM_EXE + "' 4000");
     expect_failed_run(r, "pi4096.txt");
-    EXPECT_TRUE(
-        ends_with(r.out, "\nwriting pi4096.txt...\ncannot write pi4096.txt: File too large\n"))
-        << r.out;
+    EXPECT_TRUE(ends_with(r.out, "\nwriting pi4096.txt...\n")) << r.out;
+    EXPECT_EQ(r.err, "pi-agm: cannot write pi4096.txt: File too large\n");
+}
+
+// Standard output that fails at the line "writing pi64.txt...", printed once the temporary digit
+// file exists: the run ends there, and the temporary file goes with it. The report goes to a file
+// that the file size limit (512 bytes) stops within that line; the lines before it take 286 bytes.
+TEST_F(Faults, StandardOutputFailsWhileTheDigitFileIsPending) {
+    put_file("pi64.txt", earlier);
+    put_file("report", std::string(215, '#'));
+    const run_result r =
+        run_in_dir(dir, std::string("ulimit -f 1 && '") + PI_AGM_EXE + "' 40 >>report");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pi-agm: cannot write the standard output: File too large\n");
+    const std::string report = read_file(path("report"));
+    EXPECT_NE(report.find(banner), std::string::npos);
+    EXPECT_NE(report.find("\nAGM iteration\n"), std::string::npos) << "the limit came too early";
+    EXPECT_EQ(read_file(path("pi64.txt")), earlier);
+    EXPECT_EQ(entries(), (std::set<std::string>{"pi64.txt", "report"}));
 }
 
 // A signal at an exact point of the run: at the first progress line of the computation, or as the
@@ -160,9 +177,10 @@ TEST_P(Interrupted, LeavesNoTruncatedFileAndReportsTheSignal) {
         EXPECT_EQ(r.term_signal, 0) << "the handler did not end the run";
         EXPECT_EQ(r.exit_status, 128 + c.sig);
         const std::string signal_name = c.sig == SIGINT ? "SIGINT" : "SIGTERM";
+        // The traced run gathers both streams in one; the notice goes to standard error.
         const std::string report = c.phase == Phase::computing
-                                       ? "\ninterrupted by " + signal_name + "\n"
-                                       : "\nwriting " + name + "...\ninterrupted by " +
+                                       ? "\npi-agm: interrupted by " + signal_name + "\n"
+                                       : "\nwriting " + name + "...\npi-agm: interrupted by " +
                                              signal_name + " while writing " + name +
                                              "; the file was not written\n";
         EXPECT_TRUE(ends_with(r.out, report)) << r.out;

@@ -1,6 +1,8 @@
 #include "support/run_support.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,16 +23,62 @@ void remove_dir(const std::string& dir) {
     std::filesystem::remove_all(dir, ignored);
 }
 
+namespace {
+// A fresh file for a run's standard error, outside the directory it runs in (which the tests
+// list); empty when none could be made.
+std::string make_err_file() {
+    std::string path = (std::filesystem::temp_directory_path() / "pi-agm-stderr-XXXXXX").string();
+    const int fd = mkstemp(path.data());
+    if (fd < 0) return {};
+    close(fd);
+    return path;
+}
+} // namespace
+
+run_result run_pi_agm_with_stdout(const std::string& dir, const std::vector<std::string>& args,
+                                  int out_fd) {
+    run_result result{-1, {}, {}};
+    const std::string err_path = make_err_file();
+    if (err_path.empty()) return result;
+    std::vector<char*> argv{const_cast<char*>(PI_AGM_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int err_fd = open(err_path.c_str(), O_WRONLY | O_TRUNC);
+        if (chdir(dir.c_str()) != 0 || err_fd < 0 || dup2(out_fd, STDOUT_FILENO) < 0 ||
+            dup2(err_fd, STDERR_FILENO) < 0) {
+            _exit(127);
+        }
+        execv(PI_AGM_EXE, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.err = read_file(err_path);
+    }
+    std::remove(err_path.c_str());
+    return result;
+}
+
 run_result run_in_dir(const std::string& dir, const std::string& command) {
-    const std::string line = "cd '" + dir + "' && " + command;
-    run_result result{-1, {}};
+    run_result result{-1, {}, {}};
+    const std::string err_path = make_err_file();
+    if (err_path.empty()) return result;
+    const std::string line = "cd '" + dir + "' && { " + command + "\n} 2>'" + err_path + "'";
     FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (pipe) {
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            result.out.append(buffer, got);
+        }
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.err = read_file(err_path);
+    }
+    std::remove(err_path.c_str());
     return result;
 }
 

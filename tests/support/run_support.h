@@ -3,6 +3,7 @@
 #define PI_AGM_TESTS_RUN_SUPPORT_H
 
 #include <string>
+#include <vector>
 
 // The banner every run of the program prints first.
 inline const std::string pi_agm_banner =
@@ -12,6 +13,7 @@ inline const std::string pi_agm_banner =
 struct run_result {
     int status;      // exit status, or -1 if the program did not exit normally
     std::string out; // everything the program wrote to standard output
+    std::string err; // everything it wrote to standard error
 };
 
 // A fresh temporary directory, removed by the caller with remove_dir.
@@ -21,7 +23,12 @@ void remove_dir(const std::string& dir);
 // Runs the built pi-agm in dir with the given shell-quoted argument text, e.g. "40" or "'1 2'".
 run_result run_pi_agm(const std::string& dir, const std::string& args);
 
-// Runs an arbitrary shell command in dir.
+// Runs the built pi-agm in dir with the given arguments (no shell) and its standard output on the
+// descriptor out_fd, which the caller keeps; result.out stays empty.
+run_result run_pi_agm_with_stdout(const std::string& dir, const std::vector<std::string>& args,
+                                  int out_fd);
+
+// Runs an arbitrary shell command in dir; its standard output and standard error are kept apart.
 run_result run_in_dir(const std::string& dir, const std::string& command);
 
 // The whole content of a file, or an empty string when it cannot be read; exists reports which.

@@ -1,0 +1,5 @@
+#include "mp/mp.h"
+
+const char* mp_version() {
+    return PI_AGM_MP_VERSION;
+}
