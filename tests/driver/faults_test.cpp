@@ -59,12 +59,12 @@ TEST_F(Faults, DirectoryThatCannotBeWritten) {
     std::string as_user;
     if (geteuid() == 0) {
         as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        const run_result probe = run_in_dir(dir, as_user + "'" + PI_AGM_EXE + "' 2>&1");
+        const run_result probe = run_in_dir(dir, as_user + pi_agm_command() + " 2>&1");
         if (probe.status != 1 || probe.out.find("Usage: ") == std::string::npos) {
             GTEST_SKIP() << "cannot run the program as an unprivileged user: " << probe.out;
         }
     }
-    const run_result r = run_in_dir(dir, as_user + "'" + PI_AGM_EXE + "' 40");
+    const run_result r = run_in_dir(dir, as_user + pi_agm_command() + " 40");
     expect_failed_run(r, "pi64.txt");
     EXPECT_TRUE(ends_with(r.out, "\ncannot write pi64.txt: Permission denied\n")) << r.out;
     EXPECT_EQ(r.out.find("writing pi64.txt"), std::string::npos) << r.out;
@@ -86,7 +86,7 @@ TEST_F(Faults, DigitFileNameTakenByADirectory) {
 TEST_F(Faults, FileSizeLimit) {
     put_file("pi4096.txt", earlier);
     // sh counts the limit in blocks of 512 bytes: the 4.5 kB file cannot be written.
-    const run_result r = run_in_dir(dir, std::string("ulimit -f 2 && '") + PI_AGM_EXE + "' 4000");
+    const run_result r = run_in_dir(dir, "ulimit -f 2 && " + pi_agm_command() + " 4000");
     expect_failed_run(r, "pi4096.txt");
     EXPECT_TRUE(
         ends_with(r.out, "\nwriting pi4096.txt...\ncannot write pi4096.txt: File too large\n"))
