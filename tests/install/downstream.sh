@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and builds the examples against it as a downstream
 # user would: once through the CMake package, once through pkg-config. Then runs them.
-# Usage: downstream.sh <source dir> <build dir>
+# Usage: downstream.sh <source dir> <build dir> <C compiler> <C++ compiler> [<toolchain file>
+#        <emulator command>...]
+# A cross build names its CMake toolchain file and the emulator that runs its executables.
 set -euo pipefail
 src=$1
 build=$2
+cc=$3
+cxx=$4
+toolchain=${5:-}
+emulator=("${@:6}")
 work=$(mktemp -d "${TMPDIR:-/tmp}/pi-agm-downstream-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -18,7 +24,7 @@ test -n "$man_page"
 
 check() { # command, expected output
     local got
-    got=$("$1" "${@:2:$#-2}")
+    got=$(${emulator[@]+"${emulator[@]}"} "$1" "${@:2:$#-2}")
     if [ "$got" != "${*: -1}" ]; then
         echo "$1: expected '${*: -1}', got '$got'" >&2
         exit 1
@@ -26,7 +32,8 @@ check() { # command, expected output
 }
 
 # CMake package.
-cmake -S "$src/examples" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake -S "$src/examples" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
+    ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} >/dev/null
 cmake --build "$work/cmake-build" >/dev/null
 check "$work/cmake-build/rdft_peak" 37 "strongest frequency: 37"
 check "$work/cmake-build/rdft_peak" 200 "strongest frequency: 200"
@@ -36,8 +43,8 @@ check "$work/cmake-build/mp_multiply" -2.5 0.04 "-1.0e-1"
 # pkg-config.
 pcdir=$(dirname "$(find "$prefix" -name pi-agm-mp.pc | head -n 1)")
 export PKG_CONFIG_PATH=$pcdir
-cc -std=c11 -o "$work/rdft_peak" "$src/examples/rdft_peak.c" $(pkg-config --cflags --libs pi-agm-fft)
-c++ -std=c++20 -o "$work/mp_multiply" "$src/examples/mp_multiply.cpp" \
+"$cc" -std=c11 -o "$work/rdft_peak" "$src/examples/rdft_peak.c" $(pkg-config --cflags --libs pi-agm-fft)
+"$cxx" -std=c++20 -o "$work/mp_multiply" "$src/examples/mp_multiply.cpp" \
     $(pkg-config --cflags --libs pi-agm-mp)
 check "$work/rdft_peak" 37 "strongest frequency: 37"
 check "$work/mp_multiply" 99999999999999999999 99999999999999999999 \
