@@ -9,5 +9,9 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 
 # CTest, test discovery and the test support run every aarch64 executable through this command.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# The guest's loader and C library are those of Debian's arm64 packages (libc6:arm64, which the
+# arm64 libraries bring), a matching pair. The cross toolchain's own copy under
+# /usr/aarch64-linux-gnu (qemu's -L /usr/aarch64-linux-gnu) would pair its loader with the C
+# library of the arm64 packages, a different glibc build, and fork() then hangs in the child.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /)
 
