@@ -3,6 +3,7 @@
 // The rotation step maps the cosine transform onto a real DFT of the same length; the pairwise
 // sum/difference pass moves between the DFT's packing and the cosine coefficients.
 void ddct(int n, int isgn, double* a) {
+    using namespace pi_agm::fft;
     if (isgn >= 0) {
         if (n > 4) {
             dctsub(n, a);

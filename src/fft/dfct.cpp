@@ -6,6 +6,7 @@
 // of n elements at the end puts every output in place. a[n] and the running end value an carry
 // the last output, which never moves.
 void dfct(int n, double* a) {
+    using namespace pi_agm::fft;
     int m = n / 2;
     for (int j = 0; j < m; ++j) {
         const int k = n - j;

@@ -4,6 +4,7 @@
 // folded sums (with the middle value as its term of index m, kept in a[0]), the even outputs the
 // same transform of the folded differences. The input a[0] is never read.
 void dfst(int n, double* a) {
+    using namespace pi_agm::fft;
     int m = n / 2;
     for (int j = 1; j < m; ++j) {
         const int k = n - j;

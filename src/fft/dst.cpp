@@ -3,6 +3,7 @@
 // The sine transform through the same real DFT as the cosine transform, with the signs of the
 // sum/difference pass changed; the term of index n lives in a[0].
 void ddst(int n, int isgn, double* a) {
+    using namespace pi_agm::fft;
     if (isgn >= 0) {
         if (n > 4) {
             dstsub(n, a);

@@ -1,12 +1,15 @@
 // The radix-4 stages in AVX2 form: two neighbouring points per register in the main loop, and
-// the twiddle sequences advanced two at a time. Only called where cft_have_avx2() is true. No
-// FMA is enabled, so products and sums stay separate and the results are the bits of the SSE2
-// forms.
-#define STAGE_TARGET __attribute__((target("avx2")))
+// the twiddle sequences advanced two at a time. Only called where the processor runs AVX2. No
+// FMA is enabled, so products and sums stay separate and the results are the bits of the scalar
+// form.
+#if defined(__x86_64__)
+
+#define PI_AGM_FORM_TARGET __attribute__((target("avx2")))
 #include "fft/stages_simd.h"
 
-#include "fft/stages_isa.h"
+#include "fft/forms.h"
 
+namespace pi_agm::fft {
 namespace {
 
 // (lower, upper) halves of a register.
@@ -14,7 +17,7 @@ STAGE_TARGET inline __m256d join(dup lower, dup upper) {
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(lower.v), upper.v, 1);
 }
 
-struct avx2 {
+struct two_points {
     using vec = __m256d;
     static constexpr int points = 2;
     STAGE_TARGET static vec load(const double* p) { return _mm256_loadu_pd(p); }
@@ -78,36 +81,37 @@ STAGE_TARGET inline void advance(seq_pair& s, __m256d m) {
 
 // The value of one sequence at two consecutive points, taken from the pair at k (re0, im0) and
 // at k + 1 (re1, im1). Half selects the sequence: kLower (0x20) the first, kUpper (0x31) the
-// second. Factors as avx2::make builds them.
+// second. Factors as two_points::make builds them.
 constexpr int kLower = 0x20;
 constexpr int kUpper = 0x31;
 
 // Points k (lower) and k + 1 (upper): (a, a) and (-b, b) with a + i b = z.
 template <int Half>
-STAGE_TARGET inline avx2::factor at(__m256d re0, __m256d im0, __m256d re1, __m256d im1) {
+STAGE_TARGET inline two_points::factor at(__m256d re0, __m256d im0, __m256d re1, __m256d im1) {
     return {_mm256_permute2f128_pd(re0, re1, Half),
-            avx2::neg_re(_mm256_permute2f128_pd(im0, im1, Half))};
+            two_points::neg_re(_mm256_permute2f128_pd(im0, im1, Half))};
 }
 // Mirror points M - k - 1 (lower, from k + 1) and M - k (upper, from k) of i conj(z):
 // a = Im z, b = Re z.
 template <int Half>
-STAGE_TARGET inline avx2::factor i_conj_at(__m256d re0, __m256d im0, __m256d re1, __m256d im1) {
+STAGE_TARGET inline two_points::factor i_conj_at(__m256d re0, __m256d im0, __m256d re1,
+                                                 __m256d im1) {
     return {_mm256_permute2f128_pd(im1, im0, Half),
-            avx2::neg_re(_mm256_permute2f128_pd(re1, re0, Half))};
+            two_points::neg_re(_mm256_permute2f128_pd(re1, re0, Half))};
 }
 // Mirror points of -i conj(z): a = -Im z, b = -Re z, so (-b, b) = (Re z, -Re z).
 template <int Half>
-STAGE_TARGET inline avx2::factor minus_i_conj_at(__m256d re0, __m256d im0, __m256d re1,
-                                                 __m256d im1) {
+STAGE_TARGET inline two_points::factor minus_i_conj_at(__m256d re0, __m256d im0, __m256d re1,
+                                                       __m256d im1) {
     const __m256d all = _mm256_set1_pd(-0.0);
     return {_mm256_xor_pd(_mm256_permute2f128_pd(im1, im0, Half), all),
-            avx2::neg_im(_mm256_permute2f128_pd(re1, re0, Half))};
+            two_points::neg_im(_mm256_permute2f128_pd(re1, re0, Half))};
 }
 
 // The plain-kind stage with w and v advanced together; two points per register in the loop.
 template <bool Conj> STAGE_TARGET void plain_stage_avx2(int n, double* a) {
-    using O = ops<avx2>;
-    using O1 = ops<sse2>;
+    using O = ops<two_points>;
+    using O1 = ops<one_point>;
     const int q = n >> 2;
     const int m = n >> 3;
     const int mid = n >> 4;
@@ -116,7 +120,7 @@ template <bool Conj> STAGE_TARGET void plain_stage_avx2(int n, double* a) {
     const __m256d mult = join(t.ew, t.ev);
     seq_pair wv = pack(t.w, t.v);
 
-    const sse2::factor unit{};
+    const one_point::factor unit{};
     O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
     for (int k = 1; k + 1 <= mid - 2; k += 2) {
         const __m256d re0 = wv.cur_re;
@@ -136,12 +140,12 @@ template <bool Conj> STAGE_TARGET void plain_stage_avx2(int n, double* a) {
         }
     }
     unpack(wv, t.w, t.v);
-    plain_middle<avx2, Conj>(a, q, mid, t.w, t.v, t.ew);
+    plain_middle<two_points, Conj>(a, q, mid, t.w, t.v, t.ew);
 }
 
 // The twiddled-kind stage with (w, r) and (v, u) advanced in pairs.
 STAGE_TARGET void twisted_stage_avx2(int n, double* a) {
-    using O = ops<avx2>;
+    using O = ops<two_points>;
     const int q = n >> 2;
     const int m = n >> 3;
     const int mid = n >> 4;
@@ -183,19 +187,26 @@ STAGE_TARGET void twisted_stage_avx2(int n, double* a) {
     }
     unpack(wr, t.w, r);
     unpack(vu, t.v, u);
-    twisted_middle<avx2>(a, q, mid, t.w, r, t.v, u, t.ew);
+    twisted_middle<two_points>(a, q, mid, t.w, r, t.v, u, t.ew);
 }
 
 } // namespace
 
-STAGE_TARGET void cftmdl1_avx2(int n, double* a) {
+namespace avx2 {
+
+STAGE_TARGET void cftmdl1(int n, double* a) {
     plain_stage_avx2<false>(n, a);
 }
 
-STAGE_TARGET void cftb1st_avx2(int n, double* a) {
+STAGE_TARGET void cftb1st(int n, double* a) {
     plain_stage_avx2<true>(n, a);
 }
 
-STAGE_TARGET void cftmdl2_avx2(int n, double* a) {
+STAGE_TARGET void cftmdl2(int n, double* a) {
     twisted_stage_avx2(n, a);
 }
+
+} // namespace avx2
+} // namespace pi_agm::fft
+
+#endif

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace pi_agm::fft;
+
 constexpr int kLongest = 1 << 22; // doubles
 
 // Every real part distinct; imaginary parts +0.0, -0.0 and distinct non-zero values in turn.

@@ -13,10 +13,12 @@
 
 #include "fft/fft.h"
 #include "fft/fft_internal.h"
-#include "fft/stages_isa.h"
+#include "fft/forms.h"
 #include "scalar_cdft.h"
 
 namespace {
+
+using namespace pi_agm::fft;
 
 // Deterministic inputs in [-1, 1) from splitmix64, the same on every platform.
 std::vector<double> inputs(int n, uint64_t seed) {
@@ -139,27 +141,30 @@ TEST(CdftBits, StagesRecursionAndPermutations) {
 
 // Each instruction-set form of the stages on its own, whichever the entry points choose here.
 TEST(CdftBits, StagesOfEveryInstructionSet) {
-    std::vector<NamedRoutine> forms = {
-        {"cftmdl1_sse2", cftmdl1_sse2, scalar_cdft::cftmdl1, 32, 1 << 18},
-        {"cftb1st_sse2", cftb1st_sse2, scalar_cdft::cftb1st, 32, 1 << 18},
-        {"cftmdl2_sse2", cftmdl2_sse2, scalar_cdft::cftmdl2, 32, 1 << 18},
-    };
-    if (cft_have_avx2()) {
-        forms.push_back({"cftmdl1_avx2", cftmdl1_avx2, scalar_cdft::cftmdl1, 32, 1 << 18});
-        forms.push_back({"cftb1st_avx2", cftb1st_avx2, scalar_cdft::cftb1st, 32, 1 << 18});
-        forms.push_back({"cftmdl2_avx2", cftmdl2_avx2, scalar_cdft::cftmdl2, 32, 1 << 18});
-    } else {
-        std::printf("no AVX2 here: only the SSE2 forms are checked\n");
-    }
-    for (const NamedRoutine& r : forms) {
-        for (int n : lengths(r.from, r.to)) {
-            const std::vector<double> x = inputs(n, static_cast<uint64_t>(5 * n + 3));
-            for (int offset : {0, 1}) expect_same_bits(r.got, r.want, n, x, offset, r.name);
-            // Zeros and a negative impulse: the signs of zero in every lane.
-            std::vector<double> z(static_cast<std::size_t>(n), 0.0);
-            expect_same_bits(r.got, r.want, n, z, 1, r.name);
-            z[static_cast<std::size_t>(n / 2 + 1)] = -1.0;
-            expect_same_bits(r.got, r.want, n, z, 0, r.name);
+    for (int f = 0; f < pi_agm::isa_form_count; ++f) {
+        const auto form = static_cast<pi_agm::isa_form>(f);
+        if (!pi_agm::isa_runs(form)) {
+            std::printf("%s does not run here: its forms are not checked\n",
+                        pi_agm::isa_name(form));
+            continue;
+        }
+        const transform_forms& t = forms_of(form);
+        const NamedRoutine stages[] = {
+            {"cftmdl1", t.cftmdl1, scalar_cdft::cftmdl1, 32, 1 << 18},
+            {"cftb1st", t.cftb1st, scalar_cdft::cftb1st, 32, 1 << 18},
+            {"cftmdl2", t.cftmdl2, scalar_cdft::cftmdl2, 32, 1 << 18},
+        };
+        for (const NamedRoutine& r : stages) {
+            const std::string what = std::string(r.name) + " " + pi_agm::isa_name(form);
+            for (int n : lengths(r.from, r.to)) {
+                const std::vector<double> x = inputs(n, static_cast<uint64_t>(5 * n + 3));
+                for (int offset : {0, 1}) expect_same_bits(r.got, r.want, n, x, offset, what);
+                // Zeros and a negative impulse: the signs of zero in every lane.
+                std::vector<double> z(static_cast<std::size_t>(n), 0.0);
+                expect_same_bits(r.got, r.want, n, z, 1, what);
+                z[static_cast<std::size_t>(n / 2 + 1)] = -1.0;
+                expect_same_bits(r.got, r.want, n, z, 0, what);
+            }
         }
     }
 }

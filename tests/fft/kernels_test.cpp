@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace pi_agm::fft;
+
 struct Kernel {
     const char* name;
     void (*run)(double*);

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace pi_agm::fft;
+
 constexpr double kTwiddleBound = 2e-15;
 constexpr long double kPi = std::numbers::pi_v<long double>;
 
