@@ -65,6 +65,9 @@ PI_AGM_FFT_BITREV_OF_FORM
 namespace avx2 {
 PI_AGM_FFT_STAGES_OF_FORM
 } // namespace avx2
+namespace avx512 {
+PI_AGM_FFT_STAGES_OF_FORM
+} // namespace avx512
 #endif
 
 #undef PI_AGM_FFT_STAGES_OF_FORM
