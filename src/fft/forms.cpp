@@ -22,19 +22,28 @@ constexpr transform_forms kSse2{
     sse2::cftfx41,  sse2::cftfx42, sse2::bitrv2_blocked, sse2::bitrv2conj_blocked,
 };
 
-// AVX2 has forms of its own for the stages only; the kernels and the bit reversal move one point
-// per register, where the SSE2 forms are as fast.
+// AVX2: two points per register in the stages; the kernels are the one-point code in VEX
+// encoding (three-operand instructions, no register copies: 5-7 % faster than SSE2 in cftfx41 and
+// cftfx42). The blocked bit reversal in VEX encoding measured the same as SSE2 within the noise
+// (0.45-0.48 against 0.49-0.51 ns a point at 2^18 doubles, 1.92-1.97 against 1.78-1.84 at 2^22),
+// so it keeps the SSE2 form.
 constexpr transform_forms kAvx2{
     isa_form::avx2, avx2::cftmdl1, avx2::cftmdl2,        avx2::cftb1st,
-    sse2::cftf081,  sse2::cftf082, sse2::cftf161,        sse2::cftf162,
-    sse2::cftfx41,  sse2::cftfx42, sse2::bitrv2_blocked, sse2::bitrv2conj_blocked,
+    avx2::cftf081,  avx2::cftf082, avx2::cftf161,        avx2::cftf162,
+    avx2::cftfx41,  avx2::cftfx42, sse2::bitrv2_blocked, sse2::bitrv2conj_blocked,
 };
 
-constexpr transform_forms kAvx512{
-    isa_form::avx512, avx2::cftmdl1, avx2::cftmdl2,        avx2::cftb1st,
-    sse2::cftf081,    sse2::cftf082, sse2::cftf161,        sse2::cftf162,
-    sse2::cftfx41,    sse2::cftfx42, sse2::bitrv2_blocked, sse2::bitrv2conj_blocked,
-};
+// AVX-512 has no forms of its own. Zen 4 runs a 512-bit operation as two 256-bit halves, and the
+// stages are bound by their floating-point operations, which every form shares (the bits allow
+// no fewer): stages of four points per register measured the same as the two-point ones
+// (0.32 ns a point in cftmdl1, 0.54 in cftmdl2 from 4096 to 2^20 doubles; a whole cdft round trip
+// 1.07-1.08 ms against 1.08 at 2^18 doubles, 4.77-4.82 against 4.76-4.77 ms at 2^20), so the
+// AVX2 forms serve.
+constexpr transform_forms kAvx512 = [] {
+    transform_forms t = kAvx2;
+    t.form = isa_form::avx512;
+    return t;
+}();
 #endif
 
 } // namespace

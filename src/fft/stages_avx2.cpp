@@ -8,15 +8,15 @@
 namespace pi_agm::fft::avx2 {
 
 STAGE_TARGET void cftmdl1(int n, double* a) {
-    plain_stage_wide<two_step, false>(n, a);
+    plain_stage_wide<false>(n, a);
 }
 
 STAGE_TARGET void cftb1st(int n, double* a) {
-    plain_stage_wide<two_step, true>(n, a);
+    plain_stage_wide<true>(n, a);
 }
 
 STAGE_TARGET void cftmdl2(int n, double* a) {
-    twisted_stage_wide<two_step>(n, a);
+    twisted_stage_wide(n, a);
 }
 
 } // namespace pi_agm::fft::avx2

@@ -1,8 +1,6 @@
-// The radix-4 stages with two or more neighbouring points per register: the two-point vector
-// form, the twiddle sequences advanced two at a time in the halves of a 256-bit register, and the
-// stage loops over a step of W points (W = 2 for the AVX2 form, 4 for the AVX-512 form, which
-// finishes its last two points with the two-point step). Included by stages_avx2.cpp and
-// stages_avx512.cpp, each with its own target; everything has internal linkage. No FMA is
+// The radix-4 stages with two neighbouring points per register: the two-point vector form, the
+// twiddle sequences advanced two at a time in the halves of a 256-bit register, and the stage
+// loops. Included by stages_avx2.cpp with its target; everything has internal linkage. No FMA is
 // enabled, so products and sums stay separate and the results are the bits of the scalar form.
 #ifndef PI_AGM_FFT_STAGES_WIDE_H
 #define PI_AGM_FFT_STAGES_WIDE_H
@@ -138,7 +136,6 @@ template <int Half> STAGE_TARGET inline two_points::factor minus_i_conj_at(const
 // The step of two points k, k + 1 and their mirrors M - k - 1, M - k. Plain kind: (w, v) in one
 // pair of sequences. Twiddled kind: (w, r) and (v, u).
 struct two_step {
-    static constexpr int points = 2;
     template <bool Conj>
     STAGE_TARGET static void plain(double* a, int k, int m, int q, seq_pair& wv, __m256d mult) {
         using O = ops<two_points>;
@@ -162,9 +159,8 @@ struct two_step {
     }
 };
 
-// The plain-kind stage with w and v advanced together, Step::points points a step in the loop
-// and two-point steps for what is left.
-template <class Step, bool Conj> STAGE_TARGET void plain_stage_wide(int n, double* a) {
+// The plain-kind stage with w and v advanced together, two points a step.
+template <bool Conj> STAGE_TARGET void plain_stage_wide(int n, double* a) {
     using O1 = ops<one_point>;
     const int q = n >> 2;
     const int m = n >> 3;
@@ -182,12 +178,7 @@ template <class Step, bool Conj> STAGE_TARGET void plain_stage_wide(int n, doubl
             wv = pack(t.w, t.v);
         }
     };
-    int k = 1;
-    for (; k + Step::points - 1 <= mid - 2; k += Step::points) {
-        Step::template plain<Conj>(a, k, m, q, wv, mult);
-        restart(k + Step::points - 1);
-    }
-    for (; k + 1 <= mid - 2; k += 2) {
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
         two_step::plain<Conj>(a, k, m, q, wv, mult);
         restart(k + 1);
     }
@@ -196,7 +187,7 @@ template <class Step, bool Conj> STAGE_TARGET void plain_stage_wide(int n, doubl
 }
 
 // The twiddled-kind stage with (w, r) and (v, u) advanced in pairs.
-template <class Step> STAGE_TARGET void twisted_stage_wide(int n, double* a) {
+STAGE_TARGET inline void twisted_stage_wide(int n, double* a) {
     const int q = n >> 2;
     const int m = n >> 3;
     const int mid = n >> 4;
@@ -218,12 +209,7 @@ template <class Step> STAGE_TARGET void twisted_stage_wide(int n, double* a) {
             vu = pack(t.v, u);
         }
     };
-    int k = 1;
-    for (; k + Step::points - 1 <= mid - 2; k += Step::points) {
-        Step::twisted(a, k, m, q, wr, vu, mw, mv);
-        restart(k + Step::points - 1);
-    }
-    for (; k + 1 <= mid - 2; k += 2) {
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
         two_step::twisted(a, k, m, q, wr, vu, mw, mv);
         restart(k + 1);
     }
