@@ -15,11 +15,16 @@
 // The x86 forms are compiled for their instruction set by a target attribute on each function,
 // not by flags on a file (with which an inline function of a standard header could be emitted
 // for AVX-512 and picked by the linker for every caller). flatten inlines everything a form
-// calls into it, so the templates it instantiates are compiled for its instruction set too.
+// calls into it, so the templates it instantiates are compiled for its instruction set too. With
+// AVX-512, GCC 12's vectoriser turns the scalar complex products of the middle point and of a
+// pair left over into fused multiply-subtract-adds in spite of -ffp-contract=off: its
+// straight-line vectorising is off in that form.
 #define PI_AGM_MP_FLAT __attribute__((flatten))
 #if defined(__x86_64__)
 #define PI_AGM_MP_AVX2 __attribute__((target("avx2"), flatten))
-#define PI_AGM_MP_AVX512 __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"), flatten))
+#define PI_AGM_MP_AVX512                                                                           \
+    __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"), flatten,                         \
+                   optimize("no-tree-slp-vectorize")))
 #endif
 
 // The forms of the spectral steps, one lane a pair: M(form, attribute, width) for each, and
