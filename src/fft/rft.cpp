@@ -7,6 +7,7 @@
 // wi = 0.5 cos(pi j / n). The twiddles are generated from the middle outwards by a recurrence of
 // step 2 theta and restarted from sin/cos every 128 pairs, so rounding never accumulates over more
 // than one block.
+namespace pi_agm::fft {
 namespace {
 
 constexpr double pi = 3.141592653589793;
@@ -71,3 +72,5 @@ void rftfsub(int n, double* a) {
 void rftbsub(int n, double* a) {
     rft_stage<false>(n, a);
 }
+
+} // namespace pi_agm::fft
