@@ -1,6 +1,8 @@
 // The leading coefficients of the low-times-low term of a full product.
 #include "mp/mul_internal.h"
 
+namespace pi_agm::mp {
+
 namespace {
 // Coefficients of Xl Yl that can still move the last digit of the product. Xl Yl starts at
 // digit 2i >= n of the product, where i is the split index: its first coefficient, up to radix^2,
@@ -35,3 +37,5 @@ void mp_mul_add_low_low(int32_t n, int32_t radix, int32_t nfft, int32_t i, const
         d[p == nfft ? 1 : p + 1] += scale * static_cast<double>(c);
     }
 }
+
+} // namespace pi_agm::mp

@@ -95,15 +95,6 @@ void mp_mul_cmul_nt_d1_add(int32_t nfft, const double* d1, double* d2, double* d
 void mp_mul_csqu(int32_t nfft, double* d1);
 void mp_mul_csqu_save_d1(int32_t nfft, double* d1, double* d2);
 void mp_mul_csqu_nt_d1(int32_t nfft, double* d1);
-// Their inner layer: pointers to element 1 of each array.
-void mp_mul_rcmul(int32_t nfft, double* a, double* b);
-void mp_mul_rcmul_nt_in1(int32_t nfft, const double* a, double* b);
-void mp_mul_rcmul_nt_in2(int32_t nfft, double* a, double* b);
-void mp_mul_rcmul_nt_out(int32_t nfft, double* a, double* b);
-void mp_mul_rcmul_nt_in1_add(int32_t nfft, const double* a, double* b, double* acc);
-void mp_mul_rcsqu(int32_t nfft, double* a);
-void mp_mul_rcsqu_save(int32_t nfft, double* a, double* b);
-void mp_mul_rcsqu_nt_in(int32_t nfft, double* a);
 
 // Products and squares.
 void mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
@@ -134,7 +125,6 @@ void mp_squhf_use_infft(int32_t n, int32_t radix, double* d1, const mp_number* x
 
 // Error test and radix selection.
 double mp_mul_radix_test(int32_t n, int32_t radix, int32_t nfft, double* d);
-double mp_mul_d2i_test(int32_t radix, int32_t nfft, double* d);
 struct mp_radix_choice {
     int32_t radix;
     int32_t log10_radix;
@@ -144,13 +134,10 @@ struct mp_radix_choice {
 // 0.4, from the result of mp_mul_radix_test at radix 10 and the digit count n.
 mp_radix_choice mp_radix_select(int32_t n, double test_result);
 
-// Newton iterations: reciprocal.
-int32_t mp_get_nfft_init(int32_t radix, int32_t nfft);
+// The value of the first n digits (digits[0] in the units place) in double precision.
 double mp_unexp_mp2d(int32_t n, int32_t radix, const int16_t* digits);
-void mp_unexp_d2mp(int32_t n, int32_t radix, double v, int16_t* digits);
-void mp_inv_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x);
-int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
-                      mp_number* tmp2, int32_t e, double* d1, double* d2);
+
+// Newton iterations: reciprocal.
 int32_t mp_inv(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
                mp_number* tmp2, int32_t nfft, double* d1, double* d2);
 
@@ -165,13 +152,7 @@ int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_n
 // more transforms.
 int32_t mp_sqrt_full(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                      mp_number* tmp, int32_t nfft, double* d1, double* d2, double* rem);
-void mp_sqrt_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y);
-int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
-                       mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved);
 int32_t mp_invisqrt(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
                     mp_number* tmp2, int32_t nfft, double* d1, double* d2);
-void mp_invisqrt_init(int32_t n, int32_t radix, int32_t k, mp_number* y);
-int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
-                           mp_number* tmp2, int32_t e, double* d1, double* d2);
 
 #endif

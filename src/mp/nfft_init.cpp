@@ -1,4 +1,7 @@
 #include "mp/mp.h"
+#include "mp/newton.h"
+
+namespace pi_agm::mp {
 
 namespace {
 constexpr double double_epsilon = 2.220446049250313e-16;
@@ -15,3 +18,5 @@ int32_t mp_get_nfft_init(int32_t radix, int32_t nfft) {
     } while (v * double_epsilon < 1 && q < nfft);
     return q;
 }
+
+} // namespace pi_agm::mp

@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include "mp/mp.h"
+#include "mp/newton.h"
 #include "mp/newton_refine.h"
 #include "mp/newton_schedule.h"
+
+namespace pi_agm::mp {
 
 void mp_sqrt_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y) {
     x->sign = 1;
@@ -183,6 +186,10 @@ int32_t sqrt_run(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_
     }
 }
 } // namespace
+
+} // namespace pi_agm::mp
+
+using namespace pi_agm::mp;
 
 int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                 mp_number* tmp, int32_t nfft, double* d1, double* d2) {

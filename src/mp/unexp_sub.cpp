@@ -4,6 +4,8 @@
 #include "mp/digit_carry.h"
 #include "mp/mp.h"
 
+using namespace pi_agm::mp;
+
 // z = a - b * radix^(-shift) over count digits, truncated, then normalised: leading zero digits
 // are removed and zeros fill the vacated low places. Requires a >= b * radix^(-shift) over the
 // kept digits (there is no final borrow) and shift >= 0. Returns the number of leading zeros
