@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and builds the examples against it as a downstream
 # user would: once through the CMake package, once through pkg-config. Then runs them.
-# Usage: downstream.sh <source dir> <build dir> <C compiler> <C++ compiler> [<toolchain file>
-#        <emulator command>...]
-# A cross build names its CMake toolchain file and the emulator that runs its executables.
+# Usage: downstream.sh <source dir> <build dir>
+# CC and CXX in the environment name the compilers (default cc and c++). A cross build also names
+# its CMake toolchain file in PI_AGM_TOOLCHAIN_FILE and, in PI_AGM_EMULATOR, the command (words
+# separated by spaces) that runs its executables.
 set -euo pipefail
 src=$1
 build=$2
-cc=$3
-cxx=$4
-toolchain=${5:-}
-emulator=("${@:6}")
+cc=${CC:-cc}
+cxx=${CXX:-c++}
+toolchain=${PI_AGM_TOOLCHAIN_FILE:-}
+read -r -a emulator <<<"${PI_AGM_EMULATOR:-}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pi-agm-downstream-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
