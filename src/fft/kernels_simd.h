@@ -1,6 +1,7 @@
 // The fixed-size kernels of 8 and 16 points and the two dispatchers that finish 32- and 64-point
-// blocks with them, written once over the one-point register of point.h; kernels_scalar.cpp and
-// kernels_sse2.cpp compile them for their forms. Everything here has internal linkage.
+// blocks with them, written once over the one-point register of point.h; kernels_scalar.cpp,
+// kernels_sse2.cpp and kernels_avx2.cpp compile them for their forms. Everything here has internal
+// linkage.
 //
 // Point j of an array is (a[2j], a[2j + 1]), real part first. w_M = exp(+2 pi i / M). The 8- and
 // 16-point kernels leave their results in bit-reversed order: position r holds frequency rev(r).

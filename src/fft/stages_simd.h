@@ -1,13 +1,13 @@
 // The parts shared by the forms of the radix-4 stages: the twiddle generation, the vector forms,
 // the butterflies, the middle points, and the whole stages with one complex point per register
-// (the scalar and SSE2 forms). The forms of more points per register (stages_avx2.cpp,
-// stages_avx512.cpp) run their own loops over the same parts. Everything here has internal
+// (the scalar and SSE2 forms). The form of two points per register (stages_wide.h) runs its own
+// loops over the same parts. Everything here has internal
 // linkage, so each file gets its own copy compiled for its own instruction set.
 //
 // A block of n doubles holds N = n/2 points read as four quarters of M = N/4 points; for point
 // k < M the butterfly combines the points k, k + M, k + 2M and k + 3M. The twiddles come from
-// three-term recurrences over the points 1 .. N/8 - 2, restarted from the math library every 64
-// points; the points M - k reuse the twiddles of k by symmetry, and the three middle points
+// three-term recurrences over the points 1 .. N/8 - 2, restarted from sin_cos every kRunPoints
+// (64) points; the points M - k reuse the twiddles of k by symmetry, and the three middle points
 // N/8 - 1, N/8, N/8 + 1 are served last.
 //
 // Every value is computed with the same operations as in a plain scalar butterfly: x - y is
@@ -71,8 +71,8 @@ STAGE_TARGET inline void triple_angle(dup c, dup s, dup& c3, dup& s3) {
     s3 = -(s - c * d);
 }
 
-// Seeds of the run of 64 points that starts at point 64b (double index 128b): w_(64b) from the
-// library, w_(64b+1) = w_(64b) (c1 + i s1), and v = w^3 of both by the triple-angle rule.
+// Seeds of the run of 64 points that starts at point 64b (double index 128b): w_(64b) from
+// sin_cos, w_(64b+1) = w_(64b) (c1 + i s1), and v = w^3 of both by the triple-angle rule.
 STAGE_TARGET inline void seed_run(int b, double delta, dup c1, dup s1, dup* w, dup* v) {
     const double alpha = static_cast<double>(2 * kRunPoints * b) * delta;
     double sin_alpha, cos_alpha;
@@ -243,8 +243,8 @@ STAGE_TARGET inline void butterfly2_first(double* a, int q) {
     S::store(p3, S::sub(vb, ud));
 }
 
-// The start of every stage: the step angle theta = delta + delta, its cosine and sine from the
-// library, the triple angle, the recurrence multipliers 2 sin theta and 2 sin 3 theta, and the
+// The start of every stage: the step angle theta = delta + delta, its cosine and sine from
+// sin_cos, the triple angle, the recurrence multipliers 2 sin theta and 2 sin 3 theta, and the
 // first two values of w and v (k = 0 and 1).
 struct stage_start {
     dup c1, s1, ew, ev;
