@@ -35,6 +35,16 @@ constexpr int kScatteredUpTo = 1 << 19; // doubles
 
 // ---- Number operations
 
+// The twiddle-pair walker (fft/twiddle_pairs.h) of the spectral products' pair steps, shared with
+// the real transform's split and join steps. Its recurrence restarts from sin_cos every
+// kTwiddleBlockPairs pairs, which changes the bits of every result: part of the definition, not a
+// speed knob. The recurrences of kTwiddleChains blocks run side by side into stack buffers (16 KiB
+// for 8), so that their latencies overlap: the pair steps of a square at nfft 2^16 took 49, 37,
+// 24, 20 and 21.5 us in the AVX-512 form with 1, 2, 4, 8 and 16 chains (47 and 69.8 us for SSE2
+// with 8 and 1), AMD EPYC (Zen 4), 1 core.
+constexpr int kTwiddleBlockPairs = 128;
+constexpr int kTwiddleChains = 8;
+
 // ---- end of the number operations
 
 } // namespace pi_agm::tuning

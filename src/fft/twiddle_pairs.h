@@ -18,13 +18,13 @@
 #include <numbers>
 
 #include "fft/trig.h"
+#include "fft/tuning.h"
 
 namespace pi_agm::fft {
 
-// Pairs between restarts of the recurrence.
-constexpr int32_t kTwiddleBlockPairs = 128;
-// Blocks whose recurrences run side by side.
-constexpr int32_t kTwiddleChains = 4;
+// Pairs between restarts of the recurrence, and blocks whose recurrences run side by side.
+constexpr int32_t kTwiddleBlockPairs = pi_agm::tuning::kTwiddleBlockPairs;
+constexpr int32_t kTwiddleChains = pi_agm::tuning::kTwiddleChains;
 
 // The butterfly of a pair with its twiddle: the split step (Forward) turns the complex transform
 // at j and k into the transform of the real sequence, the join step undoes it. T is double or a

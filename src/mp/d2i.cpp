@@ -99,8 +99,8 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
                      int64_t carry) {
     const uint64_t r = static_cast<uint64_t>(radix);
     const uint64_t rr = r * r;
-    constexpr uint64_t pair_units = uint64_t{1} << 36;
-    const uint64_t pair_offset = pair_units * rr;
+    constexpr uint64_t kPairUnits = uint64_t{1} << 36;
+    const uint64_t pair_offset = kPairUnits * rr;
     // Digits d and d - 1 from the rounded coefficients high and low of digits d - 1 and d.
     const auto carry_pair = [&](int32_t d, int64_t high, int64_t low) {
         const uint64_t sum = static_cast<uint64_t>(low) + static_cast<uint64_t>(high) * r +
@@ -110,7 +110,7 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
         const uint32_t upper = pair / static_cast<uint32_t>(r);
         digits[d] = static_cast<int16_t>(pair - upper * static_cast<uint32_t>(r));
         digits[d - 1] = static_cast<int16_t>(upper);
-        carry = static_cast<int64_t>(q - pair_units);
+        carry = static_cast<int64_t>(q - kPairUnits);
     };
     int32_t d = m - 1;
     // Floor::kCount coefficients at a time, those of digits d - kCount + 1 .. d.
@@ -127,12 +127,12 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
         carry_pair(d, k[0], k[1]);
     }
     if (d == 1) {
-        constexpr uint64_t units = uint64_t{1} << 48;
+        constexpr uint64_t kUnits = uint64_t{1} << 48;
         const int64_t c = floor_to_int(f * in[2 - g] + 0.5);
-        const uint64_t sum = static_cast<uint64_t>(c) + units * r + static_cast<uint64_t>(carry);
+        const uint64_t sum = static_cast<uint64_t>(c) + kUnits * r + static_cast<uint64_t>(carry);
         const uint64_t q = sum / r;
         digits[1] = static_cast<int16_t>(sum - q * r);
-        carry = static_cast<int64_t>(q - units);
+        carry = static_cast<int64_t>(q - kUnits);
     }
     return carry;
 }

@@ -23,7 +23,7 @@
 #if defined(__x86_64__)
 #define PI_AGM_MP_AVX2 __attribute__((target("avx2"), flatten))
 #define PI_AGM_MP_AVX512                                                                           \
-    __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"), flatten,                         \
+    __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"), flatten,                          \
                    optimize("no-tree-slp-vectorize")))
 #endif
 

@@ -6,6 +6,21 @@
 // result, work records, the transform length `nfft` and the transform arrays. Nothing here
 // allocates, prints or keeps state between calls. A result may be the same record as an input;
 // work records and transform arrays must be distinct from everything else in the call.
+//
+// The parts of the names:
+//   h           the high part only: an operand's first nfft/2 + 1 digits, what one transform
+//               array holds (mp_mulh = Xh Yh, mp_squh = Xh Xh);
+//   hf          the high part of one operand times the full other: Xh Y = Xh Yh + Xh Yl, the low
+//               part Yl from the first non-zero digit past the high part;
+//   save        the forward transform of the input is kept in d1 for a later product;
+//   use_in1fft, use_infft
+//               the first (or only) operand comes as the transform a save kept in d1;
+//   nt          "no transform" in the spectral products: the array named (d1, d2) already holds
+//               a transform and is not transformed again; nt_out leaves the product in spectral
+//               form, to be accumulated (with _add) before one backward transform;
+//   unexp       digit strings without the record header: no sign, no exponent;
+//   unsgn       magnitudes: the sign is neither read nor written;
+//   rem         also returns what the result leaves out below its last digit.
 #ifndef PI_AGM_MP_H
 #define PI_AGM_MP_H
 

@@ -15,7 +15,7 @@ namespace pi_agm::mp {
 // How many leading digits fill a double: radix^(k-1) reaches 2^53.
 constexpr int32_t mp_lead_digits(int32_t radix) {
     int32_t k = 1;
-    for (double p = 1; p < 9007199254740992.0; p *= radix) ++k;
+    for (double p = 1; p < 0x1p53; p *= radix) ++k;
     return k;
 }
 

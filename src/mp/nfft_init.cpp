@@ -1,11 +1,9 @@
+#include <limits>
+
 #include "mp/mp.h"
 #include "mp/newton.h"
 
 namespace pi_agm::mp {
-
-namespace {
-constexpr double double_epsilon = 2.220446049250313e-16;
-} // namespace
 
 // The smallest power of two q >= 2 for which radix^q reaches the precision of a double, capped at
 // nfft: a seed from a double carries about that many correct digits.
@@ -15,7 +13,7 @@ int32_t mp_get_nfft_init(int32_t radix, int32_t nfft) {
     do {
         v *= v;
         q *= 2;
-    } while (v * double_epsilon < 1 && q < nfft);
+    } while (v * std::numeric_limits<double>::epsilon() < 1 && q < nfft);
     return q;
 }
 
