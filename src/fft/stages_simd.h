@@ -141,6 +141,10 @@ struct one_point {
     };
     // (a, a) and (-b, b).
     STAGE_TARGET static factor make(tw1 w) { return {w.a.v, neg_re(w.b.v)}; }
+    // z (a + i b) = (a, a) z + (-b, b) swap(z).
+    STAGE_TARGET static vec twiddle(vec z, const factor& w) {
+        return add(mul(w.re, z), mul(w.im, swap(z)));
+    }
 };
 
 template <class V> struct ops {
@@ -149,9 +153,7 @@ template <class V> struct ops {
     // i x = (-Im x, Re x).
     STAGE_TARGET static vec times_i(vec x) { return V::neg_re(V::swap(x)); }
     STAGE_TARGET static vec conj(vec x) { return V::neg_im(x); }
-    STAGE_TARGET static vec twiddle(vec z, const factor& w) {
-        return V::add(V::mul(w.re, z), V::mul(w.im, V::swap(z)));
-    }
+    STAGE_TARGET static vec twiddle(vec z, const factor& w) { return V::twiddle(z, w); }
 
     // Plain-kind butterfly at double index j, quarters q doubles apart: y0 = (x0 + x2) +
     // (x1 + x3), y1 = (x0 + x2) - (x1 + x3), y2 = w ((x0 - x2) + i (x1 - x3)) and

@@ -30,14 +30,20 @@ struct two_points {
     STAGE_TARGET static vec neg_im(vec x) {
         return _mm256_xor_pd(x, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0));
     }
+    // The twiddles of the lower point (first) and the upper point (second) of a register:
+    // (a0, a0, a1, a1) and (b0, b0, b1, b1).
     struct factor {
         vec re;
         vec im;
     };
-    // The twiddles of the lower point (first) and the upper point (second) of a register:
-    // (a0, a0, a1, a1) and (-b0, b0, -b1, b1).
     STAGE_TARGET static factor make(tw1 first, tw1 second) {
-        return {join(first.a, second.a), neg_re(join(first.b, second.b))};
+        return {join(first.a, second.a), join(first.b, second.b)};
+    }
+    // z (a + i b) = (a zr - b zi, a zi + b zr): the one-point form's a zr + (-b) zi with the
+    // sign taken by the subtraction of addsub (x + (-y) and x - y are the same in IEEE
+    // arithmetic, and so are (-b) zi and -(b zi)), which spares the factor a sign flip.
+    STAGE_TARGET static vec twiddle(vec z, const factor& w) {
+        return _mm256_addsub_pd(mul(w.re, z), mul(w.im, swap(z)));
     }
 };
 
@@ -83,27 +89,25 @@ STAGE_TARGET inline void advance(seq_pair& s, __m256d m) {
 constexpr int kLower = 0x20;
 constexpr int kUpper = 0x31;
 
-// Points k (lower) and k + 1 (upper): (a, a) and (-b, b) with a + i b = z.
+// Points k (lower) and k + 1 (upper): (a, a) and (b, b) with a + i b = z.
 template <int Half>
 STAGE_TARGET inline two_points::factor at(__m256d re0, __m256d im0, __m256d re1, __m256d im1) {
-    return {_mm256_permute2f128_pd(re0, re1, Half),
-            two_points::neg_re(_mm256_permute2f128_pd(im0, im1, Half))};
+    return {_mm256_permute2f128_pd(re0, re1, Half), _mm256_permute2f128_pd(im0, im1, Half)};
 }
 // Mirror points M - k - 1 (lower, from k + 1) and M - k (upper, from k) of i conj(z):
 // a = Im z, b = Re z.
 template <int Half>
 STAGE_TARGET inline two_points::factor i_conj_at(__m256d re0, __m256d im0, __m256d re1,
                                                  __m256d im1) {
-    return {_mm256_permute2f128_pd(im1, im0, Half),
-            two_points::neg_re(_mm256_permute2f128_pd(re1, re0, Half))};
+    return {_mm256_permute2f128_pd(im1, im0, Half), _mm256_permute2f128_pd(re1, re0, Half)};
 }
-// Mirror points of -i conj(z): a = -Im z, b = -Re z, so (-b, b) = (Re z, -Re z).
+// Mirror points of -i conj(z): a = -Im z, b = -Re z.
 template <int Half>
 STAGE_TARGET inline two_points::factor minus_i_conj_at(__m256d re0, __m256d im0, __m256d re1,
                                                        __m256d im1) {
     const __m256d all = _mm256_set1_pd(-0.0);
     return {_mm256_xor_pd(_mm256_permute2f128_pd(im1, im0, Half), all),
-            two_points::neg_im(_mm256_permute2f128_pd(re1, re0, Half))};
+            _mm256_xor_pd(_mm256_permute2f128_pd(re1, re0, Half), all)};
 }
 
 // The values of the pair of sequences s at two consecutive points k (re0, im0) and k + 1 (re1,
