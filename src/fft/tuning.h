@@ -45,6 +45,11 @@ constexpr int kScatteredUpTo = 1 << 19; // doubles
 constexpr int kTwiddleBlockPairs = 128;
 constexpr int kTwiddleChains = 8;
 
+// Carry recovery (mp/d2i.cpp) carries the digits in chunks of kCarryChains parts of
+// kCarryChainPairs digit pairs, one chain of carries a part, side by side.
+constexpr int kCarryChains = 2;
+constexpr int kCarryChainPairs = 64;
+
 // ---- end of the number operations
 
 } // namespace pi_agm::tuning
