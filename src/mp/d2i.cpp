@@ -1,6 +1,7 @@
 // Carry recovery: turns an inverse-transformed product back into a number.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__x86_64__)
@@ -97,7 +98,7 @@ struct floor_avx512 {
 // 2^48 radix in magnitude, far above what products of digits below radix reach.
 //
 // One chain waits on its division at every step. The digits go in chunks whose parts are carried
-// side by side, each but the least significant from a carry of zero; the carry out of each part
+// side by side (tuning.h), each but the least significant from a carry of zero; the carry out of each part
 // is then added into the next more significant one, where it is absorbed within a digit or two. The
 // base-radix digits of the sum are unique, so this gives the digits of one chain.
 template <typename Floor, typename Radix>
@@ -119,6 +120,32 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
         digits[d - 1] = static_cast<int16_t>(upper);
         return static_cast<int64_t>(q - kPairUnits);
     };
+    // The same for the chunks, which keep the base-radix^2 digit whole in the 32 bits of digits
+    // d - 1 and d (low, c: the 32-bit value there as high 0) until split_pairs splits it.
+    const auto carry_word = [&](int32_t d, int64_t high, int64_t low, int64_t c) {
+        const uint64_t sum = static_cast<uint64_t>(low) + static_cast<uint64_t>(high) * r +
+                             pair_offset + static_cast<uint64_t>(c);
+        const uint64_t q = sum / rr;
+        const auto pair = static_cast<uint32_t>(sum - q * rr);
+        std::memcpy(digits + d - 1, &pair, sizeof pair);
+        return static_cast<int64_t>(q - kPairUnits);
+    };
+    const auto word_at = [&](int32_t d) {
+        uint32_t w;
+        std::memcpy(&w, digits + d - 1, sizeof w);
+        return static_cast<int64_t>(w);
+    };
+    // Words of base-radix^2 digits at digits[from ..] into their two base-radix digits, the
+    // upper one first.
+    const auto split_pairs = [&](int32_t from, int32_t words) {
+        for (int32_t i = 0; i < words; ++i) {
+            uint32_t w;
+            std::memcpy(&w, digits + from + 2 * i, sizeof w);
+            const uint32_t upper = w / static_cast<uint32_t>(r);
+            const uint32_t split = upper | ((w - upper * static_cast<uint32_t>(r)) << 16);
+            std::memcpy(digits + from + 2 * i, &split, sizeof split);
+        }
+    };
     int32_t d = m - 1;
     constexpr int32_t kChains = pi_agm::tuning::kCarryChains;
     constexpr int32_t kPart = 2 * pi_agm::tuning::kCarryChainPairs; // digits of one chain
@@ -134,18 +161,19 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
         for (int32_t t = kChunk - 1; t > kChunk - kPart; t -= 2) {
             for (int32_t s = 0; s < kChains; ++s) {
                 const int32_t u = t - s * kPart;
-                c[s] = carry_pair(d - (kChunk - 1 - u), k[u - 1], k[u], c[s]);
+                c[s] = carry_word(d - (kChunk - 1 - u), k[u - 1], k[u], c[s]);
             }
         }
         // The carry out of each chain, into the next one from its least significant pair on.
         for (int32_t s = 0; s + 1 < kChains; ++s) {
             const int32_t first = d - (s + 1) * kPart;
             for (int32_t e = first; c[s] != 0 && e > first - kPart; e -= 2) {
-                c[s] = carry_pair(e, digits[e - 1], digits[e], c[s]);
+                c[s] = carry_word(e, 0, word_at(e), c[s]);
             }
             c[s + 1] += c[s];
         }
         carry = c[kChains - 1];
+        split_pairs(d - kChunk + 1, kChunk / 2);
     }
     for (; d >= 2; d -= 2) {
         int64_t k[2];
