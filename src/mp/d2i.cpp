@@ -98,9 +98,9 @@ struct floor_avx512 {
 // 2^48 radix in magnitude, far above what products of digits below radix reach.
 //
 // One chain waits on its division at every step. The digits go in chunks whose parts are carried
-// side by side (tuning.h), each but the least significant from a carry of zero; the carry out of each part
-// is then added into the next more significant one, where it is absorbed within a digit or two. The
-// base-radix digits of the sum are unique, so this gives the digits of one chain.
+// side by side (tuning.h), each but the least significant from a carry of zero; the carry out of
+// each part is then added into the next more significant one, where it is absorbed within a digit
+// or two. The base-radix digits of the sum are unique, so this gives the digits of one chain.
 template <typename Floor, typename Radix>
 int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* in, int16_t* digits,
                      int64_t carry) {
