@@ -45,6 +45,14 @@ constexpr int kScatteredUpTo = 1 << 19; // doubles
 constexpr int kTwiddleBlockPairs = 128;
 constexpr int kTwiddleChains = 8;
 
+// Carry recovery (mp/d2i.cpp) carries the digits in chunks of kCarryChains parts of
+// kCarryChainPairs digit pairs, one chain of carries a part, side by side, so that the chains'
+// divisions overlap. The AVX-512 form took 46, 34 and 31 us at nfft 2^16 (2^16 + 2 digits) with
+// 2, 3 and 4 chains of 64 pairs, 33 and 34 us with 6 and 8 of 32, against 66 us for one chain;
+// SSE2 57, 52, 51 us for 2, 3, 4 chains (AMD EPYC, Zen 4, 1 core). The digits do not change.
+constexpr int kCarryChains = 4;
+constexpr int kCarryChainPairs = 64;
+
 // ---- end of the number operations
 
 } // namespace pi_agm::tuning

@@ -1,12 +1,14 @@
 // Carry recovery: turns an inverse-transformed product back into a number.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
+#include "fft/tuning.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
 
@@ -94,6 +96,11 @@ struct floor_avx512 {
 // digits. The running sum is kept offset by a multiple of the divisor so the division is of a
 // non-negative number and floors; the offsets leave room for sums up to 2^36 radix^2 and
 // 2^48 radix in magnitude, far above what products of digits below radix reach.
+//
+// One chain waits on its division at every step. The digits go in chunks whose parts are carried
+// side by side (tuning.h), each but the least significant from a carry of zero; the carry out of
+// each part is then added into the next more significant one, where it is absorbed within a digit
+// or two. The base-radix digits of the sum are unique, so this gives the digits of one chain.
 template <typename Floor, typename Radix>
 int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* in, int16_t* digits,
                      int64_t carry) {
@@ -101,30 +108,77 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
     const uint64_t rr = r * r;
     constexpr uint64_t kPairUnits = uint64_t{1} << 36;
     const uint64_t pair_offset = kPairUnits * rr;
-    // Digits d and d - 1 from the rounded coefficients high and low of digits d - 1 and d.
-    const auto carry_pair = [&](int32_t d, int64_t high, int64_t low) {
+    // Digits d - 1 and d from the rounded coefficients high and low of digits d - 1 and d and the
+    // carry c into digit d; returns the carry out of digit d - 1.
+    const auto carry_pair = [&](int32_t d, int64_t high, int64_t low, int64_t c) {
         const uint64_t sum = static_cast<uint64_t>(low) + static_cast<uint64_t>(high) * r +
-                             pair_offset + static_cast<uint64_t>(carry);
+                             pair_offset + static_cast<uint64_t>(c);
         const uint64_t q = sum / rr;
         const auto pair = static_cast<uint32_t>(sum - q * rr);
         const uint32_t upper = pair / static_cast<uint32_t>(r);
         digits[d] = static_cast<int16_t>(pair - upper * static_cast<uint32_t>(r));
         digits[d - 1] = static_cast<int16_t>(upper);
-        carry = static_cast<int64_t>(q - kPairUnits);
+        return static_cast<int64_t>(q - kPairUnits);
+    };
+    // The same for the chunks, which keep the base-radix^2 digit whole in the 32 bits of digits
+    // d - 1 and d (low, c: the 32-bit value there as high 0) until split_pairs splits it.
+    const auto carry_word = [&](int32_t d, int64_t high, int64_t low, int64_t c) {
+        const uint64_t sum = static_cast<uint64_t>(low) + static_cast<uint64_t>(high) * r +
+                             pair_offset + static_cast<uint64_t>(c);
+        const uint64_t q = sum / rr;
+        const auto pair = static_cast<uint32_t>(sum - q * rr);
+        std::memcpy(digits + d - 1, &pair, sizeof pair);
+        return static_cast<int64_t>(q - kPairUnits);
+    };
+    const auto word_at = [&](int32_t d) {
+        uint32_t w;
+        std::memcpy(&w, digits + d - 1, sizeof w);
+        return static_cast<int64_t>(w);
+    };
+    // Words of base-radix^2 digits at digits[from ..] into their two base-radix digits, the
+    // upper one first.
+    const auto split_pairs = [&](int32_t from, int32_t words) {
+        for (int32_t i = 0; i < words; ++i) {
+            uint32_t w;
+            std::memcpy(&w, digits + from + 2 * i, sizeof w);
+            const uint32_t upper = w / static_cast<uint32_t>(r);
+            const uint32_t split = upper | ((w - upper * static_cast<uint32_t>(r)) << 16);
+            std::memcpy(digits + from + 2 * i, &split, sizeof split);
+        }
     };
     int32_t d = m - 1;
-    // Floor::kCount coefficients at a time, those of digits d - kCount + 1 .. d.
-    constexpr int32_t kCount = Floor::kCount;
-    for (; d - kCount + 1 >= 1 && kCount > 2; d -= kCount) {
-        int64_t k[kCount];
-        Floor::run(f, in + d - g - kCount + 2, k);
-        for (int32_t h = kCount - 1; h >= 1; h -= 2)
-            carry_pair(d - (kCount - 1 - h), k[h - 1], k[h]);
+    constexpr int32_t kChains = pi_agm::tuning::kCarryChains;
+    constexpr int32_t kPart = 2 * pi_agm::tuning::kCarryChainPairs; // digits of one chain
+    constexpr int32_t kChunk = kChains * kPart;
+    static_assert(kChunk % Floor::kCount == 0);
+    for (; d - kChunk + 1 >= 1; d -= kChunk) {
+        // k[i]: the rounded coefficient of digit d - kChunk + 1 + i. Chain c takes the digits
+        // from index kChunk - 1 - c kPart down, chain 0 the least significant ones.
+        int64_t k[kChunk];
+        const double* p = in + d - g - kChunk + 2;
+        for (int32_t i = 0; i < kChunk; i += Floor::kCount) Floor::run(f, p + i, k + i);
+        int64_t c[kChains] = {carry};
+        for (int32_t t = kChunk - 1; t > kChunk - kPart; t -= 2) {
+            for (int32_t s = 0; s < kChains; ++s) {
+                const int32_t u = t - s * kPart;
+                c[s] = carry_word(d - (kChunk - 1 - u), k[u - 1], k[u], c[s]);
+            }
+        }
+        // The carry out of each chain, into the next one from its least significant pair on.
+        for (int32_t s = 0; s + 1 < kChains; ++s) {
+            const int32_t first = d - (s + 1) * kPart;
+            for (int32_t e = first; c[s] != 0 && e > first - kPart; e -= 2) {
+                c[s] = carry_word(e, 0, word_at(e), c[s]);
+            }
+            c[s + 1] += c[s];
+        }
+        carry = c[kChains - 1];
+        split_pairs(d - kChunk + 1, kChunk / 2);
     }
     for (; d >= 2; d -= 2) {
-        int64_t k[Floor::kCount];
+        int64_t k[2];
         Floor::run2(f, in + d - g, k);
-        carry_pair(d, k[0], k[1]);
+        carry = carry_pair(d, k[0], k[1], carry);
     }
     if (d == 1) {
         constexpr uint64_t kUnits = uint64_t{1} << 48;
