@@ -9,7 +9,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = sscanf count transforms
 
-.PHONY: all build build-tests configure run test test-long test-sanitize fuzz fuzz-smoke fuzz-build bench bench-results install clean
+.PHONY: all build build-tests configure run test test-long test-sanitize test-aarch64 fuzz fuzz-smoke fuzz-build bench bench-results install clean
 
 all: build
 
@@ -36,6 +36,11 @@ test-long: build-tests
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of its own.
 test-sanitize:
 	$(MAKE) --no-print-directory test BUILD=build-sanitize CMAKE_FLAGS="-DPI_AGM_SANITIZE=ON"
+
+# The suite cross-built for aarch64 (build-aarch64) and run under qemu-user, then the aarch64
+# program against the native one at several requests; installs what it needs (.ci/aarch64).
+test-aarch64: build
+	JOBS=$(JOBS) .ci/aarch64 $(BUILD)
 
 # libFuzzer targets (clang): `make fuzz` runs each for FUZZ_SECONDS, `make fuzz-smoke` briefly.
 fuzz-build:

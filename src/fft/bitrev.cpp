@@ -4,6 +4,9 @@
 // indices are even double indices of real parts, element k sitting at 2k.
 #include "fft/fft_internal.h"
 #include "fft/reversed_counter.h"
+#include "fft/tuning.h"
+
+namespace pi_agm::fft {
 
 namespace {
 
@@ -106,10 +109,8 @@ template <bool Conj> void reverse_points(int n, double* a) {
 
 } // namespace
 
-// From this length on (doubles) the blocked order is faster than the counter walk, whose far
-// point lands in another row on every swap (about 0.5 against 0.63 ns a point at 512 to 4096
-// doubles, in L1; 0.8 against 1.3 to 3.9 from 65536 on); below it the walk is kept.
-constexpr int kBlockedFrom = 1 << 9;
+// From tuning::kBlockedFrom doubles on the blocked order; below it the counter walk.
+using tuning::kBlockedFrom;
 
 void bitrv2_counter(int n, double* a) {
     reverse_points<false>(n, a);
@@ -268,3 +269,5 @@ void bitrv208neg(double* a) {
     a[14] = x4r;
     a[15] = x4i;
 }
+
+} // namespace pi_agm::fft

@@ -1,6 +1,8 @@
 #include "fft/fft_internal.h"
 #include "fft/reversed_counter.h"
 
+namespace pi_agm::fft {
+
 // Bit reversal of n single doubles, without a table: two counters step in reversed bit order and
 // elements are exchanged in groups, each pair once; palindromic indices are never touched.
 namespace {
@@ -48,3 +50,5 @@ void bitrv1(int n, double* a) {
         }
     }
 }
+
+} // namespace pi_agm::fft

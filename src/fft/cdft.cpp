@@ -1,10 +1,12 @@
 // Complex DFT entry and the two drivers that choose, by length, between the fixed-size kernels,
 // the radix-4 stages and the recursive decomposition, and end with the bit-reversal permutation.
 #include "fft/fft_internal.h"
+#include "fft/tuning.h"
 
+namespace pi_agm::fft {
 namespace {
 
-constexpr int kLeafLength = 512; // doubles; longer arrays go through the recursion
+using tuning::kLeafLength;
 
 // After the first stage over the whole array (n > 32): finish the four quarters.
 void finish_quarters(int n, double* a) {
@@ -22,17 +24,6 @@ void finish_quarters(int n, double* a) {
 }
 
 } // namespace
-
-void cdft(int n, int isgn, double* a) {
-    // Lengths outside the contract (not a power of two, or below 2) leave the array untouched
-    // rather than letting the stages index past its end.
-    if (n < 2 || (n & (n - 1)) != 0) return;
-    if (isgn >= 0) {
-        cftfsub(n, a);
-    } else {
-        cftbsub(n, a);
-    }
-}
 
 void cftfsub(int n, double* a) {
     if (n > 32) {
@@ -73,5 +64,18 @@ void cftbsub(int n, double* a) {
         cftb040(a);
     } else if (n == 4) {
         cftx020(a);
+    }
+}
+
+} // namespace pi_agm::fft
+
+void cdft(int n, int isgn, double* a) {
+    // Lengths outside the contract (not a power of two, or below 2) leave the array untouched
+    // rather than letting the stages index past its end.
+    if (n < 2 || (n & (n - 1)) != 0) return;
+    if (isgn >= 0) {
+        pi_agm::fft::cftfsub(n, a);
+    } else {
+        pi_agm::fft::cftbsub(n, a);
     }
 }

@@ -1,6 +1,7 @@
 // The choice of instruction-set form, made once per process.
 #include "fft/dispatch.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,8 +83,17 @@ isa_form isa_best_up_to(isa_form wanted) {
 }
 
 isa_form isa_chosen() {
-    static const isa_form chosen = choose();
-    return chosen;
+    // A constant-initialised atomic rather than a static with a computed initialiser: that one
+    // would need the C++ runtime's guard functions, and the library links from plain C. Two
+    // threads that both find no choice yet make the same one.
+    constexpr int kNone = -1;
+    static std::atomic<int> chosen{kNone};
+    int f = chosen.load(std::memory_order_relaxed);
+    if (f == kNone) {
+        f = static_cast<int>(choose());
+        chosen.store(f, std::memory_order_relaxed);
+    }
+    return static_cast<isa_form>(f);
 }
 
 } // namespace pi_agm

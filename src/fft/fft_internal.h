@@ -5,6 +5,8 @@
 
 #include "fft/fft.h"
 
+namespace pi_agm::fft {
+
 // Drivers of the complex transform: forward (+ exponent) and backward (- exponent).
 void cftfsub(int n, double* a);
 void cftbsub(int n, double* a);
@@ -57,5 +59,7 @@ void dstsub4(int n, double* a);
 
 // Bit reversal of n single doubles (n a power of two, n >= 1).
 void bitrv1(int n, double* a);
+
+} // namespace pi_agm::fft
 
 #endif

@@ -3,6 +3,7 @@
 // The n real values are read as n/2 complex points; the split stage separates the transforms of
 // the even and odd samples, and the final pair step puts R(0) in a[0] and R(n/2) in a[1].
 void rdft(int n, int isgn, double* a) {
+    using namespace pi_agm::fft;
     if (isgn >= 0) {
         if (n > 4) {
             cftfsub(n, a);

@@ -6,12 +6,11 @@
 // quarter 1 a twiddled one; after the twiddled-kind stage (cftmdl2) quarters 0 and 2 need plain
 // transforms and quarters 1 and 3 twiddled ones.
 #include "fft/fft_internal.h"
+#include "fft/tuning.h"
 
-namespace {
+namespace pi_agm::fft {
 
-constexpr int kLeafLength = 512; // doubles; a block this short is finished in one go
-
-} // namespace
+using tuning::kLeafLength;
 
 void cftrec1(int n, double* a) {
     cftmdl1(n, a);
@@ -62,3 +61,5 @@ void cftexp2(int n, double* a) {
     cftmdl2(q, a + 3 * q);
     cftfx42(q, a + 3 * q);
 }
+
+} // namespace pi_agm::fft

@@ -4,6 +4,8 @@
 
 // One step of the counter: adds one to r counted from its top bit `top` downwards (top a power
 // of two; 0 for a one-value counter, which stays at 0).
+namespace pi_agm::fft {
+
 inline int reversed_next(int r, int top) {
     int b = top;
     r ^= b;
@@ -13,5 +15,7 @@ inline int reversed_next(int r, int top) {
     }
     return r;
 }
+
+} // namespace pi_agm::fft
 
 #endif

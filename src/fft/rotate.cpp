@@ -1,6 +1,11 @@
+#include <algorithm>
+
+#include "fft/constants.h"
 #include "fft/fft_internal.h"
 #include "fft/trig.h"
-#include <algorithm>
+#include "fft/tuning.h"
+
+namespace pi_agm::fft {
 
 // The rotation steps that turn a cosine or sine transform of n values into a real DFT. Element j
 // is paired with n - j and rotated by wr(j) = 0.5 (cos(j theta) - sin(j theta)),
@@ -8,12 +13,10 @@
 // wi(n/2) = cos(pi/4) and element 0 is left alone.
 namespace {
 
-constexpr double half_pi = 1.5707963267948966;
-constexpr double cos_quarter_pi = 0.7071067811865476;
-constexpr int block_elements = 128; // elements between restarts of the twiddle recurrence
+using tuning::kRotationRunElements;
 // wr(1) and wi(1) for n = 4: 0.5 (cos(pi/8) -/+ sin(pi/8)).
-constexpr double wr_eighth_pi = 0.2705980500730985;
-constexpr double wi_eighth_pi = 0.6532814824381883;
+constexpr double kWrEighthPi = 0.2705980500730985;
+constexpr double kWiEighthPi = 0.6532814824381883;
 
 struct cosine_rotation {
     static void rotate(double* a, int j, int k, double wr, double wi) {
@@ -34,9 +37,10 @@ struct sine_rotation {
 };
 
 // Twiddles in two interleaved sequences, (wr, wi) for odd elements and (v, u) for even ones, each
-// advanced two elements at a time from the other; restarted from sin/cos every 128 elements.
+// advanced two elements at a time from the other; restarted from sin_cos every
+// kRotationRunElements elements.
 template <typename Rotation> void rotation_step(int n, double* a) {
-    const double theta = half_pi / n;
+    const double theta = kHalfPi / n;
     double sn, cs;
     pi_agm::sin_cos(theta, &sn, &cs);
     double wr = (cs - sn) * 0.5;
@@ -47,7 +51,7 @@ template <typename Rotation> void rotation_step(int n, double* a) {
     const int e = n / 2;
     int o = 0;
     for (;;) {
-        const int end = std::min(e - 2, o + block_elements);
+        const int end = std::min(e - 2, o + kRotationRunElements);
         for (int i = o + 2; i <= end; i += 2) {
             Rotation::rotate(a, i - 1, n - i + 1, wr, wi);
             v = v - d * wi;
@@ -73,8 +77,8 @@ template <typename Rotation> void rotation_step(int n, double* a) {
 
 template <typename Rotation> void rotation_step4(int n, double* a) {
     const int m = n / 2;
-    if (m == 2) Rotation::rotate(a, 1, 3, wr_eighth_pi, wi_eighth_pi);
-    a[m] *= cos_quarter_pi;
+    if (m == 2) Rotation::rotate(a, 1, 3, kWrEighthPi, kWiEighthPi);
+    a[m] *= kCos4;
 }
 
 } // namespace
@@ -94,3 +98,5 @@ void dctsub4(int n, double* a) {
 void dstsub4(int n, double* a) {
     rotation_step4<sine_rotation>(n, a);
 }
+
+} // namespace pi_agm::fft

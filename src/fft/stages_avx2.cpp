@@ -1,201 +1,24 @@
 // The radix-4 stages in AVX2 form: two neighbouring points per register in the main loop, and
-// the twiddle sequences advanced two at a time. Only called where cft_have_avx2() is true. No
-// FMA is enabled, so products and sums stay separate and the results are the bits of the SSE2
-// forms.
-#define STAGE_TARGET __attribute__((target("avx2")))
-#include "fft/stages_simd.h"
+// the twiddle sequences advanced two at a time. Only called where the processor runs AVX2.
+#if defined(__x86_64__)
 
-#include "fft/stages_isa.h"
+#define PI_AGM_FORM_TARGET __attribute__((target("avx2")))
+#include "fft/stages_wide.h"
 
-namespace {
+namespace pi_agm::fft::avx2 {
 
-// (lower, upper) halves of a register.
-STAGE_TARGET inline __m256d join(dup lower, dup upper) {
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(lower.v), upper.v, 1);
+STAGE_TARGET void cftmdl1(int n, double* a) {
+    plain_stage_wide<false>(n, a);
 }
 
-struct avx2 {
-    using vec = __m256d;
-    static constexpr int points = 2;
-    STAGE_TARGET static vec load(const double* p) { return _mm256_loadu_pd(p); }
-    STAGE_TARGET static void store(double* p, vec x) { _mm256_storeu_pd(p, x); }
-    STAGE_TARGET static vec add(vec x, vec y) { return _mm256_add_pd(x, y); }
-    STAGE_TARGET static vec sub(vec x, vec y) { return _mm256_sub_pd(x, y); }
-    STAGE_TARGET static vec mul(vec x, vec y) { return _mm256_mul_pd(x, y); }
-    STAGE_TARGET static vec swap(vec x) { return _mm256_permute_pd(x, 5); }
-    STAGE_TARGET static vec neg_re(vec x) {
-        return _mm256_xor_pd(x, _mm256_set_pd(0.0, -0.0, 0.0, -0.0));
-    }
-    STAGE_TARGET static vec neg_im(vec x) {
-        return _mm256_xor_pd(x, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0));
-    }
-    struct factor {
-        vec re;
-        vec im;
-    };
-    // The twiddles of the lower point (first) and the upper point (second) of a register:
-    // (a0, a0, a1, a1) and (-b0, b0, -b1, b1).
-    STAGE_TARGET static factor make(tw1 first, tw1 second) {
-        return {join(first.a, second.a), neg_re(join(first.b, second.b))};
-    }
-};
-
-// Two twiddle sequences advanced together, one in each half of a register, each value in both
-// lanes of its half: re = (x_re, x_re, y_re, y_re) and im likewise, for the values at k - 1
-// (prev) and at k (cur). Lane by lane the recurrence is the scalar one.
-struct seq_pair {
-    __m256d prev_re, prev_im, cur_re, cur_im;
-};
-
-STAGE_TARGET inline dup lower_half(__m256d x) {
-    return {_mm256_castpd256_pd128(x)};
-}
-STAGE_TARGET inline dup upper_half(__m256d x) {
-    return {_mm256_extractf128_pd(x, 1)};
+STAGE_TARGET void cftb1st(int n, double* a) {
+    plain_stage_wide<true>(n, a);
 }
 
-// x and y hold z_(k-1) and z_k as {re, im, re, im} (the layout of the scalar sequences).
-STAGE_TARGET inline seq_pair pack(const dup* x, const dup* y) {
-    return {join(x[0], y[0]), join(x[1], y[1]), join(x[2], y[2]), join(x[3], y[3])};
-}
-STAGE_TARGET inline void unpack(const seq_pair& s, dup* x, dup* y) {
-    const __m256d parts[4] = {s.prev_re, s.prev_im, s.cur_re, s.cur_im};
-    for (int p = 0; p < 4; ++p) {
-        x[p] = lower_half(parts[p]);
-        y[p] = upper_half(parts[p]);
-    }
+STAGE_TARGET void cftmdl2(int n, double* a) {
+    twisted_stage_wide(n, a);
 }
 
-// z_(k+1) = z_(k-1) + i m z_k for both sequences, m = (mx, mx, my, my).
-STAGE_TARGET inline void advance(seq_pair& s, __m256d m) {
-    const __m256d re = _mm256_sub_pd(s.prev_re, _mm256_mul_pd(m, s.cur_im));
-    const __m256d im = _mm256_add_pd(s.prev_im, _mm256_mul_pd(m, s.cur_re));
-    s.prev_re = s.cur_re;
-    s.prev_im = s.cur_im;
-    s.cur_re = re;
-    s.cur_im = im;
-}
+} // namespace pi_agm::fft::avx2
 
-// The value of one sequence at two consecutive points, taken from the pair at k (re0, im0) and
-// at k + 1 (re1, im1). Half selects the sequence: kLower (0x20) the first, kUpper (0x31) the
-// second. Factors as avx2::make builds them.
-constexpr int kLower = 0x20;
-constexpr int kUpper = 0x31;
-
-// Points k (lower) and k + 1 (upper): (a, a) and (-b, b) with a + i b = z.
-template <int Half>
-STAGE_TARGET inline avx2::factor at(__m256d re0, __m256d im0, __m256d re1, __m256d im1) {
-    return {_mm256_permute2f128_pd(re0, re1, Half),
-            avx2::neg_re(_mm256_permute2f128_pd(im0, im1, Half))};
-}
-// Mirror points M - k - 1 (lower, from k + 1) and M - k (upper, from k) of i conj(z):
-// a = Im z, b = Re z.
-template <int Half>
-STAGE_TARGET inline avx2::factor i_conj_at(__m256d re0, __m256d im0, __m256d re1, __m256d im1) {
-    return {_mm256_permute2f128_pd(im1, im0, Half),
-            avx2::neg_re(_mm256_permute2f128_pd(re1, re0, Half))};
-}
-// Mirror points of -i conj(z): a = -Im z, b = -Re z, so (-b, b) = (Re z, -Re z).
-template <int Half>
-STAGE_TARGET inline avx2::factor minus_i_conj_at(__m256d re0, __m256d im0, __m256d re1,
-                                                 __m256d im1) {
-    const __m256d all = _mm256_set1_pd(-0.0);
-    return {_mm256_xor_pd(_mm256_permute2f128_pd(im1, im0, Half), all),
-            avx2::neg_im(_mm256_permute2f128_pd(re1, re0, Half))};
-}
-
-// The plain-kind stage with w and v advanced together; two points per register in the loop.
-template <bool Conj> STAGE_TARGET void plain_stage_avx2(int n, double* a) {
-    using O = ops<avx2>;
-    using O1 = ops<sse2>;
-    const int q = n >> 2;
-    const int m = n >> 3;
-    const int mid = n >> 4;
-    const double delta = kHalfPi / q;
-    stage_start t(delta);
-    const __m256d mult = join(t.ew, t.ev);
-    seq_pair wv = pack(t.w, t.v);
-
-    const sse2::factor unit{};
-    O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
-    for (int k = 1; k + 1 <= mid - 2; k += 2) {
-        const __m256d re0 = wv.cur_re;
-        const __m256d im0 = wv.cur_im;
-        advance(wv, mult);
-        const __m256d re1 = wv.cur_re;
-        const __m256d im1 = wv.cur_im;
-        O::template butterfly1<Conj, true>(a, 2 * k, q, at<kLower>(re0, im0, re1, im1),
-                                           at<kUpper>(re0, im0, re1, im1));
-        O::template butterfly1<Conj, true>(a, 2 * (m - k - 1), q,
-                                           i_conj_at<kLower>(re0, im0, re1, im1),
-                                           minus_i_conj_at<kUpper>(re0, im0, re1, im1));
-        advance(wv, mult);
-        if ((k + 1) % kRunPoints == 0 && k + 2 <= mid - 2) {
-            seed_run((k + 1) / kRunPoints, delta, t.c1, t.s1, t.w, t.v);
-            wv = pack(t.w, t.v);
-        }
-    }
-    unpack(wv, t.w, t.v);
-    plain_middle<avx2, Conj>(a, q, mid, t.w, t.v, t.ew);
-}
-
-// The twiddled-kind stage with (w, r) and (v, u) advanced in pairs.
-STAGE_TARGET void twisted_stage_avx2(int n, double* a) {
-    using O = ops<avx2>;
-    const int q = n >> 2;
-    const int m = n >> 3;
-    const int mid = n >> 4;
-    const double delta = kHalfPi / (n >> 1);
-    stage_start t(delta);
-    dup r[4], u[4];
-    seed_eighth(t.w, t.v, r, u);
-    const __m256d mw = join(t.ew, t.ew);
-    const __m256d mv = join(t.ev, t.ev);
-    seq_pair wr = pack(t.w, r);
-    seq_pair vu = pack(t.v, u);
-
-    butterfly2_first(a, q);
-    for (int k = 1; k + 1 <= mid - 2; k += 2) {
-        const __m256d a0 = wr.cur_re;
-        const __m256d b0 = wr.cur_im;
-        const __m256d c0 = vu.cur_re;
-        const __m256d d0 = vu.cur_im;
-        advance(wr, mw);
-        advance(vu, mv);
-        const __m256d a1 = wr.cur_re;
-        const __m256d b1 = wr.cur_im;
-        const __m256d c1 = vu.cur_re;
-        const __m256d d1 = vu.cur_im;
-        O::butterfly2(a, 2 * k, q, at<kLower>(a0, b0, a1, b1), at<kUpper>(a0, b0, a1, b1),
-                      at<kLower>(c0, d0, c1, d1), at<kUpper>(c0, d0, c1, d1));
-        // Mirrors: w' = i conj(r), r' = i conj(w), v' = -i conj(u), u' = -i conj(v).
-        O::butterfly2(a, 2 * (m - k - 1), q, i_conj_at<kUpper>(a0, b0, a1, b1),
-                      i_conj_at<kLower>(a0, b0, a1, b1), minus_i_conj_at<kUpper>(c0, d0, c1, d1),
-                      minus_i_conj_at<kLower>(c0, d0, c1, d1));
-        advance(wr, mw);
-        advance(vu, mv);
-        if ((k + 1) % kRunPoints == 0 && k + 2 <= mid - 2) {
-            seed_run((k + 1) / kRunPoints, delta, t.c1, t.s1, t.w, t.v);
-            seed_eighth(t.w, t.v, r, u);
-            wr = pack(t.w, r);
-            vu = pack(t.v, u);
-        }
-    }
-    unpack(wr, t.w, r);
-    unpack(vu, t.v, u);
-    twisted_middle<avx2>(a, q, mid, t.w, r, t.v, u, t.ew);
-}
-
-} // namespace
-
-STAGE_TARGET void cftmdl1_avx2(int n, double* a) {
-    plain_stage_avx2<false>(n, a);
-}
-
-STAGE_TARGET void cftb1st_avx2(int n, double* a) {
-    plain_stage_avx2<true>(n, a);
-}
-
-STAGE_TARGET void cftmdl2_avx2(int n, double* a) {
-    twisted_stage_avx2(n, a);
-}
+#endif

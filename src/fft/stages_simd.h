@@ -1,12 +1,13 @@
-// The parts shared by the SSE2 form of the radix-4 stages (one complex point per register,
-// stages.cpp) and the AVX2 form (two neighbouring points per register, stages_avx2.cpp): the
-// twiddle generation, the vector forms, the butterflies and the middle points. Everything here
-// has internal linkage, so each file gets its own copy compiled for its own instruction set.
+// The parts shared by the forms of the radix-4 stages: the twiddle generation, the vector forms,
+// the butterflies, the middle points, and the whole stages with one complex point per register
+// (the scalar and SSE2 forms). The form of two points per register (stages_wide.h) runs its own
+// loops over the same parts. Everything here has internal
+// linkage, so each file gets its own copy compiled for its own instruction set.
 //
 // A block of n doubles holds N = n/2 points read as four quarters of M = N/4 points; for point
 // k < M the butterfly combines the points k, k + M, k + 2M and k + 3M. The twiddles come from
-// three-term recurrences over the points 1 .. N/8 - 2, restarted from the math library every 64
-// points; the points M - k reuse the twiddles of k by symmetry, and the three middle points
+// three-term recurrences over the points 1 .. N/8 - 2, restarted from sin_cos every kRunPoints
+// (64) points; the points M - k reuse the twiddles of k by symmetry, and the three middle points
 // N/8 - 1, N/8, N/8 + 1 are served last.
 //
 // Every value is computed with the same operations as in a plain scalar butterfly: x - y is
@@ -15,42 +16,41 @@
 #ifndef PI_AGM_FFT_STAGES_SIMD_H
 #define PI_AGM_FFT_STAGES_SIMD_H
 
-#include <immintrin.h>
-
+#include "fft/constants.h"
+#include "fft/forms.h"
+#include "fft/point.h"
 #include "fft/trig.h"
+#include "fft/tuning.h"
 
-// The including file defines STAGE_TARGET as the target attribute of its instruction set (empty
-// for the SSE2 baseline), so that every function here is compiled for that set.
-#ifndef STAGE_TARGET
-#error "define STAGE_TARGET before including stages_simd.h"
-#endif
+// The including file defines PI_AGM_FORM_TARGET as the target attribute of its instruction set
+// (empty for the baseline), so that every function here is compiled for that set.
+#define STAGE_TARGET PI_AGM_FORM_TARGET
 
+namespace pi_agm::fft {
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kCos4 = 0.7071067811865476; // cos(pi/4)
-constexpr int kRunPoints = 64;
+using tuning::kRunPoints;
 
 // ---- Twiddle generation. The recurrences are serial, so each twiddle value is computed once,
 // as a scalar would be, but held in both lanes of a register (a "dup"): the butterflies then
 // take it without shuffling it out of a scalar first. Lane by lane the arithmetic is the same.
 struct dup {
-    __m128d v;
+    point v;
 };
-STAGE_TARGET inline dup splat(double x) {
-    return {_mm_set1_pd(x)};
+STAGE_TARGET inline dup dup_of(double x) {
+    return {splat(x)};
 }
 STAGE_TARGET inline dup operator+(dup x, dup y) {
-    return {_mm_add_pd(x.v, y.v)};
+    return {add(x.v, y.v)};
 }
 STAGE_TARGET inline dup operator-(dup x, dup y) {
-    return {_mm_sub_pd(x.v, y.v)};
+    return {sub(x.v, y.v)};
 }
 STAGE_TARGET inline dup operator*(dup x, dup y) {
-    return {_mm_mul_pd(x.v, y.v)};
+    return {mul(x.v, y.v)};
 }
 STAGE_TARGET inline dup operator-(dup x) {
-    return {_mm_xor_pd(x.v, _mm_set1_pd(-0.0))};
+    return {neg(x.v)};
 }
 
 // A twiddle sequence keeps its two latest values: z[0..1] = z_(k-1), z[2..3] = z_k.
@@ -66,19 +66,19 @@ STAGE_TARGET inline void advance(dup* z, dup m) {
 
 // cos 3x and sin 3x from cos x and sin x, without a library call.
 STAGE_TARGET inline void triple_angle(dup c, dup s, dup& c3, dup& s3) {
-    const dup d = splat(4) * s * c;
+    const dup d = dup_of(4) * s * c;
     c3 = c - s * d;
     s3 = -(s - c * d);
 }
 
-// Seeds of the run of 64 points that starts at point 64b (double index 128b): w_(64b) from the
-// library, w_(64b+1) = w_(64b) (c1 + i s1), and v = w^3 of both by the triple-angle rule.
+// Seeds of the run of 64 points that starts at point 64b (double index 128b): w_(64b) from
+// sin_cos, w_(64b+1) = w_(64b) (c1 + i s1), and v = w^3 of both by the triple-angle rule.
 STAGE_TARGET inline void seed_run(int b, double delta, dup c1, dup s1, dup* w, dup* v) {
     const double alpha = static_cast<double>(2 * kRunPoints * b) * delta;
     double sin_alpha, cos_alpha;
     pi_agm::sin_cos(alpha, &sin_alpha, &cos_alpha);
-    const dup cb = splat(cos_alpha);
-    const dup sb = splat(sin_alpha);
+    const dup cb = dup_of(cos_alpha);
+    const dup sb = dup_of(sin_alpha);
     w[0] = cb;
     w[1] = sb;
     w[2] = c1 * cb - s1 * sb;
@@ -89,7 +89,7 @@ STAGE_TARGET inline void seed_run(int b, double delta, dup c1, dup s1, dup* w, d
 
 // r = w exp(i pi/4) and u = v exp(3 i pi/4), for both values a sequence keeps.
 STAGE_TARGET inline void seed_eighth(const dup* w, const dup* v, dup* r, dup* u) {
-    const dup h = splat(kCos4);
+    const dup h = dup_of(kCos4);
     for (int p = 0; p < 4; p += 2) {
         r[p] = (w[p] - w[p + 1]) * h;
         r[p + 1] = (w[p] + w[p + 1]) * h;
@@ -121,26 +121,30 @@ STAGE_TARGET inline tw1 value(const dup* z) {
 }
 
 // ---- Vector forms. One complex point per register.
-struct sse2 {
-    using vec = __m128d;
+struct one_point {
+    using vec = point;
     static constexpr int points = 1;
-    STAGE_TARGET static vec load(const double* p) { return _mm_loadu_pd(p); }
-    STAGE_TARGET static void store(double* p, vec x) { _mm_storeu_pd(p, x); }
-    STAGE_TARGET static vec add(vec x, vec y) { return _mm_add_pd(x, y); }
-    STAGE_TARGET static vec sub(vec x, vec y) { return _mm_sub_pd(x, y); }
-    STAGE_TARGET static vec mul(vec x, vec y) { return _mm_mul_pd(x, y); }
+    STAGE_TARGET static vec load(const double* p) { return fft::load(p); }
+    STAGE_TARGET static void store(double* p, vec x) { fft::store(p, x); }
+    STAGE_TARGET static vec add(vec x, vec y) { return fft::add(x, y); }
+    STAGE_TARGET static vec sub(vec x, vec y) { return fft::sub(x, y); }
+    STAGE_TARGET static vec mul(vec x, vec y) { return fft::mul(x, y); }
     // (re, im) -> (im, re) in every point.
-    STAGE_TARGET static vec swap(vec x) { return _mm_shuffle_pd(x, x, 1); }
+    STAGE_TARGET static vec swap(vec x) { return fft::swap(x); }
     // Sign flips of the real parts, of the imaginary parts.
-    STAGE_TARGET static vec neg_re(vec x) { return _mm_xor_pd(x, _mm_set_pd(0.0, -0.0)); }
-    STAGE_TARGET static vec neg_im(vec x) { return _mm_xor_pd(x, _mm_set_pd(-0.0, 0.0)); }
-    STAGE_TARGET static vec splat(double c) { return _mm_set1_pd(c); }
+    STAGE_TARGET static vec neg_re(vec x) { return fft::neg_re(x); }
+    STAGE_TARGET static vec neg_im(vec x) { return fft::neg_im(x); }
+    STAGE_TARGET static vec splat(double c) { return fft::splat(c); }
     struct factor {
         vec re;
         vec im;
     };
     // (a, a) and (-b, b).
     STAGE_TARGET static factor make(tw1 w) { return {w.a.v, neg_re(w.b.v)}; }
+    // z (a + i b) = (a, a) z + (-b, b) swap(z).
+    STAGE_TARGET static vec twiddle(vec z, const factor& w) {
+        return add(mul(w.re, z), mul(w.im, swap(z)));
+    }
 };
 
 template <class V> struct ops {
@@ -149,9 +153,7 @@ template <class V> struct ops {
     // i x = (-Im x, Re x).
     STAGE_TARGET static vec times_i(vec x) { return V::neg_re(V::swap(x)); }
     STAGE_TARGET static vec conj(vec x) { return V::neg_im(x); }
-    STAGE_TARGET static vec twiddle(vec z, const factor& w) {
-        return V::add(V::mul(w.re, z), V::mul(w.im, V::swap(z)));
-    }
+    STAGE_TARGET static vec twiddle(vec z, const factor& w) { return V::twiddle(z, w); }
 
     // Plain-kind butterfly at double index j, quarters q doubles apart: y0 = (x0 + x2) +
     // (x1 + x3), y1 = (x0 + x2) - (x1 + x3), y2 = w ((x0 - x2) + i (x1 - x3)) and
@@ -218,34 +220,33 @@ template <class V> struct ops {
 // with two multiplications: r C = ((Re C - Im C) h, (Re C + Im C) h) and
 // u D = (-(Re D + Im D) h, (Re D - Im D) h).
 STAGE_TARGET inline void butterfly2_first(double* a, int q) {
-    using S = sse2;
+    using S = one_point;
     using O = ops<S>;
     double* p0 = a;
     double* p1 = p0 + q;
     double* p2 = p1 + q;
     double* p3 = p2 + q;
-    const __m128d x0 = S::load(p0);
-    const __m128d x1 = S::load(p1);
-    const __m128d ix2 = O::times_i(S::load(p2));
-    const __m128d ix3 = O::times_i(S::load(p3));
-    const __m128d wa = S::add(x0, ix2);
-    const __m128d c = S::add(x1, ix3);
-    const __m128d vb = S::sub(x0, ix2);
-    const __m128d d = S::sub(x1, ix3);
-    const __m128d h = S::splat(kCos4);
+    const point x0 = S::load(p0);
+    const point x1 = S::load(p1);
+    const point ix2 = O::times_i(S::load(p2));
+    const point ix3 = O::times_i(S::load(p3));
+    const point wa = S::add(x0, ix2);
+    const point c = S::add(x1, ix3);
+    const point vb = S::sub(x0, ix2);
+    const point d = S::sub(x1, ix3);
+    const point h = S::splat(kCos4);
     // (Re C, Re C) + (-Im C, Im C), then times h.
-    const __m128d rc = S::mul(S::add(_mm_unpacklo_pd(c, c), S::neg_re(_mm_unpackhi_pd(c, c))), h);
+    const point rc = S::mul(S::add(dup_re(c), S::neg_re(dup_im(c))), h);
     // (Re D, Re D) + (Im D, -Im D), the real part negated, then times h.
-    const __m128d ud =
-        S::mul(S::neg_re(S::add(_mm_unpacklo_pd(d, d), S::neg_im(_mm_unpackhi_pd(d, d)))), h);
+    const point ud = S::mul(S::neg_re(S::add(dup_re(d), S::neg_im(dup_im(d)))), h);
     S::store(p0, S::add(wa, rc));
     S::store(p1, S::sub(wa, rc));
     S::store(p2, S::add(vb, ud));
     S::store(p3, S::sub(vb, ud));
 }
 
-// The start of every stage: the step angle theta = delta + delta, its cosine and sine from the
-// library, the triple angle, the recurrence multipliers 2 sin theta and 2 sin 3 theta, and the
+// The start of every stage: the step angle theta = delta + delta, its cosine and sine from
+// sin_cos, the triple angle, the recurrence multipliers 2 sin theta and 2 sin 3 theta, and the
 // first two values of w and v (k = 0 and 1).
 struct stage_start {
     dup c1, s1, ew, ev;
@@ -254,14 +255,14 @@ struct stage_start {
         const double theta = delta + delta;
         double sin_theta, cos_theta;
         pi_agm::sin_cos(theta, &sin_theta, &cos_theta);
-        c1 = splat(cos_theta);
-        s1 = splat(sin_theta);
+        c1 = dup_of(cos_theta);
+        s1 = dup_of(sin_theta);
         dup c3, s3;
         triple_angle(c1, s1, c3, s3);
-        ew = splat(2) * s1;
-        ev = splat(2) * s3;
-        const dup one = splat(1);
-        const dup zero = splat(0);
+        ew = dup_of(2) * s1;
+        ev = dup_of(2) * s3;
+        const dup one = dup_of(1);
+        const dup zero = dup_of(0);
         w[0] = one;
         w[1] = zero;
         w[2] = c1;
@@ -279,7 +280,7 @@ template <class V, bool Conj>
 STAGE_TARGET inline void plain_middle(double* a, int q, int mid, const dup* w, const dup* v,
                                       dup ew) {
     using O = ops<V>;
-    using O1 = ops<sse2>;
+    using O1 = ops<one_point>;
     // Middle points: N/8 - 1 with the current values, N/8 from one more recurrence step of the
     // real part of w (an approximation of cos(pi/4)), the two in one register where it holds
     // two points, and the mirror N/8 + 1 of N/8 - 1.
@@ -294,8 +295,8 @@ STAGE_TARGET inline void plain_middle(double* a, int q, int mid, const dup* w, c
         O::template butterfly1<Conj, true>(a, 2 * (mid - 1), q, V::make(value(w + 2), wg),
                                            V::make(value(v + 2), vg));
     }
-    O1::template butterfly1<Conj, true>(a, 2 * (mid + 1), q, sse2::make(i_conj(w + 2)),
-                                        sse2::make(minus_i_conj(v + 2)));
+    O1::template butterfly1<Conj, true>(a, 2 * (mid + 1), q, one_point::make(i_conj(w + 2)),
+                                        one_point::make(minus_i_conj(v + 2)));
 }
 
 // The middle points of the twiddled-kind stage, after the loop.
@@ -303,11 +304,11 @@ template <class V>
 STAGE_TARGET inline void twisted_middle(double* a, int q, int mid, const dup* w, const dup* r,
                                         const dup* v, const dup* u, dup ew) {
     using O = ops<V>;
-    using O1 = ops<sse2>;
+    using O1 = ops<one_point>;
     // Middle points: N/8 - 1 with the current values; N/8 takes w from one more recurrence step
     // (an approximation of exp(i pi/8)), r = v = i conj(w), u = -w (the two in one register
     // where it holds two points); then N/8 + 1, the mirror of N/8 - 1.
-    using S = sse2;
+    using S = one_point;
     const dup wm[2] = {w[0] - ew * w[3], w[1] + ew * w[2]};
     const tw1 rm = i_conj(wm);
     const tw1 um{-wm[0], -wm[1]};
@@ -324,6 +325,125 @@ STAGE_TARGET inline void twisted_middle(double* a, int q, int mid, const dup* w,
                    S::make(minus_i_conj(u + 2)), S::make(minus_i_conj(v + 2)));
 }
 
+// ---- The whole stages with one complex point per register.
+
+// The plain-kind stage: cftmdl1 (Conj false) and cftb1st (Conj true, the stage on the
+// conjugated input). Step angle 2 pi/N; w_k = exp(i k theta), v_k = exp(3 i k theta).
+template <bool Conj> STAGE_TARGET void plain_stage_one(int n, double* a) {
+    using V = one_point;
+    using O = ops<V>;
+    const int q = n >> 2;   // quarter length in doubles
+    const int m = n >> 3;   // points per quarter
+    const int mid = n >> 4; // N/8
+    const double delta = kHalfPi / q;
+    stage_start t(delta);
+    const dup c1 = t.c1;
+    const dup s1 = t.s1;
+    const dup ew = t.ew;
+    const dup ev = t.ev;
+    dup* w = t.w;
+    dup* v = t.v;
+
+    const V::factor unit{};
+    O::template butterfly1<Conj, false>(a, 0, q, unit, unit);
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
+        const dup wk[2] = {w[2], w[3]};
+        const dup vk[2] = {v[2], v[3]};
+        advance(w, ew);
+        advance(v, ev);
+        const dup* wk1 = w + 2;
+        const dup* vk1 = v + 2;
+        O::template butterfly1<Conj, true>(a, 2 * k, q, V::make(value(wk)), V::make(value(vk)));
+        O::template butterfly1<Conj, true>(a, 2 * k + 2, q, V::make(value(wk1)),
+                                           V::make(value(vk1)));
+        O::template butterfly1<Conj, true>(a, 2 * (m - k), q, V::make(i_conj(wk)),
+                                           V::make(minus_i_conj(vk)));
+        O::template butterfly1<Conj, true>(a, 2 * (m - k - 1), q, V::make(i_conj(wk1)),
+                                           V::make(minus_i_conj(vk1)));
+        advance(w, ew);
+        advance(v, ev);
+        if ((k + 1) % kRunPoints == 0 && k + 2 <= mid - 2) {
+            seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
+        }
+    }
+    plain_middle<V, Conj>(a, q, mid, w, v, ew);
+}
+
+// The twiddled-kind stage. Step angle pi/N; besides w and v it runs r_k = exp(i pi/4) w_k and
+// u_k = exp(3 i pi/4) v_k as sequences of their own, so the loop never multiplies by exp(i pi/4).
+STAGE_TARGET inline void twisted_stage_one(int n, double* a) {
+    using V = one_point;
+    using O = ops<V>;
+    const int q = n >> 2;
+    const int m = n >> 3;
+    const int mid = n >> 4;
+    const double delta = kHalfPi / (n >> 1);
+    stage_start t(delta);
+    const dup c1 = t.c1;
+    const dup s1 = t.s1;
+    const dup ew = t.ew;
+    const dup ev = t.ev;
+    dup* w = t.w;
+    dup* v = t.v;
+    dup r[4], u[4];
+    seed_eighth(w, v, r, u);
+
+    butterfly2_first(a, q);
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
+        const dup wk[2] = {w[2], w[3]};
+        const dup rk[2] = {r[2], r[3]};
+        const dup vk[2] = {v[2], v[3]};
+        const dup uk[2] = {u[2], u[3]};
+        advance(w, ew);
+        advance(r, ew);
+        advance(v, ev);
+        advance(u, ev);
+        const dup* wk1 = w + 2;
+        const dup* rk1 = r + 2;
+        const dup* vk1 = v + 2;
+        const dup* uk1 = u + 2;
+        O::butterfly2(a, 2 * k, q, V::make(value(wk)), V::make(value(rk)), V::make(value(vk)),
+                      V::make(value(uk)));
+        O::butterfly2(a, 2 * k + 2, q, V::make(value(wk1)), V::make(value(rk1)),
+                      V::make(value(vk1)), V::make(value(uk1)));
+        O::butterfly2(a, 2 * (m - k), q, V::make(i_conj(rk)), V::make(i_conj(wk)),
+                      V::make(minus_i_conj(uk)), V::make(minus_i_conj(vk)));
+        O::butterfly2(a, 2 * (m - k - 1), q, V::make(i_conj(rk1)), V::make(i_conj(wk1)),
+                      V::make(minus_i_conj(uk1)), V::make(minus_i_conj(vk1)));
+        advance(w, ew);
+        advance(r, ew);
+        advance(v, ev);
+        advance(u, ev);
+        if ((k + 1) % kRunPoints == 0 && k + 2 <= mid - 2) {
+            seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
+            seed_eighth(w, v, r, u);
+        }
+    }
+    twisted_middle<V>(a, q, mid, w, r, v, u, ew);
+}
+
 } // namespace
+
+// The routines of a form of one point per register, in the namespace the including file names
+// (PI_AGM_FORM_NAME; the forms of more points per register define their own).
+#ifdef PI_AGM_FORM_NAME
+namespace PI_AGM_FORM_NAME {
+
+STAGE_TARGET void cftmdl1(int n, double* a) {
+    plain_stage_one<false>(n, a);
+}
+
+STAGE_TARGET void cftb1st(int n, double* a) {
+    plain_stage_one<true>(n, a);
+}
+
+STAGE_TARGET void cftmdl2(int n, double* a) {
+    twisted_stage_one(n, a);
+}
+
+} // namespace PI_AGM_FORM_NAME
+#endif
+
+} // namespace pi_agm::fft
 
 #endif

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "mp/mp.h"
+#include "mp/newton.h"
 #include "mp/newton_refine.h"
+
+using namespace pi_agm::mp;
 
 double mp_add_d(int32_t count, int32_t radix, double m, int64_t e, mp_number* x, mp_number* tmp) {
     if (count < 1) return 0;

@@ -4,6 +4,9 @@
 // its signed leading coefficient in element nfft + 1, the layout mp_mul_d2i reads.
 #include "fft/fft.h"
 #include "mp/mp.h"
+#include "mp/spectral.h"
+
+using namespace pi_agm::mp;
 
 namespace {
 // Point 0 holds (half sum, half difference) of the transform at 0 and at nfft/2; the product of

@@ -2,6 +2,9 @@
 // one forward transform (none for a saved transform) and one backward transform.
 #include "fft/fft.h"
 #include "mp/mp.h"
+#include "mp/spectral.h"
+
+using namespace pi_agm::mp;
 
 namespace {
 // The scalar elements and point 0 of the square of a into out.

@@ -1,16 +1,20 @@
 // Carry recovery: turns an inverse-transformed product back into a number.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
+#include "fft/tuning.h"
+#include "mp/forms.h"
 #include "mp/mp.h"
 
-namespace {
+namespace pi_agm::mp {
 
-constexpr double dbl_epsilon = 2.220446049250313e-16;
+namespace {
 
 // Floor of a double within the 64-bit range, without a library call: truncation, then one down
 // where truncation went up (negative non-integers).
@@ -19,24 +23,71 @@ inline int64_t floor_to_int(double x) {
     return k - (x < static_cast<double>(k) ? 1 : 0);
 }
 
-// floor(f x + 0.5) of the two coefficients p[0] and p[1]. With SSE2 both at once: adding
-// 1.5 * 2^52 rounds to an integer (to nearest) and leaves it in the low bits of the sum, one
-// down where that went up gives the floor; exact for magnitudes below 2^51.
-inline void floor_pair(double f, const double* p, int64_t* first, int64_t* second) {
-#if defined(__SSE2__) && defined(__x86_64__)
-    const __m128d magic = _mm_set1_pd(6755399441055744.0);
-    const __m128d x = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(f), _mm_loadu_pd(p)), _mm_set1_pd(0.5));
-    const __m128d shifted = _mm_add_pd(x, magic);
-    const __m128d up = _mm_cmpgt_pd(_mm_sub_pd(shifted, magic), x);
-    const __m128i k = _mm_add_epi64(
-        _mm_sub_epi64(_mm_castpd_si128(shifted), _mm_castpd_si128(magic)), _mm_castpd_si128(up));
-    *first = _mm_cvtsi128_si64(k);
-    *second = _mm_cvtsi128_si64(_mm_unpackhi_epi64(k, k));
-#else
-    *first = floor_to_int(f * p[0] + 0.5);
-    *second = floor_to_int(f * p[1] + 0.5);
+// The forms of the rounding: Floor::run(f, p, k) sets k[i] = floor(f p[i] + 0.5) for i below
+// Floor::kCount, and Floor::run2 for i below 2, exactly as floor_to_int does for magnitudes below
+// 2^51.
+struct floor_scalar {
+    static constexpr int32_t kCount = 2;
+    static void run(double f, const double* p, int64_t* k) {
+        k[0] = floor_to_int(f * p[0] + 0.5);
+        k[1] = floor_to_int(f * p[1] + 0.5);
+    }
+    static void run2(double f, const double* p, int64_t* k) { run(f, p, k); }
+};
+
+#if defined(__x86_64__)
+// Adding 1.5 * 2^52 rounds to an integer (to nearest) and leaves it in the low bits of the sum,
+// one down where that went up gives the floor; exact for magnitudes below 2^51.
+constexpr double kRoundingShift = 6755399441055744.0;
+
+struct floor_sse2 {
+    static constexpr int32_t kCount = 2;
+    static void run(double f, const double* p, int64_t* k) {
+        const __m128d magic = _mm_set1_pd(kRoundingShift);
+        const __m128d x = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(f), _mm_loadu_pd(p)), _mm_set1_pd(0.5));
+        const __m128d shifted = _mm_add_pd(x, magic);
+        const __m128d up = _mm_cmpgt_pd(_mm_sub_pd(shifted, magic), x);
+        const __m128i v =
+            _mm_add_epi64(_mm_sub_epi64(_mm_castpd_si128(shifted), _mm_castpd_si128(magic)),
+                          _mm_castpd_si128(up));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(k), v);
+    }
+    static void run2(double f, const double* p, int64_t* k) { run(f, p, k); }
+};
+
+struct floor_avx2 {
+    static constexpr int32_t kCount = 8;
+    __attribute__((target("avx2"))) static void run(double f, const double* p, int64_t* k) {
+        const __m256d magic = _mm256_set1_pd(kRoundingShift);
+        for (int32_t h = 0; h < kCount; h += 4) {
+            const __m256d x = _mm256_add_pd(
+                _mm256_mul_pd(_mm256_set1_pd(f), _mm256_loadu_pd(p + h)), _mm256_set1_pd(0.5));
+            const __m256d shifted = _mm256_add_pd(x, magic);
+            const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(shifted, magic), x, _CMP_GT_OQ);
+            const __m256i v = _mm256_add_epi64(
+                _mm256_sub_epi64(_mm256_castpd_si256(shifted), _mm256_castpd_si256(magic)),
+                _mm256_castpd_si256(up));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(k + h), v);
+        }
+    }
+    static void run2(double f, const double* p, int64_t* k) { floor_sse2::run(f, p, k); }
+};
+
+// The conversion itself rounds down: exact over the whole 64-bit range.
+struct floor_avx512 {
+    static constexpr int32_t kCount = 16;
+    __attribute__((target("avx512f,avx512dq"))) static void run(double f, const double* p,
+                                                                int64_t* k) {
+        for (int32_t h = 0; h < kCount; h += 8) {
+            const __m512d x = _mm512_add_pd(
+                _mm512_mul_pd(_mm512_set1_pd(f), _mm512_loadu_pd(p + h)), _mm512_set1_pd(0.5));
+            _mm512_storeu_si512(
+                k + h, _mm512_cvt_roundpd_epi64(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        }
+    }
+    static void run2(double f, const double* p, int64_t* k) { floor_sse2::run(f, p, k); }
+};
 #endif
-}
 
 // Carries the rounded coefficients through digits m - 1 down to 1, from carry (the carry into
 // digit m - 1, in its units); returns the carry into digit 0. Each coefficient is rounded on its
@@ -45,34 +96,97 @@ inline void floor_pair(double f, const double* p, int64_t* first, int64_t* secon
 // digits. The running sum is kept offset by a multiple of the divisor so the division is of a
 // non-negative number and floors; the offsets leave room for sums up to 2^36 radix^2 and
 // 2^48 radix in magnitude, far above what products of digits below radix reach.
-template <typename Radix>
+//
+// One chain waits on its division at every step. The digits go in chunks whose parts are carried
+// side by side (tuning.h), each but the least significant from a carry of zero; the carry out of
+// each part is then added into the next more significant one, where it is absorbed within a digit
+// or two. The base-radix digits of the sum are unique, so this gives the digits of one chain.
+template <typename Floor, typename Radix>
 int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* in, int16_t* digits,
                      int64_t carry) {
     const uint64_t r = static_cast<uint64_t>(radix);
     const uint64_t rr = r * r;
-    constexpr uint64_t pair_units = uint64_t{1} << 36;
-    const uint64_t pair_offset = pair_units * rr;
-    int32_t d = m - 1;
-    for (; d >= 2; d -= 2) {
-        int64_t high = 0;
-        int64_t low = 0;
-        floor_pair(f, in + d - g, &high, &low);
+    constexpr uint64_t kPairUnits = uint64_t{1} << 36;
+    const uint64_t pair_offset = kPairUnits * rr;
+    // Digits d - 1 and d from the rounded coefficients high and low of digits d - 1 and d and the
+    // carry c into digit d; returns the carry out of digit d - 1.
+    const auto carry_pair = [&](int32_t d, int64_t high, int64_t low, int64_t c) {
         const uint64_t sum = static_cast<uint64_t>(low) + static_cast<uint64_t>(high) * r +
-                             pair_offset + static_cast<uint64_t>(carry);
+                             pair_offset + static_cast<uint64_t>(c);
         const uint64_t q = sum / rr;
         const auto pair = static_cast<uint32_t>(sum - q * rr);
         const uint32_t upper = pair / static_cast<uint32_t>(r);
         digits[d] = static_cast<int16_t>(pair - upper * static_cast<uint32_t>(r));
         digits[d - 1] = static_cast<int16_t>(upper);
-        carry = static_cast<int64_t>(q - pair_units);
+        return static_cast<int64_t>(q - kPairUnits);
+    };
+    // The same for the chunks, which keep the base-radix^2 digit whole in the 32 bits of digits
+    // d - 1 and d (low, c: the 32-bit value there as high 0) until split_pairs splits it.
+    const auto carry_word = [&](int32_t d, int64_t high, int64_t low, int64_t c) {
+        const uint64_t sum = static_cast<uint64_t>(low) + static_cast<uint64_t>(high) * r +
+                             pair_offset + static_cast<uint64_t>(c);
+        const uint64_t q = sum / rr;
+        const auto pair = static_cast<uint32_t>(sum - q * rr);
+        std::memcpy(digits + d - 1, &pair, sizeof pair);
+        return static_cast<int64_t>(q - kPairUnits);
+    };
+    const auto word_at = [&](int32_t d) {
+        uint32_t w;
+        std::memcpy(&w, digits + d - 1, sizeof w);
+        return static_cast<int64_t>(w);
+    };
+    // Words of base-radix^2 digits at digits[from ..] into their two base-radix digits, the
+    // upper one first.
+    const auto split_pairs = [&](int32_t from, int32_t words) {
+        for (int32_t i = 0; i < words; ++i) {
+            uint32_t w;
+            std::memcpy(&w, digits + from + 2 * i, sizeof w);
+            const uint32_t upper = w / static_cast<uint32_t>(r);
+            const uint32_t split = upper | ((w - upper * static_cast<uint32_t>(r)) << 16);
+            std::memcpy(digits + from + 2 * i, &split, sizeof split);
+        }
+    };
+    int32_t d = m - 1;
+    constexpr int32_t kChains = pi_agm::tuning::kCarryChains;
+    constexpr int32_t kPart = 2 * pi_agm::tuning::kCarryChainPairs; // digits of one chain
+    constexpr int32_t kChunk = kChains * kPart;
+    static_assert(kChunk % Floor::kCount == 0);
+    for (; d - kChunk + 1 >= 1; d -= kChunk) {
+        // k[i]: the rounded coefficient of digit d - kChunk + 1 + i. Chain c takes the digits
+        // from index kChunk - 1 - c kPart down, chain 0 the least significant ones.
+        int64_t k[kChunk];
+        const double* p = in + d - g - kChunk + 2;
+        for (int32_t i = 0; i < kChunk; i += Floor::kCount) Floor::run(f, p + i, k + i);
+        int64_t c[kChains] = {carry};
+        for (int32_t t = kChunk - 1; t > kChunk - kPart; t -= 2) {
+            for (int32_t s = 0; s < kChains; ++s) {
+                const int32_t u = t - s * kPart;
+                c[s] = carry_word(d - (kChunk - 1 - u), k[u - 1], k[u], c[s]);
+            }
+        }
+        // The carry out of each chain, into the next one from its least significant pair on.
+        for (int32_t s = 0; s + 1 < kChains; ++s) {
+            const int32_t first = d - (s + 1) * kPart;
+            for (int32_t e = first; c[s] != 0 && e > first - kPart; e -= 2) {
+                c[s] = carry_word(e, 0, word_at(e), c[s]);
+            }
+            c[s + 1] += c[s];
+        }
+        carry = c[kChains - 1];
+        split_pairs(d - kChunk + 1, kChunk / 2);
+    }
+    for (; d >= 2; d -= 2) {
+        int64_t k[2];
+        Floor::run2(f, in + d - g, k);
+        carry = carry_pair(d, k[0], k[1], carry);
     }
     if (d == 1) {
-        constexpr uint64_t units = uint64_t{1} << 48;
+        constexpr uint64_t kUnits = uint64_t{1} << 48;
         const int64_t c = floor_to_int(f * in[2 - g] + 0.5);
-        const uint64_t sum = static_cast<uint64_t>(c) + units * r + static_cast<uint64_t>(carry);
+        const uint64_t sum = static_cast<uint64_t>(c) + kUnits * r + static_cast<uint64_t>(carry);
         const uint64_t q = sum / r;
         digits[1] = static_cast<int16_t>(sum - q * r);
-        carry = static_cast<int64_t>(q - units);
+        carry = static_cast<int64_t>(q - kUnits);
     }
     return carry;
 }
@@ -81,15 +195,14 @@ template <int32_t R> struct fixed_radix {
     constexpr operator int32_t() const { return R; }
 };
 
-} // namespace
-
 // Every coefficient is an integer plus transform error; adding 0.5 and flooring
 // rounds it. The rounded coefficients are then carried exactly in 64-bit
 // integers, which gives the same digits as carrying in doubles and rounding
 // each digit, at a fraction of the latency per digit. The base-radix digits of
 // the sum are unique, so the result does not depend on how the carries are
 // split. Needs n >= 1.
-void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
+template <typename Floor>
+void d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
     const double r = radix;
     const double f = 2.0 / nfft;
     const double r1 = 1.0 / r;
@@ -117,7 +230,7 @@ void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* o
     for (int32_t j = m - g + 1; j <= nfft + 1; ++j) {
         s += w * in[j];
         w *= r1;
-        if (w < dbl_epsilon) break;
+        if (w < std::numeric_limits<double>::epsilon()) break;
     }
     const double x = (s * f + 0.5) * r2;
     const int32_t t = static_cast<int32_t>(x) - 1;
@@ -127,7 +240,7 @@ void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* o
     // uses.
     const int64_t tail = u + int64_t{t} * radix;
     const auto carry_from = [&](auto base) {
-        return carry_digits(base, m, g, f, in, digits, tail);
+        return carry_digits<Floor>(base, m, g, f, in, digits, tail);
     };
     const int64_t carry = radix == 10000  ? carry_from(fixed_radix<10000>{})
                           : radix == 1000 ? carry_from(fixed_radix<1000>{})
@@ -152,4 +265,38 @@ void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* o
         out->sign = 0;
         out->exponent = 0;
     }
+}
+
+PI_AGM_MP_FLAT void d2i_scalar(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
+    d2i<floor_scalar>(n, radix, nfft, in, out);
+}
+#if defined(__x86_64__)
+PI_AGM_MP_FLAT void d2i_sse2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
+    d2i<floor_sse2>(n, radix, nfft, in, out);
+}
+PI_AGM_MP_AVX2 void d2i_avx2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
+    d2i<floor_avx2>(n, radix, nfft, in, out);
+}
+PI_AGM_MP_AVX512 void d2i_avx512(int32_t n, int32_t radix, int32_t nfft, double* in,
+                                 mp_number* out) {
+    d2i<floor_avx512>(n, radix, nfft, in, out);
+}
+#endif
+
+} // namespace
+
+void mp_fill_d2i_forms(isa_form f, mp_forms* t) {
+#if defined(__x86_64__)
+    constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar, d2i_sse2, d2i_avx2, d2i_avx512,
+                                                         nullptr};
+#else
+    constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar};
+#endif
+    t->d2i = mp_form_or_below(f, kForms);
+}
+
+} // namespace pi_agm::mp
+
+void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
+    pi_agm::mp::mp_forms_chosen().d2i(n, radix, nfft, in, out);
 }

@@ -1,11 +1,14 @@
 // Packing digits of a number into a transform array.
 #include <algorithm>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "mp/forms.h"
 #include "mp/mp.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+namespace pi_agm::mp {
 
 namespace {
 // Balances digits j = top down to last (digit j is d[j - 1]) one by one, from the carry into
@@ -22,14 +25,21 @@ int32_t balance_digits(const int16_t* d, int32_t radix, int32_t top, int32_t las
     return carry;
 }
 
-#if defined(__SSE2__)
+// The forms of the block balancing: balance_blocks(d, radix, top, out, carry) balances digits
+// from top down as far as the form goes, returning the next digit to balance with *carry the carry
+// into it. The scalar form leaves every digit to balance_digits.
+int32_t balance_none(const int16_t*, int32_t, int32_t top, double*, int32_t*) {
+    return top;
+}
+
+#if defined(__x86_64__)
 // The balancing of digits j = top down to 3 (digit j is d[j - 1]) eight at a time, from the
 // least significant end: digit j is carried up when it is at least radix/2, or is radix/2 - 1
 // and receives a carry itself. Without a digit radix/2 - 1 in a block, every carry in it is
 // known from the digits alone; a block with one (about 8 in radix) goes digit by digit. Returns
 // the next digit to balance, with *carry the carry into it, and writes out[j] for the digits
 // done.
-int32_t balance_blocks(const int16_t* d, int32_t radix, int32_t top, double* out, int32_t* carry) {
+int32_t balance_sse2(const int16_t* d, int32_t radix, int32_t top, double* out, int32_t* carry) {
     const int32_t half = radix / 2;
     const __m128i at_least = _mm_set1_epi16(static_cast<int16_t>(half - 1));
     const __m128i radix16 = _mm_set1_epi16(static_cast<int16_t>(radix));
@@ -60,14 +70,13 @@ int32_t balance_blocks(const int16_t* d, int32_t radix, int32_t top, double* out
     return j;
 }
 #endif
-} // namespace
 
 // Packs len = min(n - shift, nfft/2 + 1) digits from index shift on. Digits from the third on are
 // balanced into [-radix/2, radix/2), which keeps the convolution coefficients and their rounding
 // error small; the carry of the balancing lands on the second digit, and the first digit stays as
 // it is so that the product of two first digits is known exactly (element nfft + 1, signed).
-void mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
-                double* out) {
+template <int32_t (*Blocks)(const int16_t*, int32_t, int32_t, double*, int32_t*)>
+void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in, double* out) {
     const int16_t* digits = mp_digits(in);
     int32_t x0 = 0;
     int32_t len = 0;
@@ -79,14 +88,40 @@ void mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_
     for (int32_t j = len + 1; j <= nfft; ++j) out[j] = 0.0;
     if (len >= 2) {
         int32_t carry = 0;
-        int32_t j = len;
-#if defined(__SSE2__)
-        j = balance_blocks(digits + shift, radix, j, out, &carry);
-#endif
+        const int32_t j = Blocks(digits + shift, radix, len, out, &carry);
         carry = balance_digits(digits + shift, radix, j, 3, out, carry);
         out[2] = digits[shift + 1] + carry;
     }
     out[1] = x0;
     // In double: the difference may lie outside the 32-bit range.
     out[0] = static_cast<double>(in->exponent) - shift;
+}
+
+PI_AGM_MP_FLAT void i2d_scalar(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
+                               const mp_number* in, double* out) {
+    i2d<balance_none>(n, radix, nfft, shift, in, out);
+}
+#if defined(__x86_64__)
+PI_AGM_MP_FLAT void i2d_sse2(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
+                             const mp_number* in, double* out) {
+    i2d<balance_sse2>(n, radix, nfft, shift, in, out);
+}
+#endif
+
+} // namespace
+
+void mp_fill_i2d_forms(isa_form f, mp_forms* t) {
+#if defined(__x86_64__)
+    constexpr decltype(t->i2d) kForms[isa_form_count] = {i2d_scalar, i2d_sse2};
+#else
+    constexpr decltype(t->i2d) kForms[isa_form_count] = {i2d_scalar};
+#endif
+    t->i2d = mp_form_or_below(f, kForms);
+}
+
+} // namespace pi_agm::mp
+
+void mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
+                double* out) {
+    pi_agm::mp::mp_forms_chosen().i2d(n, radix, nfft, shift, in, out);
 }

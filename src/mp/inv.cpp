@@ -4,7 +4,10 @@
 
 #include "mp/mp.h"
 #include "mp/mul_internal.h"
+#include "mp/newton.h"
 #include "mp/newton_schedule.h"
+
+namespace pi_agm::mp {
 
 void mp_inv_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x) {
     x->sign = a->sign;
@@ -43,6 +46,10 @@ int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x
     mp_add(n, radix, x, tmp2, x);
     return k;
 }
+
+} // namespace pi_agm::mp
+
+using namespace pi_agm::mp;
 
 int32_t mp_inv(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
                mp_number* tmp2, int32_t nfft, double* d1, double* d2) {

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "mp/mp.h"
+#include "mp/newton.h"
 #include "mp/newton_schedule.h"
+
+namespace pi_agm::mp {
 
 void mp_invisqrt_init(int32_t n, int32_t radix, int32_t k, mp_number* y) {
     y->sign = 1;
@@ -36,6 +39,10 @@ int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp
     mp_add(n, radix, y, tmp2, y);
     return m;
 }
+
+} // namespace pi_agm::mp
+
+using namespace pi_agm::mp;
 
 int32_t mp_invisqrt(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
                     mp_number* tmp2, int32_t nfft, double* d1, double* d2) {

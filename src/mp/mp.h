@@ -6,6 +6,21 @@
 // result, work records, the transform length `nfft` and the transform arrays. Nothing here
 // allocates, prints or keeps state between calls. A result may be the same record as an input;
 // work records and transform arrays must be distinct from everything else in the call.
+//
+// The parts of the names:
+//   h           the high part only: an operand's first nfft/2 + 1 digits, what one transform
+//               array holds (mp_mulh = Xh Yh, mp_squh = Xh Xh);
+//   hf          the high part of one operand times the full other: Xh Y = Xh Yh + Xh Yl, the low
+//               part Yl from the first non-zero digit past the high part;
+//   save        the forward transform of the input is kept in d1 for a later product;
+//   use_in1fft, use_infft
+//               the first (or only) operand comes as the transform a save kept in d1;
+//   nt          "no transform" in the spectral products: the array named (d1, d2) already holds
+//               a transform and is not transformed again; nt_out leaves the product in spectral
+//               form, to be accumulated (with _add) before one backward transform;
+//   unexp       digit strings without the record header: no sign, no exponent;
+//   unsgn       magnitudes: the sign is neither read nor written;
+//   rem         also returns what the result leaves out below its last digit.
 #ifndef PI_AGM_MP_H
 #define PI_AGM_MP_H
 
@@ -104,15 +119,6 @@ void mp_mul_cmul_nt_d1_add(int32_t nfft, const double* d1, double* d2, double* d
 void mp_mul_csqu(int32_t nfft, double* d1);
 void mp_mul_csqu_save_d1(int32_t nfft, double* d1, double* d2);
 void mp_mul_csqu_nt_d1(int32_t nfft, double* d1);
-// Their inner layer: pointers to element 1 of each array.
-void mp_mul_rcmul(int32_t nfft, double* a, double* b);
-void mp_mul_rcmul_nt_in1(int32_t nfft, const double* a, double* b);
-void mp_mul_rcmul_nt_in2(int32_t nfft, double* a, double* b);
-void mp_mul_rcmul_nt_out(int32_t nfft, double* a, double* b);
-void mp_mul_rcmul_nt_in1_add(int32_t nfft, const double* a, double* b, double* acc);
-void mp_mul_rcsqu(int32_t nfft, double* a);
-void mp_mul_rcsqu_save(int32_t nfft, double* a, double* b);
-void mp_mul_rcsqu_nt_in(int32_t nfft, double* a);
 
 // Products and squares.
 void mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
@@ -143,7 +149,6 @@ void mp_squhf_use_infft(int32_t n, int32_t radix, double* d1, const mp_number* x
 
 // Error test and radix selection.
 double mp_mul_radix_test(int32_t n, int32_t radix, int32_t nfft, double* d);
-double mp_mul_d2i_test(int32_t radix, int32_t nfft, double* d);
 struct mp_radix_choice {
     int32_t radix;
     int32_t log10_radix;
@@ -153,13 +158,10 @@ struct mp_radix_choice {
 // 0.4, from the result of mp_mul_radix_test at radix 10 and the digit count n.
 mp_radix_choice mp_radix_select(int32_t n, double test_result);
 
-// Newton iterations: reciprocal.
-int32_t mp_get_nfft_init(int32_t radix, int32_t nfft);
+// The value of the first n digits (digits[0] in the units place) in double precision.
 double mp_unexp_mp2d(int32_t n, int32_t radix, const int16_t* digits);
-void mp_unexp_d2mp(int32_t n, int32_t radix, double v, int16_t* digits);
-void mp_inv_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x);
-int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
-                      mp_number* tmp2, int32_t e, double* d1, double* d2);
+
+// Newton iterations: reciprocal.
 int32_t mp_inv(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
                mp_number* tmp2, int32_t nfft, double* d1, double* d2);
 
@@ -174,13 +176,7 @@ int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_n
 // more transforms.
 int32_t mp_sqrt_full(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                      mp_number* tmp, int32_t nfft, double* d1, double* d2, double* rem);
-void mp_sqrt_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y);
-int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
-                       mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved);
 int32_t mp_invisqrt(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
                     mp_number* tmp2, int32_t nfft, double* d1, double* d2);
-void mp_invisqrt_init(int32_t n, int32_t radix, int32_t k, mp_number* y);
-int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
-                           mp_number* tmp2, int32_t e, double* d1, double* d2);
 
 #endif

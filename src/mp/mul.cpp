@@ -3,6 +3,8 @@
 
 #include "mp/mul_internal.h"
 
+using namespace pi_agm::mp;
+
 namespace {
 
 // The digits first .. first + count - 1 of a (those within 0 .. n-1), with their exponents.

@@ -5,19 +5,24 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "fft/trig.h"
+#include "fft/twiddle_pairs.h"
 #include "mp/mp.h"
+
+namespace pi_agm::mp {
 
 // The index from which the low part of x (and y) is packed: the first index from start on, below
 // n, at which x or y has a non-zero digit; n when there is none, start when start >= n. Pass the
 // same record twice to split one operand. The low part thus begins with a non-zero digit, which
 // its packed sign and the unfolding of the leading coefficient rely on.
 int32_t mp_mul_split_index(int32_t n, int32_t start, const mp_number* x, const mp_number* y);
+
+// The carry recovery of mp_mul_d2i over coefficients nfft down to 1 of an inverse-transformed
+// square, recording each one's largest distance from the nearest integer instead of producing
+// digits (the error test of mp_mul_radix_test).
+double mp_mul_d2i_test(int32_t radix, int32_t nfft, double* d);
 
 // The digit count of a low term: it is smaller than the high product by radix^i.
 constexpr int32_t mp_mul_low_count(int32_t n, int32_t i) {
@@ -45,77 +50,118 @@ void mp_mul_add_low_low(int32_t n, int32_t radix, int32_t nfft, int32_t i, const
 void mp_mul_low_product(int32_t n, int32_t radix, const double* d1, const mp_number* y,
                         mp_number* low, int32_t nfft, double* d2);
 
-// Where the spectral steps work: one pair (j, k), or (with SSE2) two pairs, (j, k) and
-// (j - 2, k + 2), the first in the low half of every register.
-struct mp_mul_rc_at1 {
-    int32_t j, k;
-};
-struct mp_mul_rc_at2 {
-    int32_t j, k;
-};
+// The spectral steps take Width pairs at a time, one per lane of a vector of Width doubles (a
+// double for Width 1): pairs j, j - 2, ..., j - 2 (Width - 1) with k = nfft - j, k + 2, ... in
+// lanes 0, 1, ... . The vectors are GCC vector types, so the same templates compile for every
+// width and instruction set; the forms differ only in how many lanes a register holds.
+template <int32_t Width> struct mp_mul_rc_lanes;
+template <> struct mp_mul_rc_lanes<1> { using type = double; };
+template <> struct mp_mul_rc_lanes<2> { using type = double __attribute__((vector_size(16))); };
+template <> struct mp_mul_rc_lanes<4> { using type = double __attribute__((vector_size(32))); };
+template <> struct mp_mul_rc_lanes<8> { using type = double __attribute__((vector_size(64))); };
+template <int32_t Width> using mp_mul_rc_vec = typename mp_mul_rc_lanes<Width>::type;
 
-// The complex values at j and k of one pair (T = double) or of two (T = mp_mul_rc_v2).
+// Where the spectral steps work: the first of Width pairs.
+template <int32_t Width> struct mp_mul_rc_at { int32_t j, k; };
+
+// The complex values at j and k of the pairs, one per lane.
 template <typename T> struct mp_mul_rc_point { T jr, ji, kr, ki; };
 
-inline mp_mul_rc_point<double> mp_mul_rc_load(const double* x, mp_mul_rc_at1 at) {
+template <typename T> inline T mp_mul_rc_loadu(const double* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T> inline void mp_mul_rc_storeu(double* p, const T& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+inline mp_mul_rc_point<double> mp_mul_rc_load(const double* x, mp_mul_rc_at<1> at) {
     return {x[at.j], x[at.j + 1], x[at.k], x[at.k + 1]};
 }
 
-inline void mp_mul_rc_store(double* x, mp_mul_rc_at1 at, const mp_mul_rc_point<double>& p) {
+inline void mp_mul_rc_store(double* x, mp_mul_rc_at<1> at, const mp_mul_rc_point<double>& p) {
     x[at.j] = p.jr;
     x[at.j + 1] = p.ji;
     x[at.k] = p.kr;
     x[at.k + 1] = p.ki;
 }
 
-inline double mp_mul_rc_splat(double v, double) {
-    return v;
+// Width pairs: the values at j - 2 (Width - 1) .. j + 1 and at k .. k + 2 Width - 1, as two
+// vectors each, dealt out into lanes (j's side in falling order, k's in rising order) and back.
+template <int32_t Width>
+inline mp_mul_rc_point<mp_mul_rc_vec<Width>> mp_mul_rc_load(const double* x,
+                                                            mp_mul_rc_at<Width> at) {
+    using V = mp_mul_rc_vec<Width>;
+    const double* jp = x + at.j - 2 * (Width - 1);
+    const V a = mp_mul_rc_loadu<V>(jp);
+    const V b = mp_mul_rc_loadu<V>(jp + Width);
+    const V c = mp_mul_rc_loadu<V>(x + at.k);
+    const V d = mp_mul_rc_loadu<V>(x + at.k + Width);
+    if constexpr (Width == 2) {
+        return {__builtin_shufflevector(a, b, 2, 0), __builtin_shufflevector(a, b, 3, 1),
+                __builtin_shufflevector(c, d, 0, 2), __builtin_shufflevector(c, d, 1, 3)};
+    } else if constexpr (Width == 4) {
+        return {
+            __builtin_shufflevector(a, b, 6, 4, 2, 0), __builtin_shufflevector(a, b, 7, 5, 3, 1),
+            __builtin_shufflevector(c, d, 0, 2, 4, 6), __builtin_shufflevector(c, d, 1, 3, 5, 7)};
+    } else {
+        return {__builtin_shufflevector(a, b, 14, 12, 10, 8, 6, 4, 2, 0),
+                __builtin_shufflevector(a, b, 15, 13, 11, 9, 7, 5, 3, 1),
+                __builtin_shufflevector(c, d, 0, 2, 4, 6, 8, 10, 12, 14),
+                __builtin_shufflevector(c, d, 1, 3, 5, 7, 9, 11, 13, 15)};
+    }
 }
 
-#if defined(__SSE2__)
-// Two doubles of one register: the type of __m128d without its aliasing attribute, which a
-// template argument cannot carry.
-typedef double mp_mul_rc_v2 __attribute__((vector_size(16)));
-
-inline mp_mul_rc_point<mp_mul_rc_v2> mp_mul_rc_load(const double* x, mp_mul_rc_at2 at) {
-    const __m128d j0 = _mm_loadu_pd(x + at.j);
-    const __m128d j1 = _mm_loadu_pd(x + at.j - 2);
-    const __m128d k0 = _mm_loadu_pd(x + at.k);
-    const __m128d k1 = _mm_loadu_pd(x + at.k + 2);
-    return {_mm_unpacklo_pd(j0, j1), _mm_unpackhi_pd(j0, j1), _mm_unpacklo_pd(k0, k1),
-            _mm_unpackhi_pd(k0, k1)};
+template <int32_t Width>
+inline void mp_mul_rc_store(double* x, mp_mul_rc_at<Width> at,
+                            const mp_mul_rc_point<mp_mul_rc_vec<Width>>& p) {
+    double* jp = x + at.j - 2 * (Width - 1);
+    double* kp = x + at.k;
+    if constexpr (Width == 2) {
+        mp_mul_rc_storeu(jp, __builtin_shufflevector(p.jr, p.ji, 1, 3));
+        mp_mul_rc_storeu(jp + 2, __builtin_shufflevector(p.jr, p.ji, 0, 2));
+        mp_mul_rc_storeu(kp, __builtin_shufflevector(p.kr, p.ki, 0, 2));
+        mp_mul_rc_storeu(kp + 2, __builtin_shufflevector(p.kr, p.ki, 1, 3));
+    } else if constexpr (Width == 4) {
+        mp_mul_rc_storeu(jp, __builtin_shufflevector(p.jr, p.ji, 3, 7, 2, 6));
+        mp_mul_rc_storeu(jp + 4, __builtin_shufflevector(p.jr, p.ji, 1, 5, 0, 4));
+        mp_mul_rc_storeu(kp, __builtin_shufflevector(p.kr, p.ki, 0, 4, 1, 5));
+        mp_mul_rc_storeu(kp + 4, __builtin_shufflevector(p.kr, p.ki, 2, 6, 3, 7));
+    } else {
+        mp_mul_rc_storeu(jp, __builtin_shufflevector(p.jr, p.ji, 7, 15, 6, 14, 5, 13, 4, 12));
+        mp_mul_rc_storeu(jp + 8, __builtin_shufflevector(p.jr, p.ji, 3, 11, 2, 10, 1, 9, 0, 8));
+        mp_mul_rc_storeu(kp, __builtin_shufflevector(p.kr, p.ki, 0, 8, 1, 9, 2, 10, 3, 11));
+        mp_mul_rc_storeu(kp + 8, __builtin_shufflevector(p.kr, p.ki, 4, 12, 5, 13, 6, 14, 7, 15));
+    }
 }
 
-inline void mp_mul_rc_store(double* x, mp_mul_rc_at2 at, const mp_mul_rc_point<mp_mul_rc_v2>& p) {
-    _mm_storeu_pd(x + at.j, _mm_unpacklo_pd(p.jr, p.ji));
-    _mm_storeu_pd(x + at.j - 2, _mm_unpackhi_pd(p.jr, p.ji));
-    _mm_storeu_pd(x + at.k, _mm_unpacklo_pd(p.kr, p.ki));
-    _mm_storeu_pd(x + at.k + 2, _mm_unpackhi_pd(p.kr, p.ki));
+// v in every lane.
+template <typename T> inline T mp_mul_rc_splat(double v) {
+    if constexpr (std::is_same_v<T, double>) {
+        return v;
+    } else {
+        return T{} + v;
+    }
 }
-
-inline mp_mul_rc_v2 mp_mul_rc_splat(double v, mp_mul_rc_v2) {
-    return _mm_set1_pd(v);
-}
-#endif
 
 // Post-processing of a pair: turns the complex transform there into the transform of the real
-// sequence. Returns the processed values without storing them. The forms below are written once
-// for both kinds of T, so one pair and two pairs make the same roundings.
+// sequence (the split butterfly of the real transform). Returns the processed values without
+// storing them.
 template <typename T>
-inline mp_mul_rc_point<T> mp_mul_rc_post(const mp_mul_rc_point<T>& x, T wkr, T wki) {
-    const T xr = x.jr - x.kr;
-    const T xi = x.ji + x.ki;
-    const T yr = wkr * xr - wki * xi;
-    const T yi = wkr * xi + wki * xr;
-    return {x.jr - yr, x.ji - yi, x.kr + yr, x.ki - yi};
+inline mp_mul_rc_point<T> mp_mul_rc_post(const mp_mul_rc_point<T>& x, const T& wkr, const T& wki) {
+    mp_mul_rc_point<T> y = x;
+    pi_agm::fft::twiddle_butterfly<true>(y.jr, y.ji, y.kr, y.ki, wkr, wki);
+    return y;
 }
 
 template <typename At, typename T>
-inline mp_mul_rc_point<T> mp_mul_rc_post(const double* x, At at, T wkr, T wki) {
+inline mp_mul_rc_point<T> mp_mul_rc_post(const double* x, At at, const T& wkr, const T& wki) {
     return mp_mul_rc_post(mp_mul_rc_load(x, at), wkr, wki);
 }
 
-// Pointwise complex products, squares and sums of two pairs.
+// Pointwise complex products, squares and sums of the pairs.
 template <typename T>
 inline mp_mul_rc_point<T> mp_mul_rc_times(const mp_mul_rc_point<T>& a,
                                           const mp_mul_rc_point<T>& b) {
@@ -124,7 +170,7 @@ inline mp_mul_rc_point<T> mp_mul_rc_times(const mp_mul_rc_point<T>& a,
 }
 
 template <typename T> inline mp_mul_rc_point<T> mp_mul_rc_square(const mp_mul_rc_point<T>& a) {
-    const T two = mp_mul_rc_splat(2.0, a.jr);
+    const T two = mp_mul_rc_splat<T>(2.0);
     return {a.jr * a.jr - a.ji * a.ji, two * a.jr * a.ji, a.kr * a.kr - a.ki * a.ki,
             two * a.kr * a.ki};
 }
@@ -134,71 +180,35 @@ inline mp_mul_rc_point<T> mp_mul_rc_plus(const mp_mul_rc_point<T>& a, const mp_m
     return {a.jr + b.jr, a.ji + b.ji, a.kr + b.kr, a.ki + b.ki};
 }
 
-// Pre-processing of a pair of products (the inverse of the post-processing), stored at j and k.
+// Pre-processing of a pair of products (the inverse of the post-processing, the join butterfly
+// of the real transform), stored at j and k.
 template <typename At, typename T>
-inline void mp_mul_rc_pre_store(double* x, At at, const mp_mul_rc_point<T>& p, T wkr, T wki) {
-    const T xr = p.jr - p.kr;
-    const T xi = p.ji + p.ki;
-    const T yr = wkr * xr + wki * xi;
-    const T yi = wkr * xi - wki * xr;
-    mp_mul_rc_store(x, at, mp_mul_rc_point<T>{p.jr - yr, p.ji - yi, p.kr + yr, p.ki - yi});
+inline void mp_mul_rc_pre_store(double* x, At at, const mp_mul_rc_point<T>& p, const T& wkr,
+                                const T& wki) {
+    mp_mul_rc_point<T> y = p;
+    pi_agm::fft::twiddle_butterfly<false>(y.jr, y.ji, y.kr, y.ki, wkr, wki);
+    mp_mul_rc_store(x, at, y);
 }
 
-// Visits the pairs (j, nfft - j) for even j from nfft/2 - 2 down to 2, calling
-// pair(at, wkr, wki) with wkr = 0.5 - 0.5 sin(j theta), wki = 0.5 cos(j theta) and
-// theta = pi / nfft. The twiddles come from a three-term recurrence over blocks of 128 pairs,
-// restarted from one sine and one cosine at the start of every block, so the recurrence error
-// never grows over more than 128 steps. With SSE2 the pairs go two at a time (at an
-// mp_mul_rc_at2, the twiddles of both in one register each), a last odd one alone (at an
-// mp_mul_rc_at1); the twiddles are the same values in the same order. Needs nfft >= 4.
-template <typename Pair> inline void mp_mul_rc_pairs(int32_t nfft, Pair pair) {
-    const double theta = 3.141592653589793 / nfft;
-    double sn, cs;
-    pi_agm::sin_cos(theta, &sn, &cs);
-    const double c2 = 1.0 - 2.0 * sn * sn; // cos(2 theta)
-    const double s2 = 2.0 * sn * cs;       // sin(2 theta)
-    const double w2 = 2.0 * s2;
-    double prev_r = 0.0; // twiddle of the pair before the current one (j = nfft/2)
-    double prev_i = 0.0;
-    double wkr = sn * sn; // twiddle of j = nfft/2 - 2
-    double wki = sn * cs;
-    const auto advance = [&] {
-        const double next_i = prev_i + w2 * (0.5 - wkr);
-        const double next_r = prev_r + w2 * wki;
-        prev_r = wkr;
-        prev_i = wki;
-        wkr = next_r;
-        wki = next_i;
-    };
-    int32_t i = nfft / 2;
-    for (;;) {
-        const int32_t u = std::max(i - 256, 2);
-        int32_t j = i - 2;
-#if defined(__SSE2__)
-        for (; j - 2 >= u; j -= 4) {
-            const double r0 = wkr;
-            const double i0 = wki;
-            advance();
-            pair(mp_mul_rc_at2{j, nfft - j}, mp_mul_rc_v2(_mm_set_pd(wkr, r0)),
-                 mp_mul_rc_v2(_mm_set_pd(wki, i0)));
-            advance();
-        }
-#endif
-        for (; j >= u; j -= 2) {
-            pair(mp_mul_rc_at1{j, nfft - j}, wkr, wki);
-            advance();
-        }
-        if (u == 2) return;
-        double sin_u, cos_u;
-        pi_agm::sin_cos(u * theta, &sin_u, &cos_u);
-        const double s = 0.5 * sin_u;
-        const double k = 0.5 * cos_u;
-        prev_r = 0.5 - s;
-        prev_i = k;
-        wkr = 0.5 - (s * c2 - k * s2);
-        wki = k * c2 + s * s2;
-        i = u;
-    }
+// Visits the pairs (j, nfft - j) for even j from nfft/2 - 2 down to 2 with the twiddles of the
+// real transform's split step (pi_agm::fft::twiddle_pairs), calling pair(at, wkr, wki) for Width
+// pairs at a time (at an mp_mul_rc_at<Width>, the twiddles in one vector each), a pair left over
+// alone (at an mp_mul_rc_at<1>). Needs nfft >= 4.
+template <int32_t Width, typename Pair> inline void mp_mul_rc_pairs(int32_t nfft, Pair pair) {
+    using V = mp_mul_rc_vec<Width>;
+    pi_agm::fft::twiddle_pairs<Width>(
+        nfft,
+        [&](int32_t j, const double* wr, const double* wi) {
+            if constexpr (Width == 1) {
+                pair(mp_mul_rc_at<1>{j, nfft - j}, *wr, *wi);
+            } else {
+                pair(mp_mul_rc_at<Width>{j, nfft - j}, mp_mul_rc_loadu<V>(wr),
+                     mp_mul_rc_loadu<V>(wi));
+            }
+        },
+        [&](int32_t j, double wr, double wi) {
+            pair(mp_mul_rc_at<1>{j, nfft - j}, wr, wi);
+        });
 }
 
 // The complex product a[m] times b[m] at double index m, and the square.
@@ -215,5 +225,7 @@ inline void mp_mul_rc_middle_square(const double* a, double* out, int32_t m) {
     out[m] = re;
     out[m + 1] = im;
 }
+
+} // namespace pi_agm::mp
 
 #endif

@@ -2,6 +2,8 @@
 // part from a given index when the first operand comes as a saved transform.
 #include "mp/mul_internal.h"
 
+using namespace pi_agm::mp;
+
 void mp_mulh(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
              int32_t nfft, double* d1, double* d2) {
     mp_mul_i2d(n, radix, nfft, 0, x, d1);

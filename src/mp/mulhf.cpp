@@ -1,6 +1,8 @@
 // The high part of one operand times the whole of the other: Xh Y = Xh Yh + Xh Yl.
 #include "mp/mul_internal.h"
 
+using namespace pi_agm::mp;
+
 void mp_mulhf(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
               mp_number* tmp, int32_t nfft, double* d1, double* d2) {
     mp_mul_i2d(n, radix, nfft, 0, x, d1);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace pi_agm::mp {
+
 mp_scaled mp_scaled_of(int32_t count, int32_t radix, const mp_number* a) {
     if (a->sign == 0) return {0.0, 0};
     const double m = mp_unexp_mp2d(std::min(count, mp_lead_digits(radix)), radix, mp_digits(a));
@@ -37,3 +39,5 @@ mp_scaled mp_scaled_add(int32_t radix, mp_scaled a, mp_scaled b) {
     if (a.e - b.e > 2 * mp_lead_digits(radix)) return a;
     return mp_scaled_normal(radix, {a.m + mp_times_power(b.m, radix, b.e - a.e), a.e});
 }
+
+} // namespace pi_agm::mp

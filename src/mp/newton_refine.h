@@ -10,10 +10,12 @@
 
 #include "mp/mp.h"
 
+namespace pi_agm::mp {
+
 // How many leading digits fill a double: radix^(k-1) reaches 2^53.
 constexpr int32_t mp_lead_digits(int32_t radix) {
     int32_t k = 1;
-    for (double p = 1; p < 9007199254740992.0; p *= radix) ++k;
+    for (double p = 1; p < 0x1p53; p *= radix) ++k;
     return k;
 }
 
@@ -49,5 +51,7 @@ mp_scaled mp_scaled_tail(int32_t count, int32_t radix, int32_t from, const mp_nu
 
 // a + b, at the exponent of the larger one.
 mp_scaled mp_scaled_add(int32_t radix, mp_scaled a, mp_scaled b);
+
+} // namespace pi_agm::mp
 
 #endif

@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "mp/mp.h"
+#include "mp/newton.h"
+
+namespace pi_agm::mp {
 
 struct mp_newton_schedule {
     int32_t e;     // the current step length, a power of two
@@ -51,5 +54,7 @@ inline void mp_newton_times_residual(int32_t cnt, int32_t radix, int32_t e, cons
     mp_mul_cmul_nt_d1(e, d1, d2);
     mp_mul_d2i(cnt, radix, e, d2, r);
 }
+
+} // namespace pi_agm::mp
 
 #endif

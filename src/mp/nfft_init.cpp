@@ -1,8 +1,9 @@
-#include "mp/mp.h"
+#include <limits>
 
-namespace {
-constexpr double double_epsilon = 2.220446049250313e-16;
-} // namespace
+#include "mp/mp.h"
+#include "mp/newton.h"
+
+namespace pi_agm::mp {
 
 // The smallest power of two q >= 2 for which radix^q reaches the precision of a double, capped at
 // nfft: a seed from a double carries about that many correct digits.
@@ -12,6 +13,8 @@ int32_t mp_get_nfft_init(int32_t radix, int32_t nfft) {
     do {
         v *= v;
         q *= 2;
-    } while (v * double_epsilon < 1 && q < nfft);
+    } while (v * std::numeric_limits<double>::epsilon() < 1 && q < nfft);
     return q;
 }
+
+} // namespace pi_agm::mp

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "mp/mp.h"
+#include "mp/mul_internal.h"
+
+using pi_agm::mp::mp_mul_d2i_test;
 
 double mp_mul_radix_test(int32_t n, int32_t radix, int32_t nfft, double* d) {
     const int32_t h = std::min(n, (nfft >> 1) + 1);
@@ -19,6 +22,8 @@ double mp_mul_radix_test(int32_t n, int32_t radix, int32_t nfft, double* d) {
     mp_mul_csqu(nfft, d);
     return 2.0 * mp_mul_d2i_test(radix, nfft, d);
 }
+
+namespace pi_agm::mp {
 
 // The carry recovery of mp_mul_d2i over coefficients nfft down to 1, recording each one's
 // distance from the nearest integer instead of producing digits.
@@ -44,3 +49,5 @@ double mp_mul_d2i_test(int32_t radix, int32_t nfft, double* d) {
     }
     return maxdev;
 }
+
+} // namespace pi_agm::mp

@@ -1,12 +1,22 @@
 // Inner layer of the spectral products of two operands: post-processing of the complex
 // transforms, pointwise product and pre-processing of the product, for every point but point 0.
-// All pointers address element 1 of a transform array.
+// All pointers address element 1 of a transform array. Each form instantiates the same
+// templates at the width of its registers.
+// The vectors wider than SSE2's pass between functions that are all inlined into one form,
+// compiled for its instruction set, so no call crosses the difference of ABIs GCC warns about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include "mp/forms.h"
 #include "mp/mul_internal.h"
 
-void mp_mul_rcmul(int32_t nfft, double* a, double* b) {
+namespace pi_agm::mp {
+
+namespace {
+
+template <int32_t Width> void rcmul(int32_t nfft, double* a, double* b) {
     const int32_t m = nfft / 2;
     mp_mul_rc_middle_times(a, b, b, m);
-    mp_mul_rc_pairs(nfft, [=](auto at, auto wkr, auto wki) {
+    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_post(a, at, wkr, wki);
         mp_mul_rc_store(a, at, pa);
         const auto pb = mp_mul_rc_post(b, at, wkr, wki);
@@ -14,20 +24,20 @@ void mp_mul_rcmul(int32_t nfft, double* a, double* b) {
     });
 }
 
-void mp_mul_rcmul_nt_in1(int32_t nfft, const double* a, double* b) {
+template <int32_t Width> void rcmul_nt_in1(int32_t nfft, const double* a, double* b) {
     const int32_t m = nfft / 2;
     mp_mul_rc_middle_times(a, b, b, m);
-    mp_mul_rc_pairs(nfft, [=](auto at, auto wkr, auto wki) {
+    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_load(a, at);
         const auto pb = mp_mul_rc_post(b, at, wkr, wki);
         mp_mul_rc_pre_store(b, at, mp_mul_rc_times(pa, pb), wkr, wki);
     });
 }
 
-void mp_mul_rcmul_nt_in2(int32_t nfft, double* a, double* b) {
+template <int32_t Width> void rcmul_nt_in2(int32_t nfft, double* a, double* b) {
     const int32_t m = nfft / 2;
     mp_mul_rc_middle_times(a, b, b, m);
-    mp_mul_rc_pairs(nfft, [=](auto at, auto wkr, auto wki) {
+    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_post(a, at, wkr, wki);
         mp_mul_rc_store(a, at, pa);
         const auto pb = mp_mul_rc_load(b, at);
@@ -36,10 +46,10 @@ void mp_mul_rcmul_nt_in2(int32_t nfft, double* a, double* b) {
 }
 
 // The product is left in b as it is (no pre-processing), ready to be accumulated.
-void mp_mul_rcmul_nt_out(int32_t nfft, double* a, double* b) {
+template <int32_t Width> void rcmul_nt_out(int32_t nfft, double* a, double* b) {
     const int32_t m = nfft / 2;
     mp_mul_rc_middle_times(a, b, b, m);
-    mp_mul_rc_pairs(nfft, [=](auto at, auto wkr, auto wki) {
+    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_post(a, at, wkr, wki);
         mp_mul_rc_store(a, at, pa);
         const auto pb = mp_mul_rc_post(b, at, wkr, wki);
@@ -48,16 +58,52 @@ void mp_mul_rcmul_nt_out(int32_t nfft, double* a, double* b) {
 }
 
 // acc plus a times b, pre-processed into acc; b is read, not written.
-void mp_mul_rcmul_nt_in1_add(int32_t nfft, const double* a, double* b, double* acc) {
+template <int32_t Width>
+void rcmul_nt_in1_add(int32_t nfft, const double* a, double* b, double* acc) {
     const int32_t m = nfft / 2;
     const double re = acc[m] + a[m] * b[m] - a[m + 1] * b[m + 1];
     const double im = acc[m + 1] + a[m] * b[m + 1] + a[m + 1] * b[m];
     acc[m] = re;
     acc[m + 1] = im;
-    mp_mul_rc_pairs(nfft, [=](auto at, auto wkr, auto wki) {
+    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_load(a, at);
         const auto pb = mp_mul_rc_post(b, at, wkr, wki);
         const auto sum = mp_mul_rc_plus(mp_mul_rc_load(acc, at), mp_mul_rc_times(pa, pb));
         mp_mul_rc_pre_store(acc, at, sum, wkr, wki);
     });
 }
+
+#define PI_AGM_MP_RCMUL_FORM(form, attr, width)                                                    \
+    attr void rcmul_##form(int32_t n, double* a, double* b) {                                      \
+        rcmul<width>(n, a, b);                                                                     \
+    }                                                                                              \
+    attr void rcmul_nt_in1_##form(int32_t n, const double* a, double* b) {                         \
+        rcmul_nt_in1<width>(n, a, b);                                                              \
+    }                                                                                              \
+    attr void rcmul_nt_in2_##form(int32_t n, double* a, double* b) {                               \
+        rcmul_nt_in2<width>(n, a, b);                                                              \
+    }                                                                                              \
+    attr void rcmul_nt_out_##form(int32_t n, double* a, double* b) {                               \
+        rcmul_nt_out<width>(n, a, b);                                                              \
+    }                                                                                              \
+    attr void rcmul_nt_in1_add_##form(int32_t n, const double* a, double* b, double* acc) {        \
+        rcmul_nt_in1_add<width>(n, a, b, acc);                                                     \
+    }                                                                                              \
+    void set_##form(mp_forms* t) {                                                                 \
+        t->rcmul = rcmul_##form;                                                                   \
+        t->rcmul_nt_in1 = rcmul_nt_in1_##form;                                                     \
+        t->rcmul_nt_in2 = rcmul_nt_in2_##form;                                                     \
+        t->rcmul_nt_out = rcmul_nt_out_##form;                                                     \
+        t->rcmul_nt_in1_add = rcmul_nt_in1_add_##form;                                             \
+    }
+
+PI_AGM_MP_SPECTRAL_FORMS(PI_AGM_MP_RCMUL_FORM)
+
+} // namespace
+
+void mp_fill_rcmul_forms(isa_form f, mp_forms* t) {
+    constexpr void (*kForms[isa_form_count])(mp_forms*) = PI_AGM_MP_SPECTRAL_SETTERS;
+    mp_form_or_below(f, kForms)(t);
+}
+
+} // namespace pi_agm::mp

@@ -1,20 +1,29 @@
 // Inner layer of the spectral squares: post-processing of the complex transform, pointwise square
 // and pre-processing, for every point but point 0. Pointers address element 1 of a transform
-// array.
+// array. Each form instantiates the same templates at the width of its registers.
+// The vectors wider than SSE2's pass between functions that are all inlined into one form,
+// compiled for its instruction set, so no call crosses the difference of ABIs GCC warns about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include "mp/forms.h"
 #include "mp/mul_internal.h"
 
-void mp_mul_rcsqu(int32_t nfft, double* a) {
+namespace pi_agm::mp {
+
+namespace {
+
+template <int32_t Width> void rcsqu(int32_t nfft, double* a) {
     mp_mul_rc_middle_square(a, a, nfft / 2);
-    mp_mul_rc_pairs(nfft, [=](auto at, auto wkr, auto wki) {
+    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_post(a, at, wkr, wki);
         mp_mul_rc_pre_store(a, at, mp_mul_rc_square(pa), wkr, wki);
     });
 }
 
 // a is left as a saved transform, its square goes to b.
-void mp_mul_rcsqu_save(int32_t nfft, double* a, double* b) {
+template <int32_t Width> void rcsqu_save(int32_t nfft, double* a, double* b) {
     mp_mul_rc_middle_square(a, b, nfft / 2);
-    mp_mul_rc_pairs(nfft, [=](auto at, auto wkr, auto wki) {
+    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_post(a, at, wkr, wki);
         mp_mul_rc_store(a, at, pa);
         mp_mul_rc_pre_store(b, at, mp_mul_rc_square(pa), wkr, wki);
@@ -22,9 +31,36 @@ void mp_mul_rcsqu_save(int32_t nfft, double* a, double* b) {
 }
 
 // a holds a saved transform; its square replaces it.
-void mp_mul_rcsqu_nt_in(int32_t nfft, double* a) {
+template <int32_t Width> void rcsqu_nt_in(int32_t nfft, double* a) {
     mp_mul_rc_middle_square(a, a, nfft / 2);
-    mp_mul_rc_pairs(nfft, [=](auto at, auto wkr, auto wki) {
+    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
         mp_mul_rc_pre_store(a, at, mp_mul_rc_square(mp_mul_rc_load(a, at)), wkr, wki);
     });
 }
+
+#define PI_AGM_MP_RCSQU_FORM(form, attr, width)                                                    \
+    attr void rcsqu_##form(int32_t n, double* a) {                                                 \
+        rcsqu<width>(n, a);                                                                        \
+    }                                                                                              \
+    attr void rcsqu_save_##form(int32_t n, double* a, double* b) {                                 \
+        rcsqu_save<width>(n, a, b);                                                                \
+    }                                                                                              \
+    attr void rcsqu_nt_in_##form(int32_t n, double* a) {                                           \
+        rcsqu_nt_in<width>(n, a);                                                                  \
+    }                                                                                              \
+    void set_##form(mp_forms* t) {                                                                 \
+        t->rcsqu = rcsqu_##form;                                                                   \
+        t->rcsqu_save = rcsqu_save_##form;                                                         \
+        t->rcsqu_nt_in = rcsqu_nt_in_##form;                                                       \
+    }
+
+PI_AGM_MP_SPECTRAL_FORMS(PI_AGM_MP_RCSQU_FORM)
+
+} // namespace
+
+void mp_fill_rcsqu_forms(isa_form f, mp_forms* t) {
+    constexpr void (*kForms[isa_form_count])(mp_forms*) = PI_AGM_MP_SPECTRAL_SETTERS;
+    mp_form_or_below(f, kForms)(t);
+}
+
+} // namespace pi_agm::mp

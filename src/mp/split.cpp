@@ -1,6 +1,8 @@
 // The split of operands into a high part and a low part, and the sum of the partial products.
 #include "mp/mul_internal.h"
 
+namespace pi_agm::mp {
+
 int32_t mp_mul_split_index(int32_t n, int32_t start, const mp_number* x, const mp_number* y) {
     const int16_t* xd = mp_digits(x);
     const int16_t* yd = mp_digits(y);
@@ -23,3 +25,5 @@ void mp_mul_low_product(int32_t n, int32_t radix, const double* d1, const mp_num
     mp_mul_d2i(cnt, radix, nfft, d2, low);
     mp_mul_clear_tail(n, cnt, low);
 }
+
+} // namespace pi_agm::mp

@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include "mp/mp.h"
+#include "mp/newton.h"
 #include "mp/newton_refine.h"
 #include "mp/newton_schedule.h"
+
+namespace pi_agm::mp {
 
 void mp_sqrt_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y) {
     x->sign = 1;
@@ -37,32 +40,52 @@ void mp_sqrt_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
 }
 
 namespace {
-// One coupled step; with `refine` (the steps at the full length) the products and the update of
-// y keep six digits more, and x gets the second-order terms of its correction:
-// with x_r the rounded x, r = a - x_r^2, y_r = (1 - eps) / x_r and t = y_r r / 2,
-//   sqrt(a) = x_r + r / (2 x_r) - r^2 / (8 x_r^3) + ... = x_r + t + eps t - t^2 / (2 x_r) + ...
-// The y of the step is exact to far below what eps needs, so 1 - x_r y = u^2 with u = (y - y_old) /
-// y_old, and the rounding of y to h digits by rho gives eps = u^2 - x_r rho. The transforms hold
-// the first e/2 + 1 digits of each factor; what the digits beyond them add is taken from their
-// leading digits too.
+
+// What the refinement of a full-length step takes from the step: the leading digits of the
+// values it passes through (see sqrt_refine).
+struct sqrt_terms {
+    mp_scaled y_old;     // y before the step, at the precision of the previous step
+    mp_scaled x_r;       // x rounded to h digits
+    mp_scaled yy_tail;   // the digits of y y beyond the packed ones
+    mp_scaled u;         // (y - y_old) / y_old
+    mp_scaled rho;       // what rounding y to h digits adds to it
+    mp_scaled r_tail;    // the digits of r = a - x_r^2 beyond the packed ones
+    mp_scaled y_r;       // y rounded to h digits
+    mp_scaled t;         // the correction y r / 2
+    int64_t unit_before; // the place of x's last digit before the correction
+};
+
+// What rounding y (n digits) to h digits, half up on digit h, adds to it.
+mp_scaled rounding_added(int32_t n, int32_t radix, int32_t h, const mp_number* y) {
+    if (h >= n || y->sign == 0) return {0.0, 0};
+    const int16_t* yd = mp_digits(y);
+    const double dropped = mp_unexp_mp2d(std::min(n - h, mp_lead_digits(radix)), radix, yd + h);
+    return mp_scaled_normal(
+        radix, {2 * yd[h] >= radix ? radix - dropped : -dropped, int64_t{y->exponent} - h});
+}
+
+// One coupled step. With terms (the steps at the full length) the products and the update of y
+// keep six digits more, and the step records what sqrt_refine needs. Returns the digits its
+// approximation agreed to.
 int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
-                  mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved, bool refine,
-                  double* rem) {
+                  mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved,
+                  sqrt_terms* terms) {
     const int32_t h = e / 2 + 1;
     // The length of the previous step when lengths double.
     const int32_t g = std::max(e / 2, 2);
     const int32_t cnt = std::max(n / 2 + 1, n - h);
     // The refinement reads the update of y and the correction t a few digits beyond cnt; more
     // would change nothing it takes.
-    const int32_t wide = refine ? std::min(n, cnt + 6) : cnt;
-    // The leading digits the refinement works with; nothing without it.
-    const auto lead = [&](const mp_number* r) {
-        return refine ? mp_scaled_of(n, radix, r) : mp_scaled{0.0, 0};
-    };
+    const int32_t wide = terms != nullptr ? std::min(n, cnt + 6) : cnt;
+    // The transform holds the first e/2 + 1 digits of a factor.
+    const int32_t packed = e / 2 + 1;
+    sqrt_terms unused;
+    sqrt_terms& k = terms != nullptr ? *terms : unused;
+    const auto lead = [&](const mp_number* r) { return mp_scaled_of(n, radix, r); };
     // y back to the precision it had after the previous step; if that step left the transform
     // of exactly this y in d1, square it from there.
     mp_round(wide, radix, g / 2 + 1, y);
-    const mp_scaled y_old = lead(y);
+    if (terms != nullptr) k.y_old = lead(y);
     if (*saved == g) {
         mp_mul_csqu_nt_d1(g, d1);
         mp_mul_d2i(cnt, radix, g, d1, tmp);
@@ -70,11 +93,12 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
         mp_squh(cnt, radix, y, tmp, g, d1);
     }
     mp_round(n, radix, h, x);
-    const mp_scaled x_r = lead(x);
-    // The transform holds the first e/2 + 1 digits of a factor; the digits of y y beyond them
-    // are left out of x y y, which leaves x_r^2 times them in 1 - x_r y.
-    const int32_t packed = e / 2 + 1;
-    const mp_scaled yy_tail = refine ? mp_scaled_tail(cnt, radix, packed, tmp) : mp_scaled{0.0, 0};
+    if (terms != nullptr) {
+        k.x_r = lead(x);
+        // The digits of y y beyond the packed ones are left out of x y y, which leaves x_r^2
+        // times them in 1 - x_r y.
+        k.yy_tail = mp_scaled_tail(cnt, radix, packed, tmp);
+    }
     // tmp = x y y; d1 keeps the saved transform of x for x x below.
     mp_mul_i2d(cnt, radix, e, 0, x, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
@@ -82,7 +106,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_mul_d2i(wide, radix, e, d2, tmp);
     // y = 2 y - x y y.
     mp_sub(wide, radix, y, tmp, tmp);
-    const mp_scaled u = refine ? mp_scaled_div(radix, lead(tmp), y_old) : mp_scaled{0.0, 0};
+    if (terms != nullptr) k.u = mp_scaled_div(radix, lead(tmp), k.y_old);
     mp_add(wide, radix, y, tmp, y);
     // r = a - x x.
     mp_mul_csqu_nt_d1(e, d1);
@@ -93,72 +117,78 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
         m = a->exponent - tmp->exponent;
         if (mp_digits(tmp)[0] < mp_digits(a)[0]) ++m;
     }
-    // What rounding y to h digits adds to it (half up on digit h).
-    mp_scaled rho{0.0, 0};
-    if (refine && h < n && y->sign != 0) {
-        const int16_t* yd = mp_digits(y);
-        const double dropped = mp_unexp_mp2d(std::min(n - h, mp_lead_digits(radix)), radix, yd + h);
-        rho = mp_scaled_normal(
-            radix, {2 * yd[h] >= radix ? radix - dropped : -dropped, int64_t{y->exponent} - h});
+    if (terms != nullptr) {
+        k.rho = rounding_added(n, radix, h, y);
+        // The digits of r beyond the packed ones are left out of y r.
+        k.r_tail = mp_scaled_tail(n, radix, packed, tmp);
     }
-    // The digits of r beyond the first e/2 + 1 are left out of y r: added from their leading
-    // digits.
-    const mp_scaled r_tail = refine ? mp_scaled_tail(n, radix, packed, tmp) : mp_scaled{0.0, 0};
     // x = x + y r / 2; the transform of y rounded to h digits stays in d1 for the next step.
     mp_round(wide, radix, h, y);
-    const mp_scaled y_r = lead(y);
+    if (terms != nullptr) k.y_r = lead(y);
     mp_mul_i2d(cnt, radix, e, 0, y, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
     mp_mul_cmul(e, d1, d2);
     mp_mul_d2i(wide, radix, e, d2, tmp);
     *saved = e;
     mp_idiv_2(wide, radix, tmp, tmp);
-    const mp_scaled t = lead(tmp);
-    const int64_t unit_before = int64_t{x->exponent} - n + 1;
+    if (terms != nullptr) {
+        k.t = lead(tmp);
+        k.unit_before = int64_t{x->exponent} - n + 1;
+    }
     mp_add(n, radix, x, tmp, x);
-    if (refine) {
-        // What the sum left out of t: a positive t loses its digits below x's last digit; a
-        // negative one is subtracted with its digits below x_r's last digit dropped, so the
-        // difference is that much too large.
-        const int64_t unit = int64_t{x->exponent} - n + 1;
-        double left = 0;
-        if (tmp->sign != 0) {
-            const int64_t from = tmp->sign > 0 ? unit : unit_before;
-            // The first digit of t below radix^from, and the value of the digits from there on.
-            const int64_t k = int64_t{tmp->exponent} - from + 1;
-            if (k < n) {
-                const mp_scaled below =
-                    mp_scaled_tail(n, radix, static_cast<int32_t>(std::max<int64_t>(k, 0)), tmp);
-                if (below.e - unit >= -2 * mp_lead_digits(radix)) {
-                    left = mp_times_power(below.m, radix, below.e - unit);
-                }
+    return m;
+}
+
+// The second-order terms of a full-length step's correction, added to x after the step (which
+// left the correction t in tmp): with x_r the rounded x, r = a - x_r^2, y_r = (1 - eps) / x_r and
+// t = y_r r / 2,
+//   sqrt(a) = x_r + r / (2 x_r) - r^2 / (8 x_r^3) + ... = x_r + t + eps t - t^2 / (2 x_r) + ...
+// The y of the step is exact to far below what eps needs, so 1 - x_r y = u^2 with u = (y - y_old) /
+// y_old, and the rounding of y to h digits by rho gives eps = u^2 - x_r rho. The transforms hold
+// the first e/2 + 1 digits of each factor; what the digits beyond them add is taken from their
+// leading digits too. With rem non-null, *rem = what x leaves out, in units of its last digit.
+void sqrt_refine(int32_t n, int32_t radix, mp_number* x, mp_number* tmp, const sqrt_terms& k,
+                 double* rem) {
+    // What the sum left out of t: a positive t loses its digits below x's last digit; a negative
+    // one is subtracted with its digits below x_r's last digit dropped, so the difference is that
+    // much too large.
+    const int64_t unit = int64_t{x->exponent} - n + 1;
+    double left = 0;
+    if (tmp->sign != 0) {
+        const int64_t from = tmp->sign > 0 ? unit : k.unit_before;
+        // The first digit of t below radix^from, and the value of the digits from there on.
+        const int64_t first = int64_t{tmp->exponent} - from + 1;
+        if (first < n) {
+            const mp_scaled below =
+                mp_scaled_tail(n, radix, static_cast<int32_t>(std::max<int64_t>(first, 0)), tmp);
+            if (below.e - unit >= -2 * mp_lead_digits(radix)) {
+                left = mp_times_power(below.m, radix, below.e - unit);
             }
         }
-        // eps = u^2 - x_r^2 (y y beyond the packed digits) - x_r rho.
-        const mp_scaled minus_x_r{-x_r.m, x_r.e};
-        mp_scaled eps = mp_scaled_mul(radix, u, u);
-        eps = mp_scaled_add(radix, eps,
-                            mp_scaled_mul(radix, mp_scaled_mul(radix, minus_x_r, x_r), yy_tail));
-        eps = mp_scaled_add(radix, eps, mp_scaled_mul(radix, minus_x_r, rho));
-        // eps t - t^2 / (2 x_r), and y r / 2 for the digits of r beyond the packed ones.
-        mp_scaled c = mp_scaled_mul(radix, eps, t);
-        c = mp_scaled_add(radix, c,
-                          mp_scaled_normal(radix, {-t.m * t.m / (2 * x_r.m), 2 * t.e - x_r.e}));
-        c = mp_scaled_add(radix, c, mp_scaled_mul(radix, {y_r.m / 2, y_r.e}, r_tail));
-        // Whole units of the last digit go into x, the rest into what is left.
-        left += mp_add_d(n, radix, c.m, c.e, x, tmp);
-        const int64_t unit_after = int64_t{x->exponent} - n + 1;
-        for (int64_t p = unit; p < unit_after; ++p) left /= radix;
-        for (int64_t p = unit; p > unit_after; --p) left *= radix;
-        if (rem != nullptr) *rem = left;
     }
-    return m;
+    // eps = u^2 - x_r^2 (y y beyond the packed digits) - x_r rho.
+    const mp_scaled minus_x_r{-k.x_r.m, k.x_r.e};
+    mp_scaled eps = mp_scaled_mul(radix, k.u, k.u);
+    eps = mp_scaled_add(radix, eps,
+                        mp_scaled_mul(radix, mp_scaled_mul(radix, minus_x_r, k.x_r), k.yy_tail));
+    eps = mp_scaled_add(radix, eps, mp_scaled_mul(radix, minus_x_r, k.rho));
+    // eps t - t^2 / (2 x_r), and y r / 2 for the digits of r beyond the packed ones.
+    mp_scaled c = mp_scaled_mul(radix, eps, k.t);
+    c = mp_scaled_add(
+        radix, c, mp_scaled_normal(radix, {-k.t.m * k.t.m / (2 * k.x_r.m), 2 * k.t.e - k.x_r.e}));
+    c = mp_scaled_add(radix, c, mp_scaled_mul(radix, {k.y_r.m / 2, k.y_r.e}, k.r_tail));
+    // Whole units of the last digit go into x, the rest into what is left.
+    left += mp_add_d(n, radix, c.m, c.e, x, tmp);
+    const int64_t unit_after = int64_t{x->exponent} - n + 1;
+    for (int64_t p = unit; p < unit_after; ++p) left /= radix;
+    for (int64_t p = unit; p > unit_after; --p) left *= radix;
+    if (rem != nullptr) *rem = left;
 }
 } // namespace
 
 int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                        mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved) {
-    return sqrt_step(n, radix, a, x, y, tmp, e, d1, d2, saved, false, nullptr);
+    return sqrt_step(n, radix, a, x, y, tmp, e, d1, d2, saved, nullptr);
 }
 
 namespace {
@@ -177,12 +207,19 @@ int32_t sqrt_run(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_
     int32_t saved = 0;
     for (;;) {
         const int32_t prc = mp_newton_precision(s, n);
+        sqrt_terms terms;
         const bool refine = full && s.e >= nfft;
-        const int32_t m = sqrt_step(prc, radix, a, x, y, tmp, s.e, d1, d2, &saved, refine, rem);
+        const int32_t m =
+            sqrt_step(prc, radix, a, x, y, tmp, s.e, d1, d2, &saved, refine ? &terms : nullptr);
+        if (refine) sqrt_refine(prc, radix, x, tmp, terms, rem);
         if (!mp_newton_advance(&s, prc, m)) return 0;
     }
 }
 } // namespace
+
+} // namespace pi_agm::mp
+
+using namespace pi_agm::mp;
 
 int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                 mp_number* tmp, int32_t nfft, double* d1, double* d2) {

@@ -1,6 +1,8 @@
 // The full square of a number through transforms of length nfft.
 #include "mp/mul_internal.h"
 
+using namespace pi_agm::mp;
+
 // X X = Xh Xh + 2 (Xh Xl + Xl Xl / 2), with only the leading coefficients of Xl Xl, which carry
 // into the last digit.
 void mp_squ(int32_t n, int32_t radix, const mp_number* x, mp_number* out, mp_number* tmp,

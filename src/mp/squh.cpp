@@ -1,6 +1,8 @@
 // Squares of the high part of a number, optionally saving or reusing its transform.
 #include "mp/mul_internal.h"
 
+using namespace pi_agm::mp;
+
 void mp_squh(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
              double* d1) {
     mp_mul_i2d(n, radix, nfft, 0, x, d1);

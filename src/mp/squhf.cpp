@@ -1,6 +1,8 @@
 // The high part of a number times the whole of it, from the saved transform of the high part.
 #include "mp/mul_internal.h"
 
+using namespace pi_agm::mp;
+
 // Xh X = Xh Xh + Xh Xl: the cross term is not doubled, so this equals the square only where Xl is
 // negligible. d1 holds the saved transform of Xh and is consumed.
 void mp_squhf_use_infft(int32_t n, int32_t radix, double* d1, const mp_number* x, mp_number* out,

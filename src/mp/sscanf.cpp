@@ -7,14 +7,14 @@ namespace {
 // Bound of the decimal exponent while it is worked out. It lies far beyond every exponent a
 // record can carry (4 * 2^31), and adding or subtracting one per character of any text that fits
 // in memory cannot take it past the 64-bit range.
-constexpr int64_t exponent_bound = int64_t{1} << 62;
+constexpr int64_t kExponentBound = int64_t{1} << 62;
 
 bool mp_is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
 // Reads an integer with the syntax of "%d" (white space, an optional sign, decimal digits) at
-// text. The magnitude saturates at exponent_bound instead of overflowing. Returns 0 when there
+// text. The magnitude saturates at kExponentBound instead of overflowing. Returns 0 when there
 // are no digits.
 int64_t mp_read_exponent(const char* text) {
     while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
@@ -22,7 +22,7 @@ int64_t mp_read_exponent(const char* text) {
     if (*text == '-' || *text == '+') negative = *text++ == '-';
     int64_t v = 0;
     for (; mp_is_digit(*text); ++text) {
-        v = v > (exponent_bound - 9) / 10 ? exponent_bound : 10 * v + (*text - '0');
+        v = v > (kExponentBound - 9) / 10 ? kExponentBound : 10 * v + (*text - '0');
     }
     return negative ? -v : v;
 }

@@ -3,6 +3,8 @@
 #include "mp/digit_carry.h"
 #include "mp/mp.h"
 
+using namespace pi_agm::mp;
+
 // z = a + b * radix^(-shift) over count digits, truncated. Returns the carry out of the top
 // digit; when it is 1 the sum is already shifted one place down with z[0] = 1. Every digit is
 // read before the position that could alias it is written, so z may be a or b. shift must not

@@ -1,6 +1,9 @@
 #include <cmath>
 
 #include "mp/mp.h"
+#include "mp/newton.h"
+
+namespace pi_agm::mp {
 
 // Writes the digits of v, a value in [1, radix), most significant first. A value that reaches
 // radix becomes all digits radix - 1. The comparisons are made on the double before converting,
@@ -20,3 +23,5 @@ void mp_unexp_d2mp(int32_t n, int32_t radix, double v, int16_t* digits) {
         v = (v - k) * radix;
     }
 }
+
+} // namespace pi_agm::mp

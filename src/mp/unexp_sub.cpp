@@ -4,6 +4,8 @@
 #include "mp/digit_carry.h"
 #include "mp/mp.h"
 
+using namespace pi_agm::mp;
+
 // z = a - b * radix^(-shift) over count digits, truncated, then normalised: leading zero digits
 // are removed and zeros fill the vacated low places. Requires a >= b * radix^(-shift) over the
 // kept digits (there is no final borrow) and shift >= 0. Returns the number of leading zeros
@@ -23,9 +25,9 @@ int32_t mp_unexp_sub(int32_t count, int32_t radix, int32_t shift, const int16_t*
     }
     if (i >= 0 && z != a) std::memmove(z, a, sizeof(int16_t) * static_cast<std::size_t>(i + 1));
     // Leading zeros four digits at a time (a difference of nearly equal numbers has many).
-    constexpr int16_t zeros[4] = {0, 0, 0, 0};
+    constexpr int16_t kZeros[4] = {0, 0, 0, 0};
     int32_t k = 0;
-    while (k + 4 <= count && std::memcmp(z + k, zeros, sizeof zeros) == 0) k += 4;
+    while (k + 4 <= count && std::memcmp(z + k, kZeros, sizeof kZeros) == 0) k += 4;
     while (k < count && z[k] == 0) ++k;
     if (k > 0 && k < count) {
         std::memmove(z, z + k, sizeof(int16_t) * static_cast<std::size_t>(count - k));

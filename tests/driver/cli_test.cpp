@@ -176,7 +176,7 @@ TEST_F(Cli, StandardOutputOnAFullDevice) {
     const std::string full = ": cannot write the standard output: No space left on device\n";
     for (const char* args : {"40", "", "--help", "--version"}) {
         SCOPED_TRACE(args);
-        const run_result r = run_in_dir(dir, "'" + exe + "' " + args + " >/dev/full");
+        const run_result r = run_in_dir(dir, pi_agm_command() + " " + args + " >/dev/full");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "pi-agm" + full);
         EXPECT_TRUE(entries().empty());
@@ -201,7 +201,7 @@ TEST_F(Cli, StandardOutputIntoAClosedPipe) {
 TEST_F(Cli, ClosedStandardStreamsLeaveTheDigitFileIntact) {
     for (const char* closing : {">&-", ">&- 2>&-", "<&- >&- 2>&-"}) {
         SCOPED_TRACE(closing);
-        const run_result r = run_in_dir(dir, "'" + exe + "' 40 " + closing);
+        const run_result r = run_in_dir(dir, pi_agm_command() + " 40 " + closing);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
@@ -209,7 +209,7 @@ TEST_F(Cli, ClosedStandardStreamsLeaveTheDigitFileIntact) {
         EXPECT_EQ(read_file(dir + "/pi64.txt"), pi64_file);
     }
     // A warning with standard error closed goes nowhere and changes nothing else.
-    const run_result r = run_in_dir(dir, "'" + exe + "' 40abc 2>&-");
+    const run_result r = run_in_dir(dir, pi_agm_command() + " 40abc 2>&-");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(is_finished_run(r.out, "pi64.txt")) << r.out;
     EXPECT_EQ(read_file(dir + "/pi64.txt"), pi64_file);

@@ -60,12 +60,12 @@ TEST_F(Faults, DirectoryThatCannotBeWritten) {
     std::string as_user;
     if (geteuid() == 0) {
         as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        const run_result probe = run_in_dir(dir, as_user + "'" + PI_AGM_EXE + "' 2>&1");
+        const run_result probe = run_in_dir(dir, as_user + pi_agm_command() + " 2>&1");
         if (probe.status != 1 || probe.out.find("Usage: ") == std::string::npos) {
             GTEST_SKIP() << "cannot run the program as an unprivileged user: " << probe.out;
         }
     }
-    const run_result r = run_in_dir(dir, as_user + "'" + PI_AGM_EXE + "' 40");
+    const run_result r = run_in_dir(dir, as_user + pi_agm_command() + " 40");
     expect_failed_run(r, "pi64.txt");
     EXPECT_EQ(r.err, "pi-agm: cannot write pi64.txt: Permission denied\n");
     EXPECT_EQ(r.out.find("writing pi64.txt"), std::string::npos) << r.out;
@@ -87,7 +87,7 @@ TEST_F(Faults, DigitFileNameTakenByADirectory) {
 TEST_F(Faults, FileSizeLimit) {
     put_file("pi4096.txt", earlier);
     // sh counts the limit in blocks of 512 bytes: the 4.5 kB file cannot be written.
-    const run_result r = run_in_dir(dir, std::string("ulimit -f 2 && '") + PI_AGM_EXE + "' 4000");
+    const run_result r = run_in_dir(dir, "ulimit -f 2 && " + pi_agm_command() + " 4000");
     expect_failed_run(r, "pi4096.txt");
     EXPECT_TRUE(ends_with(r.out, "\nwriting pi4096.txt...\n")) << r.out;
     EXPECT_EQ(r.err, "pi-agm: cannot write pi4096.txt: File too large\n");
@@ -99,8 +99,7 @@ TEST_F(Faults, FileSizeLimit) {
 TEST_F(Faults, StandardOutputFailsWhileTheDigitFileIsPending) {
     put_file("pi64.txt", earlier);
     put_file("report", std::string(215, '#'));
-    const run_result r =
-        run_in_dir(dir, std::string("ulimit -f 1 && '") + PI_AGM_EXE + "' 40 >>report");
+    const run_result r = run_in_dir(dir, "ulimit -f 1 && " + pi_agm_command() + " 40 >>report");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "pi-agm: cannot write the standard output: File too large\n");
     const std::string report = read_file(path("report"));

@@ -20,8 +20,8 @@ class PiRun : public temp_dir_test<> {
 
 // The output with every time replaced by T and the error margin by E.
 std::string without_times(const std::string& out) {
-    const std::string timed = std::regex_replace(out, std::regex("[0-9]+\\.[0-9]{2} sec"), "T sec");
-    return std::regex_replace(timed, std::regex("error_margin= [^\n]*\n"), "error_margin= E\n");
+    return std::regex_replace(untimed(out), std::regex("error_margin= [^\n]*\n"),
+                              "error_margin= E\n");
 }
 
 std::vector<int> precisions(const std::string& out) {

@@ -1,17 +1,22 @@
-// The blocked bit reversal against the reversed-counter walk and a naive index reversal, at
-// every power of two from 2 to 2^22 doubles, plain and conjugating, at 16-byte and at 8-byte
-// alignment. Bit patterns are compared, so a lost or doubled negation (+0.0 against -0.0) shows.
+// The blocked bit reversal of every instruction-set form against the reversed-counter walk and a
+// naive index reversal, at every power of two from 2 to 2^22 doubles, plain and conjugating, at
+// 16-byte and at 8-byte alignment. Bit patterns are compared, so a lost or doubled negation (+0.0
+// against -0.0) shows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "every_form.h"
 #include "fft/fft_internal.h"
 
 namespace {
+
+using namespace pi_agm::fft;
 
 constexpr int kLongest = 1 << 22; // doubles
 
@@ -61,16 +66,17 @@ struct Form {
     void (*entry)(int, double*);
 };
 
-constexpr Form kForms[] = {
-    {"bitrv2", false, bitrv2_blocked, bitrv2_counter, bitrv2},
-    {"bitrv2conj", true, bitrv2conj_blocked, bitrv2conj_counter, bitrv2conj},
-};
+class BlockedReversal : public testing::TestWithParam<std::tuple<int, pi_agm::isa_form>> {};
 
-class BlockedReversal : public testing::TestWithParam<int> {};
-
-// For each length: naive result once, then every routine of the form on a fresh copy.
+// For each length: naive result once, then every routine of the permutation on a fresh copy: the
+// blocked reversal of the test's instruction-set form, the counter walk and the entry point.
 TEST_P(BlockedReversal, EqualsCounterWalkAndNaiveReversal) {
-    const int offset = GetParam(); // in doubles from a 16-byte boundary
+    const int offset = std::get<0>(GetParam()); // in doubles from a 16-byte boundary
+    PI_AGM_FORMS_OR_SKIP(std::get<1>(GetParam()), table);
+    const Form kForms[] = {
+        {"bitrv2", false, table.bitrv2_blocked, bitrv2_counter, bitrv2},
+        {"bitrv2conj", true, table.bitrv2conj_blocked, bitrv2conj_counter, bitrv2conj},
+    };
     std::vector<double> in_buf(kLongest + 2);
     std::vector<double> want(kLongest);
     std::vector<double> work_buf(kLongest + 2);
@@ -93,10 +99,12 @@ TEST_P(BlockedReversal, EqualsCounterWalkAndNaiveReversal) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Alignments, BlockedReversal, testing::Values(0, 1),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return info.param == 0 ? std::string("Aligned16")
-                                                    : std::string("Aligned8");
+INSTANTIATE_TEST_SUITE_P(Alignments, BlockedReversal,
+                         testing::Combine(testing::Values(0, 1), testing::ValuesIn(every_form())),
+                         [](const testing::TestParamInfo<BlockedReversal::ParamType>& info) {
+                             return std::string(std::get<0>(info.param) == 0 ? "Aligned16_"
+                                                                             : "Aligned8_") +
+                                    pi_agm::isa_name(std::get<1>(info.param));
                          });
 
 } // namespace

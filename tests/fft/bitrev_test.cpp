@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace pi_agm::fft;
+
 // Every double distinct, so any misplaced value shows; imaginary parts of even points are +0.0
 // so the sign of a negated zero can be seen.
 std::vector<double> coded_points(int n) {

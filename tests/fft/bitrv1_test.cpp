@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace pi_agm::fft;
+
 int reversed(int k, int bits) {
     int r = 0;
     for (int b = 0; b < bits; ++b) r |= ((k >> b) & 1) << (bits - 1 - b);

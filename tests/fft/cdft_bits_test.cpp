@@ -6,17 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "every_form.h"
 #include "fft/fft.h"
 #include "fft/fft_internal.h"
-#include "fft/stages_isa.h"
+#include "fft/forms.h"
 #include "scalar_cdft.h"
 
 namespace {
+
+using namespace pi_agm::fft;
 
 // Deterministic inputs in [-1, 1) from splitmix64, the same on every platform.
 std::vector<double> inputs(int n, uint64_t seed) {
@@ -137,21 +139,17 @@ TEST(CdftBits, StagesRecursionAndPermutations) {
     }
 }
 
-// Each instruction-set form of the stages on its own, whichever the entry points choose here.
-TEST(CdftBits, StagesOfEveryInstructionSet) {
-    std::vector<NamedRoutine> forms = {
-        {"cftmdl1_sse2", cftmdl1_sse2, scalar_cdft::cftmdl1, 32, 1 << 18},
-        {"cftb1st_sse2", cftb1st_sse2, scalar_cdft::cftb1st, 32, 1 << 18},
-        {"cftmdl2_sse2", cftmdl2_sse2, scalar_cdft::cftmdl2, 32, 1 << 18},
+class CdftBitsOfForm : public testing::TestWithParam<pi_agm::isa_form> {};
+
+// Each instruction-set form of the stages, whichever the entry points choose here.
+TEST_P(CdftBitsOfForm, Stages) {
+    PI_AGM_FORMS_OR_SKIP(GetParam(), t);
+    const NamedRoutine stages[] = {
+        {"cftmdl1", t.cftmdl1, scalar_cdft::cftmdl1, 32, 1 << 18},
+        {"cftb1st", t.cftb1st, scalar_cdft::cftb1st, 32, 1 << 18},
+        {"cftmdl2", t.cftmdl2, scalar_cdft::cftmdl2, 32, 1 << 18},
     };
-    if (cft_have_avx2()) {
-        forms.push_back({"cftmdl1_avx2", cftmdl1_avx2, scalar_cdft::cftmdl1, 32, 1 << 18});
-        forms.push_back({"cftb1st_avx2", cftb1st_avx2, scalar_cdft::cftb1st, 32, 1 << 18});
-        forms.push_back({"cftmdl2_avx2", cftmdl2_avx2, scalar_cdft::cftmdl2, 32, 1 << 18});
-    } else {
-        std::printf("no AVX2 here: only the SSE2 forms are checked\n");
-    }
-    for (const NamedRoutine& r : forms) {
+    for (const NamedRoutine& r : stages) {
         for (int n : lengths(r.from, r.to)) {
             const std::vector<double> x = inputs(n, static_cast<uint64_t>(5 * n + 3));
             for (int offset : {0, 1}) expect_same_bits(r.got, r.want, n, x, offset, r.name);
@@ -164,34 +162,63 @@ TEST(CdftBits, StagesOfEveryInstructionSet) {
     }
 }
 
-template <void (*Got)(double*), void (*Want)(double*)> struct Fixed {
-    static void got(int, double* a) { Got(a); }
-    static void want(int, double* a) { Want(a); }
-};
-
-TEST(CdftBits, FixedKernels) {
-    const NamedRoutine kernels[] = {
-        {"cftx020", Fixed<cftx020, scalar_cdft::cftx020>::got,
-         Fixed<cftx020, scalar_cdft::cftx020>::want, 4, 4},
-        {"cftf040", Fixed<cftf040, scalar_cdft::cftf040>::got,
-         Fixed<cftf040, scalar_cdft::cftf040>::want, 8, 8},
-        {"cftb040", Fixed<cftb040, scalar_cdft::cftb040>::got,
-         Fixed<cftb040, scalar_cdft::cftb040>::want, 8, 8},
-        {"cftf081", Fixed<cftf081, scalar_cdft::cftf081>::got,
-         Fixed<cftf081, scalar_cdft::cftf081>::want, 16, 16},
-        {"cftf082", Fixed<cftf082, scalar_cdft::cftf082>::got,
-         Fixed<cftf082, scalar_cdft::cftf082>::want, 16, 16},
-        {"cftf161", Fixed<cftf161, scalar_cdft::cftf161>::got,
-         Fixed<cftf161, scalar_cdft::cftf161>::want, 32, 32},
-        {"cftf162", Fixed<cftf162, scalar_cdft::cftf162>::got,
-         Fixed<cftf162, scalar_cdft::cftf162>::want, 32, 32},
+// The dispatchers and the blocked bit reversal of each form (the reversal against the scalar
+// copy's entry, which takes the counter walk below 512 doubles and must agree everywhere).
+TEST_P(CdftBitsOfForm, DispatchersAndBlockedReversal) {
+    PI_AGM_FORMS_OR_SKIP(GetParam(), t);
+    const NamedRoutine routines[] = {
+        {"cftfx41", t.cftfx41, scalar_cdft::cftfx41, 64, 128},
+        {"cftfx42", t.cftfx42, scalar_cdft::cftfx42, 64, 128},
+        {"bitrv2_blocked", t.bitrv2_blocked, scalar_cdft::bitrv2, 2, 1 << 20},
+        {"bitrv2conj_blocked", t.bitrv2conj_blocked, scalar_cdft::bitrv2conj, 4, 1 << 20},
     };
-    for (const NamedRoutine& k : kernels) {
-        for (uint64_t seed = 0; seed < 8; ++seed) {
-            const std::vector<double> x = inputs(k.from, seed);
-            for (int offset : {0, 1}) expect_same_bits(k.got, k.want, k.from, x, offset, k.name);
+    for (const NamedRoutine& r : routines) {
+        for (int n : lengths(r.from, r.to)) {
+            const std::vector<double> x = inputs(n, static_cast<uint64_t>(7 * n + 5));
+            for (int offset : {0, 1}) expect_same_bits(r.got, r.want, n, x, offset, r.name);
         }
     }
 }
+
+// A kernel of a form as a routine of (n, a), to run through expect_same_bits.
+template <void (*Want)(double*)> void scalar_kernel(int, double* a) {
+    Want(a);
+}
+
+TEST_P(CdftBitsOfForm, FixedKernels) {
+    PI_AGM_FORMS_OR_SKIP(GetParam(), t);
+    struct Kernel {
+        const char* name;
+        kernel_routine got;
+        Routine want;
+        int n;
+    };
+    // The 2- and 4-point kernels have one plain form only; the table holds the rest.
+    const Kernel kernels[] = {
+        {"cftx020", cftx020, scalar_kernel<scalar_cdft::cftx020>, 4},
+        {"cftf040", cftf040, scalar_kernel<scalar_cdft::cftf040>, 8},
+        {"cftb040", cftb040, scalar_kernel<scalar_cdft::cftb040>, 8},
+        {"cftf081", t.cftf081, scalar_kernel<scalar_cdft::cftf081>, 16},
+        {"cftf082", t.cftf082, scalar_kernel<scalar_cdft::cftf082>, 16},
+        {"cftf161", t.cftf161, scalar_kernel<scalar_cdft::cftf161>, 32},
+        {"cftf162", t.cftf162, scalar_kernel<scalar_cdft::cftf162>, 32},
+    };
+    for (const Kernel& k : kernels) {
+        for (uint64_t seed = 0; seed < 8; ++seed) {
+            const std::vector<double> x = inputs(k.n, seed);
+            for (int offset : {0, 1}) {
+                std::vector<double> a(x.size() + 2, 0.0);
+                std::memcpy(a.data() + offset, x.data(), x.size() * sizeof(double));
+                std::vector<double> b = a;
+                k.got(a.data() + offset);
+                k.want(k.n, b.data() + offset);
+                EXPECT_EQ(first_difference(a.data() + offset, b.data() + offset, k.n), -1)
+                    << k.name << " seed=" << seed << " offset=" << offset;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, CdftBitsOfForm, testing::ValuesIn(every_form()), form_name);
 
 } // namespace

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace pi_agm::fft;
+
 constexpr double kTolerance = 1e-13; // relative to the largest input
 
 class CdftLength : public testing::TestWithParam<int> {};

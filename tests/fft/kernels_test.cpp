@@ -1,19 +1,25 @@
-// The fixed-size kernels against directly summed transforms, and the quarter dispatchers.
+// The fixed-size kernels of every instruction-set form against directly summed transforms, and the
+// quarter dispatchers.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "every_form.h"
 #include "fft/fft_internal.h"
 #include "support/dft_reference.h"
 
 namespace {
 
+using namespace pi_agm::fft;
+
 struct Kernel {
     const char* name;
-    void (*run)(double*);
+    void (*run)(double*);                     // the entry point, which runs the chosen form
+    kernel_routine transform_forms::*of_form; // the kernel in a form's table; null: one form only
     int points;
     bool twiddled; // element j is first multiplied by exp(+i pi j / M)
     int sign;      // sign of the exponent
@@ -21,10 +27,13 @@ struct Kernel {
 };
 
 const Kernel kKernels[] = {
-    {"cftx020", cftx020, 2, false, +1, false}, {"cftf040", cftf040, 4, false, +1, false},
-    {"cftb040", cftb040, 4, false, -1, false}, {"cftf081", cftf081, 8, false, +1, true},
-    {"cftf082", cftf082, 8, true, +1, true},   {"cftf161", cftf161, 16, false, +1, true},
-    {"cftf162", cftf162, 16, true, +1, true},
+    {"cftx020", cftx020, nullptr, 2, false, +1, false},
+    {"cftf040", cftf040, nullptr, 4, false, +1, false},
+    {"cftb040", cftb040, nullptr, 4, false, -1, false},
+    {"cftf081", cftf081, &transform_forms::cftf081, 8, false, +1, true},
+    {"cftf082", cftf082, &transform_forms::cftf082, 8, true, +1, true},
+    {"cftf161", cftf161, &transform_forms::cftf161, 16, false, +1, true},
+    {"cftf162", cftf162, &transform_forms::cftf162, 16, true, +1, true},
 };
 
 int bits_of(int points) {
@@ -33,16 +42,22 @@ int bits_of(int points) {
     return bits;
 }
 
-class KernelMap : public testing::TestWithParam<Kernel> {};
+class KernelMap : public testing::TestWithParam<std::tuple<Kernel, pi_agm::isa_form>> {};
+
+// The kernel of the test's form.
+#define KERNEL_OF_FORM(k, run)                                                                     \
+    const Kernel& k = std::get<0>(GetParam());                                                     \
+    PI_AGM_FORMS_OR_SKIP(std::get<1>(GetParam()), table);                                          \
+    void (*const run)(double*) = k.of_form != nullptr ? table.*k.of_form : k.run
 
 TEST_P(KernelMap, MatchesDirectSumOnRandomInput) {
-    const Kernel& k = GetParam();
+    KERNEL_OF_FORM(k, run);
     const int n = 2 * k.points;
     for (unsigned seed = 0; seed < 4; ++seed) {
         std::vector<double> x = dft_random_points(n, seed);
         std::vector<long double> want = dft_direct(x, k.sign, k.twiddled);
         if (k.reversed) want = dft_bit_reversed(want);
-        k.run(x.data());
+        run(x.data());
         EXPECT_LE(dft_max_deviation(x, want), 1e-15 * k.points) << k.name;
     }
 }
@@ -50,13 +65,13 @@ TEST_P(KernelMap, MatchesDirectSumOnRandomInput) {
 // An impulse at element j gives exp(i pi j / M) exp(sign 2 pi i f j / M) at every position, with
 // f the frequency that position holds (and no half step for the plain kernels).
 TEST_P(KernelMap, ImpulsesGiveTheirRootsOfUnity) {
-    const Kernel& k = GetParam();
+    KERNEL_OF_FORM(k, run);
     const int n = 2 * k.points;
     const int bits = bits_of(k.points);
     for (int j = 0; j < k.points; ++j) {
         std::vector<double> x(static_cast<std::size_t>(n), 0.0);
         x[2 * j] = 1.0;
-        k.run(x.data());
+        run(x.data());
         for (int r = 0; r < k.points; ++r) {
             const int f = k.reversed ? dft_reverse_bits(r, bits) : r;
             // The phase in units of pi / M, reduced exactly before the angle is formed.
@@ -74,17 +89,20 @@ TEST_P(KernelMap, ImpulsesGiveTheirRootsOfUnity) {
 
 // A kernel of M points reads and writes exactly 2M doubles.
 TEST_P(KernelMap, TouchesOnlyItsOwnPoints) {
-    const Kernel& k = GetParam();
+    KERNEL_OF_FORM(k, run);
     const int n = 2 * k.points;
     std::vector<double> x = dft_random_points(n + 16, 21u);
     const std::vector<double> before = x;
-    k.run(x.data());
+    run(x.data());
     for (int i = n; i < n + 16; ++i) EXPECT_EQ(x[i], before[i]) << k.name << " i=" << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, KernelMap, testing::ValuesIn(kKernels),
-                         [](const testing::TestParamInfo<Kernel>& info) {
-                             return std::string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(All, KernelMap,
+                         testing::Combine(testing::ValuesIn(kKernels),
+                                          testing::ValuesIn(every_form())),
+                         [](const testing::TestParamInfo<KernelMap::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    pi_agm::isa_name(std::get<1>(info.param));
                          });
 
 TEST(Kernels, OnesGiveMAtPositionZeroForPlainKernels) {

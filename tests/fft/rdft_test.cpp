@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace pi_agm::fft;
+
 using namespace real_reference;
 
 constexpr double accuracy = 1e-13; // relative to the largest input

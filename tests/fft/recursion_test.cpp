@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace pi_agm::fft;
+
 constexpr double kTolerance = 1e-13; // inputs are bounded by 1
 
 class RecursionLength : public testing::TestWithParam<int> {};

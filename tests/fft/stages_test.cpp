@@ -1,15 +1,21 @@
-// The radix-4 stages: their generated twiddles read back, and their butterflies.
+// The radix-4 stages of every instruction-set form: their generated twiddles read back, and their
+// butterflies.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "every_form.h"
 #include "fft/fft_internal.h"
 #include "support/dft_reference.h"
 
 namespace {
+
+using namespace pi_agm::fft;
 
 constexpr double kTwiddleBound = 2e-15;
 constexpr long double kPi = std::numbers::pi_v<long double>;
@@ -36,13 +42,14 @@ std::vector<double> ones_in_quarter(int n, int quarter) {
     return a;
 }
 
-class StageLength : public testing::TestWithParam<int> {};
+class StageLength : public testing::TestWithParam<std::tuple<int, pi_agm::isa_form>> {};
 
 // Ones in quarter 0: cftmdl1 leaves ones, ones, w_k, v_k (theta = 2 pi/N).
 TEST_P(StageLength, PlainStageTwiddlesReadBack) {
-    const int n = GetParam();
+    const int n = std::get<0>(GetParam());
+    PI_AGM_FORMS_OR_SKIP(std::get<1>(GetParam()), t);
     const long double theta = 4 * kPi / n;
-    for (void (*stage)(int, double*) : {cftmdl1, cftb1st}) {
+    for (void (*stage)(int, double*) : {t.cftmdl1, t.cftb1st}) {
         std::vector<double> a = ones_in_quarter(n, 0);
         stage(n, a.data());
         EXPECT_EQ(twiddle_error(a, 0, 0), 0) << "n=" << n;
@@ -55,16 +62,17 @@ TEST_P(StageLength, PlainStageTwiddlesReadBack) {
 // cftmdl2 (theta = pi/N): ones in quarter 0 give w, w, v, v; ones in quarter 1 give r, -r, u, -u
 // with r = exp(i pi/4) w and u = exp(3 i pi/4) v.
 TEST_P(StageLength, TwiddledStageTwiddlesReadBack) {
-    const int n = GetParam();
+    const int n = std::get<0>(GetParam());
+    PI_AGM_FORMS_OR_SKIP(std::get<1>(GetParam()), t);
     const long double theta = 2 * kPi / n;
     std::vector<double> a = ones_in_quarter(n, 0);
-    cftmdl2(n, a.data());
+    t.cftmdl2(n, a.data());
     EXPECT_LE(twiddle_error(a, 0, theta), kTwiddleBound) << "n=" << n;
     EXPECT_LE(twiddle_error(a, 1, theta), kTwiddleBound) << "n=" << n;
     EXPECT_LE(twiddle_error(a, 2, 3 * theta), kTwiddleBound) << "n=" << n;
     EXPECT_LE(twiddle_error(a, 3, 3 * theta), kTwiddleBound) << "n=" << n;
     a = ones_in_quarter(n, 1);
-    cftmdl2(n, a.data());
+    t.cftmdl2(n, a.data());
     EXPECT_LE(twiddle_error(a, 0, theta, kPi / 4), kTwiddleBound) << "n=" << n;
     EXPECT_LE(twiddle_error(a, 1, theta, kPi / 4, -1), kTwiddleBound) << "n=" << n;
     EXPECT_LE(twiddle_error(a, 2, 3 * theta, 3 * kPi / 4), kTwiddleBound) << "n=" << n;
@@ -73,13 +81,14 @@ TEST_P(StageLength, TwiddledStageTwiddlesReadBack) {
 
 // The butterflies on random data, against the stage equations with exact twiddles.
 TEST_P(StageLength, ButterfliesFollowTheStageEquations) {
-    const int n = GetParam();
+    const int n = std::get<0>(GetParam());
+    PI_AGM_FORMS_OR_SKIP(std::get<1>(GetParam()), t);
     if (n > 8192) GTEST_SKIP() << "the twiddle read-back covers the long blocks";
     const int m = n / 8;
     const std::vector<double> x = dft_random_points(n, 77u + static_cast<unsigned>(n));
     for (bool twiddled : {false, true}) {
         std::vector<double> y = x;
-        (twiddled ? cftmdl2 : cftmdl1)(n, y.data());
+        (twiddled ? t.cftmdl2 : t.cftmdl1)(n, y.data());
         const long double theta = (twiddled ? 2 : 4) * kPi / n;
         long double worst = 0;
         for (int k = 0; k < m; ++k) {
@@ -116,12 +125,13 @@ TEST_P(StageLength, ButterfliesFollowTheStageEquations) {
 
 // cftb1st is cftmdl1 on the conjugated input; on real input the two agree.
 TEST_P(StageLength, BackwardFirstStageIsPlainStageOfConjugate) {
-    const int n = GetParam();
+    const int n = std::get<0>(GetParam());
+    PI_AGM_FORMS_OR_SKIP(std::get<1>(GetParam()), t);
     const std::vector<double> x = dft_random_points(n, 3u + static_cast<unsigned>(n));
     std::vector<double> got = x, want = x;
     for (int j = 1; j < n; j += 2) want[j] = -want[j];
-    cftb1st(n, got.data());
-    cftmdl1(n, want.data());
+    t.cftb1st(n, got.data());
+    t.cftmdl1(n, want.data());
     EXPECT_EQ(dft_max_deviation(got, std::vector<long double>(want.begin(), want.end())), 0)
         << "n=" << n;
 
@@ -129,11 +139,17 @@ TEST_P(StageLength, BackwardFirstStageIsPlainStageOfConjugate) {
     for (int j = 1; j < n; j += 2) real[j] = 0.0;
     got = real;
     want = real;
-    cftb1st(n, got.data());
-    cftmdl1(n, want.data());
+    t.cftb1st(n, got.data());
+    t.cftmdl1(n, want.data());
     EXPECT_EQ(got, want) << "n=" << n;
 }
 
-INSTANTIATE_TEST_SUITE_P(PowersOfTwo, StageLength, testing::ValuesIn(dft_lengths(32, 65536)));
+INSTANTIATE_TEST_SUITE_P(PowersOfTwo, StageLength,
+                         testing::Combine(testing::ValuesIn(dft_lengths(32, 65536)),
+                                          testing::ValuesIn(every_form())),
+                         [](const testing::TestParamInfo<StageLength::ParamType>& info) {
+                             return std::string(pi_agm::isa_name(std::get<1>(info.param))) + "_" +
+                                    std::to_string(std::get<0>(info.param));
+                         });
 
 } // namespace

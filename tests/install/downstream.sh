@@ -8,10 +8,17 @@
 # installed tree has moved) and examples linked against the shared libraries.
 #
 # Usage: downstream.sh <source dir> <build dir> [shared]
+# CC and CXX in the environment name the compilers (default cc and c++). A cross build also names
+# its CMake toolchain file in PI_AGM_TOOLCHAIN_FILE and, in PI_AGM_EMULATOR, the command (words
+# separated by spaces) that runs its executables.
 set -euo pipefail
 src=$1
 build=$2
 mode=${3:-static}
+cc=${CC:-cc}
+cxx=${CXX:-c++}
+toolchain=${PI_AGM_TOOLCHAIN_FILE:-}
+read -r -a emulator <<<"${PI_AGM_EMULATOR:-}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pi-agm-downstream-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -38,7 +45,7 @@ fail() {
 
 check() { # command, expected output
     local got
-    got=$("$1" "${@:2:$#-2}")
+    got=$(${emulator[@]+"${emulator[@]}"} "$1" "${@:2:$#-2}")
     [[ $got == "${*: -1}" ]] || fail "$1: expected '${*: -1}', got '$got'"
 }
 
@@ -46,7 +53,7 @@ check() { # command, expected output
 check_program() { # installed prefix
     local run=$work/run
     rm -rf "$run" && mkdir "$run"
-    (cd "$run" && env -u LD_LIBRARY_PATH "$1/bin/pi-agm" 40 >/dev/null) ||
+    (cd "$run" && env -u LD_LIBRARY_PATH ${emulator[@]+"${emulator[@]}"} "$1/bin/pi-agm" 40 >/dev/null) ||
         fail "the installed program in $1 does not run"
     [[ $(sed -n 3p "$run/pi64.txt") == "1415926535 8979323846 2643383279 5028841971 6939937510" ]] ||
         fail "the installed program in $1 wrote a wrong pi64.txt"
@@ -54,7 +61,8 @@ check_program() { # installed prefix
 check_program "$prefix"
 
 # CMake package.
-cmake -S "$src/examples" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake -S "$src/examples" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
+    ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} >/dev/null
 cmake --build "$work/cmake-build" >/dev/null
 check "$work/cmake-build/rdft_peak" 37 "strongest frequency: 37"
 check "$work/cmake-build/rdft_peak" 200 "strongest frequency: 200"
@@ -68,9 +76,9 @@ libdir=$(cd "$libdir" && pwd)
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 cflags=$(pkg-config --cflags pi-agm-mp)
 [[ ${cflags% } == "-I$prefix/include" ]] || fail "pkg-config --cflags: '$cflags', not -I$prefix/include"
-cc -std=c11 -o "$work/rdft_peak" "$src/examples/rdft_peak.c" \
+"$cc" -std=c11 -o "$work/rdft_peak" "$src/examples/rdft_peak.c" \
     $(pkg-config --cflags --libs pi-agm-fft) -Wl,-rpath,"$libdir"
-c++ -std=c++20 -o "$work/mp_multiply" "$src/examples/mp_multiply.cpp" \
+"$cxx" -std=c++20 -o "$work/mp_multiply" "$src/examples/mp_multiply.cpp" \
     $(pkg-config --cflags --libs pi-agm-mp) -Wl,-rpath,"$libdir"
 check "$work/rdft_peak" 37 "strongest frequency: 37"
 check "$work/mp_multiply" 99999999999999999999 99999999999999999999 \

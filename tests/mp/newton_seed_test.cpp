@@ -2,9 +2,12 @@
 // conversions and the double-precision seeds.
 #include <cmath>
 
+#include "mp/newton.h"
 #include "support/mp_support.h"
 
 namespace {
+
+using namespace pi_agm::mp;
 
 TEST(NfftInit, ReachesDoublePrecisionButNotBeyondNfft) {
     struct Case {

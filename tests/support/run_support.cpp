@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 std::string make_temp_dir() {
@@ -40,8 +42,10 @@ run_result run_pi_agm_with_stdout(const std::string& dir, const std::vector<std:
     run_result result{-1, {}, {}};
     const std::string err_path = make_err_file();
     if (err_path.empty()) return result;
-    std::vector<char*> argv{const_cast<char*>(PI_AGM_EXE)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    std::vector<std::string> words = pi_agm_words();
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -50,7 +54,7 @@ run_result run_pi_agm_with_stdout(const std::string& dir, const std::vector<std:
             dup2(err_fd, STDERR_FILENO) < 0) {
             _exit(127);
         }
-        execv(PI_AGM_EXE, argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
@@ -82,8 +86,47 @@ run_result run_in_dir(const std::string& dir, const std::string& command) {
     return result;
 }
 
+std::vector<std::string> pi_agm_words() {
+    std::vector<std::string> words;
+#ifdef PI_AGM_EMULATOR
+    // The emulator's command, its words separated by single spaces.
+    std::istringstream emulator(PI_AGM_EMULATOR);
+    for (std::string word; emulator >> word;) words.push_back(word);
+#endif
+    words.push_back(PI_AGM_EXE);
+    return words;
+}
+
+std::string pi_agm_command() {
+    std::string command;
+    for (const std::string& word : pi_agm_words()) {
+        command += (command.empty() ? "'" : " '") + word + "'";
+    }
+    return command;
+}
+
 run_result run_pi_agm(const std::string& dir, const std::string& args) {
-    return run_in_dir(dir, std::string("'") + PI_AGM_EXE + "' " + args);
+    return run_in_dir(dir, pi_agm_command() + " " + args);
+}
+
+std::string untimed(const std::string& out) {
+    static const std::regex progress("(precision= [0-9]+: )[0-9]+\\.[0-9]+( sec)");
+    static const std::regex total("[0-9]+\\.[0-9]+( sec\\. \\(real time\\))");
+    std::string result;
+    for (std::size_t start = 0; start < out.size();) {
+        const std::size_t end = std::min(out.find('\n', start), out.size());
+        const std::string line = out.substr(start, end - start);
+        if (std::regex_match(line, progress)) {
+            result += std::regex_replace(line, progress, "$1T$2");
+        } else if (std::regex_match(line, total)) {
+            result += std::regex_replace(line, total, "T$1");
+        } else {
+            result += line;
+        }
+        if (end < out.size()) result += '\n';
+        start = end + 1;
+    }
+    return result;
 }
 
 std::string read_file(const std::string& path, bool* exists) {

@@ -20,6 +20,12 @@ struct run_result {
 std::string make_temp_dir();
 void remove_dir(const std::string& dir);
 
+// The words that start the built pi-agm: the program itself, or, in a cross build whose tests run
+// under an emulator, the emulator's command followed by the program.
+std::vector<std::string> pi_agm_words();
+// The same, each word quoted for the shell.
+std::string pi_agm_command();
+
 // Runs the built pi-agm in dir with the given shell-quoted argument text, e.g. "40" or "'1 2'".
 run_result run_pi_agm(const std::string& dir, const std::string& args);
 
@@ -30,6 +36,11 @@ run_result run_pi_agm_with_stdout(const std::string& dir, const std::vector<std:
 
 // Runs an arbitrary shell command in dir; its standard output and standard error are kept apart.
 run_result run_in_dir(const std::string& dir, const std::string& command);
+
+// The program's output with the time of every progress line and the total replaced by T
+// ("precision= 80: T sec", "T sec. (real time)"); every other line, the sizing included, as it
+// was.
+std::string untimed(const std::string& out);
 
 // The whole content of a file, or an empty string when it cannot be read; exists reports which.
 std::string read_file(const std::string& path, bool* exists = nullptr);

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdint>
 
+#include "support/run_support.h"
+
 namespace {
 
 // Whether the write the tracee is entering is the kind chosen by at.
@@ -41,7 +43,7 @@ constexpr int untraceable = 126;
 traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::string>& args,
                                 const write_point& at, int sig) {
     traced_run run{false, false, -1, 0, {}};
-    std::vector<std::string> words{PI_AGM_EXE};
+    std::vector<std::string> words = pi_agm_words();
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
@@ -59,7 +61,7 @@ traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::s
         close(pipe_fds[1]);
         if (chdir(dir.c_str()) != 0) _exit(127);
         if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(untraceable);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(pipe_fds[1]);

@@ -7,12 +7,21 @@
 // two blocks uses every point of the 2B rows that it fetches, and every cache line of them is
 // fetched once. The result is the same exchange of pairs as the reversed-counter walk, done in
 // another order: the pairs are disjoint, so the values and signs come out the same.
-#include <immintrin.h>
+//
+// Written once over the one-point register of point.h; bitrev_blocked_scalar.cpp and
+// bitrev_blocked_sse2.cpp compile it for their forms. Everything here has internal linkage.
+#ifndef PI_AGM_FFT_BITREV_BLOCKED_H
+#define PI_AGM_FFT_BITREV_BLOCKED_H
 
 #include <algorithm>
 
-#include "fft/fft_internal.h"
+#include "fft/forms.h"
+#include "fft/point.h"
+#include "fft/tuning.h"
 
+#define BITREV_TARGET PI_AGM_FORM_TARGET
+
+namespace pi_agm::fft {
 namespace {
 
 // rev of the low q bits of x.
@@ -22,18 +31,17 @@ constexpr int reverse_low_bits(int x, int q) {
     return r;
 }
 
-// One complex point per SSE2 register; the conjugate flips the sign bit of the imaginary part,
-// which is what negation does.
-template <bool Conj> inline void swap_points(double* a, int x, int y) {
-    const __m128d px = _mm_loadu_pd(a + x);
-    const __m128d py = _mm_loadu_pd(a + y);
+// One complex point per register; the conjugate flips the sign bit of the imaginary part, which
+// is what negation does.
+template <bool Conj> BITREV_TARGET inline void swap_points(double* a, int x, int y) {
+    const point px = load(a + x);
+    const point py = load(a + y);
     if constexpr (Conj) {
-        const __m128d imag_sign = _mm_set_pd(-0.0, 0.0);
-        _mm_storeu_pd(a + x, _mm_xor_pd(py, imag_sign));
-        _mm_storeu_pd(a + y, _mm_xor_pd(px, imag_sign));
+        store(a + x, neg_im(py));
+        store(a + y, neg_im(px));
     } else {
-        _mm_storeu_pd(a + x, py);
-        _mm_storeu_pd(a + y, px);
+        store(a + x, py);
+        store(a + y, px);
     }
 }
 
@@ -41,7 +49,7 @@ template <bool Conj> inline void swap_points(double* a, int x, int y) {
 // v = rev(v)); the rows of a block are row doubles apart. Within one block each pair is swapped
 // once and the points that are their own reversal only have their imaginary part negated (Conj).
 template <int Q, bool Conj, bool Same>
-inline void exchange_blocks(double* a, int near, int far, int row) {
+BITREV_TARGET inline void exchange_blocks(double* a, int near, int far, int row) {
     constexpr int B = 1 << Q;
     for (int u = 0; u < B; ++u) {
         for (int w = 0; w < B; ++w) {
@@ -62,20 +70,19 @@ inline void exchange_blocks(double* a, int near, int far, int row) {
 // blocks is read whole, one after the other, before any point is written, so the reads stream
 // through each row and no load waits on a store of the same exchange.
 template <int Q, bool Conj, bool Same>
-inline void exchange_blocks_buffered(double* a, int near, int far, int row) {
+BITREV_TARGET inline void exchange_blocks_buffered(double* a, int near, int far, int row) {
     constexpr int B = 1 << Q;
-    __m128d from_near[B * B];
-    __m128d from_far[Same ? 1 : B * B];
+    point from_near[B * B];
+    point from_far[Same ? 1 : B * B];
     for (int u = 0; u < B; ++u) {
-        for (int w = 0; w < B; ++w) from_near[u * B + w] = _mm_loadu_pd(a + near + u * row + 2 * w);
+        for (int w = 0; w < B; ++w) from_near[u * B + w] = load(a + near + u * row + 2 * w);
         if constexpr (!Same) {
-            for (int w = 0; w < B; ++w)
-                from_far[u * B + w] = _mm_loadu_pd(a + far + u * row + 2 * w);
+            for (int w = 0; w < B; ++w) from_far[u * B + w] = load(a + far + u * row + 2 * w);
         }
     }
-    const auto put = [a](int x, __m128d p) {
-        if constexpr (Conj) p = _mm_xor_pd(p, _mm_set_pd(-0.0, 0.0));
-        _mm_storeu_pd(a + x, p);
+    const auto put = [a](int x, point p) BITREV_TARGET {
+        if constexpr (Conj) p = neg_im(p);
+        store(a + x, p);
     };
     // Point (u, w) of one block takes point (rev w, rev u) of the other.
     for (int u = 0; u < B; ++u) {
@@ -94,7 +101,7 @@ inline void exchange_blocks_buffered(double* a, int near, int far, int row) {
 
 // Fetches the B rows of the block whose first point is at double index `first` (every line of
 // each row, as a row need not start on a line).
-template <int Q> inline void prefetch_block(const double* a, int first, int row) {
+template <int Q> BITREV_TARGET inline void prefetch_block(const double* a, int first, int row) {
     constexpr int B = 1 << Q;
     for (int u = 0; u < B; ++u) {
         for (int d = 0; d < 2 * B; d += 8) __builtin_prefetch(a + first + u * row + d);
@@ -104,7 +111,7 @@ template <int Q> inline void prefetch_block(const double* a, int first, int row)
 
 // One exchange of block `near` with block `far`, directly or through buffers.
 template <int Q, bool Conj, bool Same, bool Buffered>
-inline void exchange(double* a, int near, int far, int row) {
+BITREV_TARGET inline void exchange(double* a, int near, int far, int row) {
     if constexpr (Buffered) {
         exchange_blocks_buffered<Q, Conj, Same>(a, near, far, row);
     } else {
@@ -115,7 +122,7 @@ inline void exchange(double* a, int near, int far, int row) {
 // Every block exchanged with its partner once. Direct exchanges visit the blocks in a scattered
 // order and fetch the next pair ahead; buffered ones (the long arrays) go in counting order,
 // where the near block moves on one block a step, and every row is read as 256 bytes in one go.
-template <int Q, bool Conj, bool Buffered> void reverse_in_blocks(int p, double* a) {
+template <int Q, bool Conj, bool Buffered> BITREV_TARGET void reverse_in_blocks(int p, double* a) {
     const int mid_bits = p - 2 * Q;
     const int blocks = 1 << mid_bits;
     const int row = 2 << (p - Q); // doubles between the rows u and u + 1 of a block
@@ -151,16 +158,12 @@ template <int Q, bool Conj, bool Buffered> void reverse_in_blocks(int p, double*
     }
 }
 
-// Up to 4 MiB the scattered order of 8 x 8 blocks; beyond, where the array no longer stays in
-// the caches between passes, the scattered order measured 10-20 % slower than counting order
-// (its near block jumps at every step), and buffered 16 x 16 blocks in counting order took
-// 2.5 to 4 % off a whole run of 4 * 10^6 decimals against direct 8 x 8 ones.
-constexpr int kScatteredUpTo = 1 << 19; // doubles
-
-template <bool Conj> void reverse_points_blocked(int n, double* a) {
+// Up to tuning::kScatteredUpTo doubles the scattered order of 8 x 8 blocks; beyond, buffered
+// 16 x 16 blocks in counting order.
+template <bool Conj> BITREV_TARGET void reverse_points_blocked(int n, double* a) {
     int p = 0;
     while ((2 << p) < n) ++p;
-    if (n > kScatteredUpTo) {
+    if (n > tuning::kScatteredUpTo) {
         reverse_in_blocks<4, Conj, true>(p, a);
     } else if (p >= 6) {
         reverse_in_blocks<3, Conj, false>(p, a);
@@ -175,10 +178,21 @@ template <bool Conj> void reverse_points_blocked(int n, double* a) {
 
 } // namespace
 
-void bitrv2_blocked(int n, double* a) {
+// The form's routines, in the namespace the including file names (PI_AGM_FORM_NAME).
+#ifdef PI_AGM_FORM_NAME
+namespace PI_AGM_FORM_NAME {
+
+BITREV_TARGET void bitrv2_blocked(int n, double* a) {
     reverse_points_blocked<false>(n, a);
 }
 
-void bitrv2conj_blocked(int n, double* a) {
+BITREV_TARGET void bitrv2conj_blocked(int n, double* a) {
     reverse_points_blocked<true>(n, a);
 }
+
+} // namespace PI_AGM_FORM_NAME
+#endif
+
+} // namespace pi_agm::fft
+
+#endif

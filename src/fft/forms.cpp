@@ -1,0 +1,112 @@
+// The tables of the instruction-set forms, and the entry points that run the chosen one.
+#include "fft/forms.h"
+
+#include <atomic>
+
+#include "fft/fft_internal.h"
+
+namespace pi_agm::fft {
+
+namespace {
+
+constexpr transform_forms kScalar{
+    isa_form::scalar, scalar::cftmdl1, scalar::cftmdl2,        scalar::cftb1st,
+    scalar::cftf081,  scalar::cftf082, scalar::cftf161,        scalar::cftf162,
+    scalar::cftfx41,  scalar::cftfx42, scalar::bitrv2_blocked, scalar::bitrv2conj_blocked,
+};
+
+#if defined(__x86_64__)
+constexpr transform_forms kSse2{
+    isa_form::sse2, sse2::cftmdl1, sse2::cftmdl2,        sse2::cftb1st,
+    sse2::cftf081,  sse2::cftf082, sse2::cftf161,        sse2::cftf162,
+    sse2::cftfx41,  sse2::cftfx42, sse2::bitrv2_blocked, sse2::bitrv2conj_blocked,
+};
+
+// AVX2: two points per register in the stages; the kernels are the one-point code in VEX
+// encoding (three-operand instructions, no register copies: 5-7 % faster than SSE2 in cftfx41 and
+// cftfx42). The blocked bit reversal in VEX encoding measured the same as SSE2 within the noise
+// (0.45-0.48 against 0.49-0.51 ns a point at 2^18 doubles, 1.92-1.97 against 1.78-1.84 at 2^22),
+// so it keeps the SSE2 form.
+constexpr transform_forms kAvx2{
+    isa_form::avx2, avx2::cftmdl1, avx2::cftmdl2,        avx2::cftb1st,
+    avx2::cftf081,  avx2::cftf082, avx2::cftf161,        avx2::cftf162,
+    avx2::cftfx41,  avx2::cftfx42, sse2::bitrv2_blocked, sse2::bitrv2conj_blocked,
+};
+
+// AVX-512 has no forms of its own. Zen 4 runs a 512-bit operation as two 256-bit halves, and the
+// stages are bound by their floating-point operations, which every form shares (the bits allow
+// no fewer): stages of four points per register measured the same as the two-point ones
+// (0.32 ns a point in cftmdl1, 0.54 in cftmdl2 from 4096 to 2^20 doubles; a whole cdft round trip
+// 1.07-1.08 ms against 1.08 at 2^18 doubles, 4.77-4.82 against 4.76-4.77 ms at 2^20), so the
+// AVX2 forms serve.
+constexpr transform_forms kAvx512 = [] {
+    transform_forms t = kAvx2;
+    t.form = isa_form::avx512;
+    return t;
+}();
+#endif
+
+} // namespace
+
+const transform_forms& forms_of(isa_form f) {
+    switch (f) {
+#if defined(__x86_64__)
+    case isa_form::sse2:
+        return kSse2;
+    case isa_form::avx2:
+        return kAvx2;
+    case isa_form::avx512:
+        return kAvx512;
+#endif
+    default:
+        return kScalar; // neon has no forms of its own yet
+    }
+}
+
+const transform_forms& chosen_forms() {
+    // Constant-initialised, so no guard of the C++ runtime (the library links from plain C); the
+    // first calls of concurrent threads all store the same table.
+    static std::atomic<const transform_forms*> chosen{nullptr};
+    const transform_forms* t = chosen.load(std::memory_order_acquire);
+    if (t == nullptr) {
+        t = &forms_of(isa_chosen());
+        chosen.store(t, std::memory_order_release);
+    }
+    return *t;
+}
+
+void cftmdl1(int n, double* a) {
+    chosen_forms().cftmdl1(n, a);
+}
+void cftmdl2(int n, double* a) {
+    chosen_forms().cftmdl2(n, a);
+}
+void cftb1st(int n, double* a) {
+    chosen_forms().cftb1st(n, a);
+}
+void cftf081(double* a) {
+    chosen_forms().cftf081(a);
+}
+void cftf082(double* a) {
+    chosen_forms().cftf082(a);
+}
+void cftf161(double* a) {
+    chosen_forms().cftf161(a);
+}
+void cftf162(double* a) {
+    chosen_forms().cftf162(a);
+}
+void cftfx41(int n, double* a) {
+    chosen_forms().cftfx41(n, a);
+}
+void cftfx42(int n, double* a) {
+    chosen_forms().cftfx42(n, a);
+}
+void bitrv2_blocked(int n, double* a) {
+    chosen_forms().bitrv2_blocked(n, a);
+}
+void bitrv2conj_blocked(int n, double* a) {
+    chosen_forms().bitrv2conj_blocked(n, a);
+}
+
+} // namespace pi_agm::fft

@@ -1,0 +1,228 @@
+// The radix-4 stages with two neighbouring points per register: the two-point vector form, the
+// twiddle sequences advanced two at a time in the halves of a 256-bit register, and the stage
+// loops. Included by stages_avx2.cpp with its target; everything has internal linkage. No FMA is
+// enabled, so products and sums stay separate and the results are the bits of the scalar form.
+#ifndef PI_AGM_FFT_STAGES_WIDE_H
+#define PI_AGM_FFT_STAGES_WIDE_H
+
+#include "fft/stages_simd.h"
+
+namespace pi_agm::fft {
+namespace {
+
+// (lower, upper) halves of a register.
+STAGE_TARGET inline __m256d join(dup lower, dup upper) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(lower.v), upper.v, 1);
+}
+
+struct two_points {
+    using vec = __m256d;
+    static constexpr int points = 2;
+    STAGE_TARGET static vec load(const double* p) { return _mm256_loadu_pd(p); }
+    STAGE_TARGET static void store(double* p, vec x) { _mm256_storeu_pd(p, x); }
+    STAGE_TARGET static vec add(vec x, vec y) { return _mm256_add_pd(x, y); }
+    STAGE_TARGET static vec sub(vec x, vec y) { return _mm256_sub_pd(x, y); }
+    STAGE_TARGET static vec mul(vec x, vec y) { return _mm256_mul_pd(x, y); }
+    STAGE_TARGET static vec swap(vec x) { return _mm256_permute_pd(x, 5); }
+    STAGE_TARGET static vec neg_re(vec x) {
+        return _mm256_xor_pd(x, _mm256_set_pd(0.0, -0.0, 0.0, -0.0));
+    }
+    STAGE_TARGET static vec neg_im(vec x) {
+        return _mm256_xor_pd(x, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0));
+    }
+    // The twiddles of the lower point (first) and the upper point (second) of a register:
+    // (a0, a0, a1, a1) and (b0, b0, b1, b1).
+    struct factor {
+        vec re;
+        vec im;
+    };
+    STAGE_TARGET static factor make(tw1 first, tw1 second) {
+        return {join(first.a, second.a), join(first.b, second.b)};
+    }
+    // z (a + i b) = (a zr - b zi, a zi + b zr): the one-point form's a zr + (-b) zi with the
+    // sign taken by the subtraction of addsub (x + (-y) and x - y are the same in IEEE
+    // arithmetic, and so are (-b) zi and -(b zi)), which spares the factor a sign flip.
+    STAGE_TARGET static vec twiddle(vec z, const factor& w) {
+        return _mm256_addsub_pd(mul(w.re, z), mul(w.im, swap(z)));
+    }
+};
+
+// Two twiddle sequences advanced together, one in each half of a register, each value in both
+// lanes of its half: re = (x_re, x_re, y_re, y_re) and im likewise, for the values at k - 1
+// (prev) and at k (cur). Lane by lane the recurrence is the scalar one.
+struct seq_pair {
+    __m256d prev_re, prev_im, cur_re, cur_im;
+};
+
+STAGE_TARGET inline dup lower_half(__m256d x) {
+    return {_mm256_castpd256_pd128(x)};
+}
+STAGE_TARGET inline dup upper_half(__m256d x) {
+    return {_mm256_extractf128_pd(x, 1)};
+}
+
+// x and y hold z_(k-1) and z_k as {re, im, re, im} (the layout of the scalar sequences).
+STAGE_TARGET inline seq_pair pack(const dup* x, const dup* y) {
+    return {join(x[0], y[0]), join(x[1], y[1]), join(x[2], y[2]), join(x[3], y[3])};
+}
+STAGE_TARGET inline void unpack(const seq_pair& s, dup* x, dup* y) {
+    const __m256d parts[4] = {s.prev_re, s.prev_im, s.cur_re, s.cur_im};
+    for (int p = 0; p < 4; ++p) {
+        x[p] = lower_half(parts[p]);
+        y[p] = upper_half(parts[p]);
+    }
+}
+
+// z_(k+1) = z_(k-1) + i m z_k for both sequences, m = (mx, mx, my, my).
+STAGE_TARGET inline void advance(seq_pair& s, __m256d m) {
+    const __m256d re = _mm256_sub_pd(s.prev_re, _mm256_mul_pd(m, s.cur_im));
+    const __m256d im = _mm256_add_pd(s.prev_im, _mm256_mul_pd(m, s.cur_re));
+    s.prev_re = s.cur_re;
+    s.prev_im = s.cur_im;
+    s.cur_re = re;
+    s.cur_im = im;
+}
+
+// The value of one sequence at two consecutive points, taken from the pair at k (re0, im0) and
+// at k + 1 (re1, im1). Half selects the sequence: kLower (0x20) the first, kUpper (0x31) the
+// second. Factors as two_points::make builds them.
+constexpr int kLower = 0x20;
+constexpr int kUpper = 0x31;
+
+// Points k (lower) and k + 1 (upper): (a, a) and (b, b) with a + i b = z.
+template <int Half>
+STAGE_TARGET inline two_points::factor at(__m256d re0, __m256d im0, __m256d re1, __m256d im1) {
+    return {_mm256_permute2f128_pd(re0, re1, Half), _mm256_permute2f128_pd(im0, im1, Half)};
+}
+// Mirror points M - k - 1 (lower, from k + 1) and M - k (upper, from k) of i conj(z):
+// a = Im z, b = Re z.
+template <int Half>
+STAGE_TARGET inline two_points::factor i_conj_at(__m256d re0, __m256d im0, __m256d re1,
+                                                 __m256d im1) {
+    return {_mm256_permute2f128_pd(im1, im0, Half), _mm256_permute2f128_pd(re1, re0, Half)};
+}
+// Mirror points of -i conj(z): a = -Im z, b = -Re z.
+template <int Half>
+STAGE_TARGET inline two_points::factor minus_i_conj_at(__m256d re0, __m256d im0, __m256d re1,
+                                                       __m256d im1) {
+    const __m256d all = _mm256_set1_pd(-0.0);
+    return {_mm256_xor_pd(_mm256_permute2f128_pd(im1, im0, Half), all),
+            _mm256_xor_pd(_mm256_permute2f128_pd(re1, re0, Half), all)};
+}
+
+// The values of the pair of sequences s at two consecutive points k (re0, im0) and k + 1 (re1,
+// im1); s moves on to k + 1. (The step after that is left to the caller, after its butterflies:
+// taken here it would keep two more registers live through them, which the loop then spills.)
+struct pair_values {
+    __m256d re0, im0, re1, im1;
+};
+STAGE_TARGET inline pair_values take_two(seq_pair& s, __m256d m) {
+    pair_values x;
+    x.re0 = s.cur_re;
+    x.im0 = s.cur_im;
+    advance(s, m);
+    x.re1 = s.cur_re;
+    x.im1 = s.cur_im;
+    return x;
+}
+
+// Factors of the points k, k + 1 (at) and of their mirrors M - k - 1, M - k, from a pair_values.
+template <int Half> STAGE_TARGET inline two_points::factor at(const pair_values& x) {
+    return at<Half>(x.re0, x.im0, x.re1, x.im1);
+}
+template <int Half> STAGE_TARGET inline two_points::factor i_conj_at(const pair_values& x) {
+    return i_conj_at<Half>(x.re0, x.im0, x.re1, x.im1);
+}
+template <int Half> STAGE_TARGET inline two_points::factor minus_i_conj_at(const pair_values& x) {
+    return minus_i_conj_at<Half>(x.re0, x.im0, x.re1, x.im1);
+}
+
+// The step of two points k, k + 1 and their mirrors M - k - 1, M - k. Plain kind: (w, v) in one
+// pair of sequences. Twiddled kind: (w, r) and (v, u).
+struct two_step {
+    template <bool Conj>
+    STAGE_TARGET static void plain(double* a, int k, int m, int q, seq_pair& wv, __m256d mult) {
+        using O = ops<two_points>;
+        const pair_values x = take_two(wv, mult);
+        O::template butterfly1<Conj, true>(a, 2 * k, q, at<kLower>(x), at<kUpper>(x));
+        O::template butterfly1<Conj, true>(a, 2 * (m - k - 1), q, i_conj_at<kLower>(x),
+                                           minus_i_conj_at<kUpper>(x));
+        advance(wv, mult);
+    }
+    STAGE_TARGET static void twisted(double* a, int k, int m, int q, seq_pair& wr, seq_pair& vu,
+                                     __m256d mw, __m256d mv) {
+        using O = ops<two_points>;
+        const pair_values x = take_two(wr, mw);
+        const pair_values y = take_two(vu, mv);
+        O::butterfly2(a, 2 * k, q, at<kLower>(x), at<kUpper>(x), at<kLower>(y), at<kUpper>(y));
+        // Mirrors: w' = i conj(r), r' = i conj(w), v' = -i conj(u), u' = -i conj(v).
+        O::butterfly2(a, 2 * (m - k - 1), q, i_conj_at<kUpper>(x), i_conj_at<kLower>(x),
+                      minus_i_conj_at<kUpper>(y), minus_i_conj_at<kLower>(y));
+        advance(wr, mw);
+        advance(vu, mv);
+    }
+};
+
+// The plain-kind stage with w and v advanced together, two points a step.
+template <bool Conj> STAGE_TARGET void plain_stage_wide(int n, double* a) {
+    using O1 = ops<one_point>;
+    const int q = n >> 2;
+    const int m = n >> 3;
+    const int mid = n >> 4;
+    const double delta = kHalfPi / q;
+    stage_start t(delta);
+    const __m256d mult = join(t.ew, t.ev);
+    seq_pair wv = pack(t.w, t.v);
+
+    const one_point::factor unit{};
+    O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
+    const auto restart = [&](int last) STAGE_TARGET {
+        if (last % kRunPoints == 0 && last + 1 <= mid - 2) {
+            seed_run(last / kRunPoints, delta, t.c1, t.s1, t.w, t.v);
+            wv = pack(t.w, t.v);
+        }
+    };
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
+        two_step::plain<Conj>(a, k, m, q, wv, mult);
+        restart(k + 1);
+    }
+    unpack(wv, t.w, t.v);
+    plain_middle<two_points, Conj>(a, q, mid, t.w, t.v, t.ew);
+}
+
+// The twiddled-kind stage with (w, r) and (v, u) advanced in pairs.
+STAGE_TARGET inline void twisted_stage_wide(int n, double* a) {
+    const int q = n >> 2;
+    const int m = n >> 3;
+    const int mid = n >> 4;
+    const double delta = kHalfPi / (n >> 1);
+    stage_start t(delta);
+    dup r[4], u[4];
+    seed_eighth(t.w, t.v, r, u);
+    const __m256d mw = join(t.ew, t.ew);
+    const __m256d mv = join(t.ev, t.ev);
+    seq_pair wr = pack(t.w, r);
+    seq_pair vu = pack(t.v, u);
+
+    butterfly2_first(a, q);
+    const auto restart = [&](int last) STAGE_TARGET {
+        if (last % kRunPoints == 0 && last + 1 <= mid - 2) {
+            seed_run(last / kRunPoints, delta, t.c1, t.s1, t.w, t.v);
+            seed_eighth(t.w, t.v, r, u);
+            wr = pack(t.w, r);
+            vu = pack(t.v, u);
+        }
+    };
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
+        two_step::twisted(a, k, m, q, wr, vu, mw, mv);
+        restart(k + 1);
+    }
+    unpack(wr, t.w, r);
+    unpack(vu, t.v, u);
+    twisted_middle<two_points>(a, q, mid, t.w, r, t.v, u, t.ew);
+}
+
+} // namespace
+} // namespace pi_agm::fft
+
+#endif

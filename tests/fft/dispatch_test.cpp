@@ -1,0 +1,73 @@
+// The instruction-set forms and the process's choice among them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "fft/dispatch.h"
+#include "fft/forms.h"
+
+namespace {
+
+using pi_agm::isa_form;
+
+constexpr int rank(isa_form f) {
+    return f == isa_form::neon ? 1 : static_cast<int>(f);
+}
+
+TEST(Dispatch, NamesAndParsingRoundTrip) {
+    for (int i = 0; i < pi_agm::isa_form_count; ++i) {
+        const auto f = static_cast<isa_form>(i);
+        isa_form parsed = isa_form::scalar;
+        ASSERT_TRUE(pi_agm::isa_parse(pi_agm::isa_name(f), &parsed)) << pi_agm::isa_name(f);
+        EXPECT_EQ(parsed, f) << pi_agm::isa_name(f);
+    }
+    for (const char* name : {"auto", "", "AVX2", "sse", "avx5120", "scalar "}) {
+        isa_form parsed = isa_form::avx2;
+        EXPECT_FALSE(pi_agm::isa_parse(name, &parsed)) << '"' << name << '"';
+        EXPECT_EQ(parsed, isa_form::avx2) << "a failed parse leaves the form alone";
+    }
+}
+
+TEST(Dispatch, ScalarAlwaysRunsAndTheBestLowerFormRuns) {
+    EXPECT_TRUE(pi_agm::isa_runs(isa_form::scalar));
+    EXPECT_EQ(pi_agm::isa_best_up_to(isa_form::scalar), isa_form::scalar);
+    for (int i = 0; i < pi_agm::isa_form_count; ++i) {
+        const auto wanted = static_cast<isa_form>(i);
+        const isa_form got = pi_agm::isa_best_up_to(wanted);
+        EXPECT_TRUE(pi_agm::isa_runs(got)) << pi_agm::isa_name(wanted);
+        EXPECT_LE(rank(got), rank(wanted)) << pi_agm::isa_name(wanted);
+        if (pi_agm::isa_runs(wanted)) {
+            EXPECT_EQ(got, wanted);
+        }
+    }
+}
+
+// The chosen form runs, follows PI_AGM_ISA where the environment names a form, and its table is
+// the one the entry points use.
+TEST(Dispatch, ChosenFormRunsAndFollowsTheEnvironment) {
+    const isa_form chosen = pi_agm::isa_chosen();
+    EXPECT_TRUE(pi_agm::isa_runs(chosen));
+    EXPECT_EQ(pi_agm::isa_chosen(), chosen) << "chosen once";
+    isa_form named = isa_form::scalar;
+    const char* env = std::getenv("PI_AGM_ISA");
+    if (env != nullptr && pi_agm::isa_parse(env, &named)) {
+        EXPECT_EQ(chosen, pi_agm::isa_best_up_to(named)) << "PI_AGM_ISA=" << env;
+    }
+    EXPECT_EQ(&pi_agm::fft::chosen_forms(), &pi_agm::fft::forms_of(chosen));
+}
+
+// Each form that runs has a table with every routine.
+TEST(Dispatch, EveryRunningFormHasEveryRoutine) {
+    for (int i = 0; i < pi_agm::isa_form_count; ++i) {
+        const auto f = static_cast<isa_form>(i);
+        if (!pi_agm::isa_runs(f)) continue;
+        const pi_agm::fft::transform_forms& t = pi_agm::fft::forms_of(f);
+        EXPECT_TRUE(t.cftmdl1 && t.cftmdl2 && t.cftb1st && t.cftf081 && t.cftf082 && t.cftf161 &&
+                    t.cftf162 && t.cftfx41 && t.cftfx42 && t.bitrv2_blocked && t.bitrv2conj_blocked)
+            << pi_agm::isa_name(f);
+        EXPECT_LE(rank(t.form), rank(f)) << pi_agm::isa_name(f);
+    }
+}
+
+} // namespace
