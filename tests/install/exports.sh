@@ -2,7 +2,7 @@
 # The installed static libraries define no global name that could clash with a user's own: every
 # symbol they export is declared in an installed header, or lies in the pi_agm namespace, or is
 # an instantiation from the C++ standard library (weak, merged by the linker).
-# Usage: exports.sh <header> ... -- <library> ...
+# Usage: exports.sh <header> ... -- <library> ...   (NM in the environment names nm)
 set -euo pipefail
 headers=()
 while [ "$1" != "--" ]; do headers+=("$1"); shift; done
@@ -18,12 +18,14 @@ for lib in "$@"; do
     while read -r type name; do
         base=${name%%(*}
         case "$name" in
-        pi_agm::* | std::* | __gnu_cxx::* | "typeinfo "* | "vtable "* | "guard variable for pi_agm::"*) continue ;;
+        # The namespace, the standard library's instantiations, and the names reserved to the
+        # implementation (the unwinder's personality reference).
+        pi_agm::* | std::* | __gnu_cxx::* | "typeinfo "* | "vtable "* | "guard variable for pi_agm::"* | DW.ref.* | __*) continue ;;
         esac
         if ! grep -qx -- "$base" <<<"$declared"; then
             echo "$(basename "$lib"): $type $name is neither declared in an installed header nor in pi_agm::"
             status=1
         fi
-    done < <(nm -g -C --defined-only "$lib" | awk 'NF >= 3 { t = $2; $1 = ""; $2 = ""; sub(/^  /, ""); print t, $0 }')
+    done < <("${NM:-nm}" -g -C --defined-only "$lib" | awk 'NF >= 3 { t = $2; $1 = ""; $2 = ""; sub(/^  /, ""); print t, $0 }')
 done
 exit $status
