@@ -1,6 +1,9 @@
 // Sine and cosine from additions and multiplications alone (see trig.h).
 #include "fft/trig.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <numbers>
 
 namespace pi_agm {
@@ -17,7 +20,7 @@ constexpr double kQuarterPi = std::numbers::pi / 4;
 // sin y and cos y for |y| <= pi/4 from their Taylor series, cut where the next term is below
 // 10^-18 of the result. The polynomials in z = y^2 are evaluated in Estrin's order, pairs of
 // terms first, which shortens the chain of dependent operations to about a third of Horner's.
-inline double sin_kernel(double y) {
+constexpr double sin_kernel(double y) {
     const double z = y * y;
     const double z2 = z * z;
     const double z4 = z2 * z2;
@@ -29,7 +32,7 @@ inline double sin_kernel(double y) {
     return y + y * z * p;
 }
 
-inline double cos_kernel(double y) {
+constexpr double cos_kernel(double y) {
     const double z = y * y;
     const double z2 = z * z;
     const double z4 = z2 * z2;
@@ -44,9 +47,7 @@ inline double cos_kernel(double y) {
     return w + (((1.0 - w) - h) + z2 * p);
 }
 
-} // namespace
-
-void sin_cos(double x, double* s, double* c) {
+constexpr void series_sin_cos(double x, double* s, double* c) {
     // The transforms ask for angles up to pi/2, most of them up to pi/4, which need no reduction.
     if (x >= -kQuarterPi && x <= kQuarterPi) {
         *s = sin_kernel(x);
@@ -78,6 +79,49 @@ void sin_cos(double x, double* s, double* c) {
         *c = sy;
         break;
     }
+}
+
+// sin and cos of pi/2, pi/4, pi/8, ...: the step angles of every stage and of the real
+// transform's and the products' twiddle walks, which are asked for far more often than any other
+// angle (every short stage starts with one). Computed while compiling, by the same operations as
+// at run time, so a value from the table has the bits the series would give.
+struct sin_cos_pair {
+    double s, c;
+};
+constexpr int kHalvings = 64;
+constexpr std::array<sin_cos_pair, kHalvings> kHalvedQuarterTurn = [] {
+    std::array<sin_cos_pair, kHalvings> t{};
+    double x = std::numbers::pi / 2;
+    for (sin_cos_pair& p : t) {
+        series_sin_cos(x, &p.s, &p.c);
+        x *= 0.5;
+    }
+    return t;
+}();
+
+constexpr std::uint64_t kMantissaBits = (std::uint64_t{1} << 52) - 1;
+constexpr std::uint64_t kQuarterTurnBits = std::bit_cast<std::uint64_t>(std::numbers::pi / 2);
+
+} // namespace
+
+void sin_cos(double x, double* s, double* c) {
+    // x = (pi/2) 2^-j: the same significand as pi/2, and the exponent tells j (a negative x has
+    // its sign bit above the exponent, which puts j out of range).
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    if ((bits & kMantissaBits) == (kQuarterTurnBits & kMantissaBits)) {
+        const auto j = static_cast<std::int64_t>(kQuarterTurnBits >> 52) -
+                       static_cast<std::int64_t>(bits >> 52);
+        if (j >= 0 && j < kHalvings) {
+            *s = kHalvedQuarterTurn[static_cast<std::size_t>(j)].s;
+            *c = kHalvedQuarterTurn[static_cast<std::size_t>(j)].c;
+            return;
+        }
+    }
+    series_sin_cos(x, s, c);
+}
+
+void sin_cos_series(double x, double* s, double* c) {
+    series_sin_cos(x, s, c);
 }
 
 } // namespace pi_agm

@@ -11,6 +11,10 @@ namespace pi_agm {
 // their main loop, where an inlined copy would crowd the loop's registers.
 void sin_cos(double x, double* s, double* c);
 
+// The same values, always from the series: sin_cos takes the step angles (pi/2) 2^-j from a table
+// made by this function while compiling.
+void sin_cos_series(double x, double* s, double* c);
+
 } // namespace pi_agm
 
 #endif

@@ -100,4 +100,19 @@ TEST(SinCos, SameBitsAsRecorded) {
     EXPECT_EQ(h, kRecorded) << std::hex << h;
 }
 
+// The step angles (pi/2) 2^-j come from a table made while compiling: the same bits as the series
+// computes at run time, and their neighbours and negatives still go through the series.
+TEST(SinCos, StepAnglesFromTheTableHaveTheSeriesBits) {
+    double x = std::numbers::pi / 2;
+    for (int j = 0; j < 70; ++j, x *= 0.5) {
+        for (double y : {x, std::nextafter(x, 0.0), std::nextafter(x, 1.0), -x}) {
+            double s, c, series_s, series_c;
+            pi_agm::sin_cos(y, &s, &c);
+            pi_agm::sin_cos_series(y, &series_s, &series_c);
+            EXPECT_EQ(std::memcmp(&s, &series_s, sizeof s), 0) << "sin " << y << " j=" << j;
+            EXPECT_EQ(std::memcmp(&c, &series_c, sizeof c), 0) << "cos " << y << " j=" << j;
+        }
+    }
+}
+
 } // namespace
