@@ -29,6 +29,11 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pi-agm-config.cmake
 
 # pkg-config: written at install time for the prefix installed to, so that the flags come out
 # as plain paths (-I<prefix>/include, -L<prefix>/lib).
+# With threads, the transform library's users link the OpenMP runtime too.
+set(PI_AGM_PC_THREADS "")
+if(PI_AGM_WITH_OPENMP)
+    set(PI_AGM_PC_THREADS " -fopenmp")
+endif()
 foreach(pc pi-agm-fft pi-agm-mp)
     install(CODE "
         set(PC_TEMPLATE \"${CMAKE_CURRENT_SOURCE_DIR}/cmake/${pc}.pc.in\")
@@ -36,6 +41,7 @@ foreach(pc pi-agm-fft pi-agm-mp)
         set(PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
         set(PC_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
         set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+        set(PI_AGM_PC_THREADS \"${PI_AGM_PC_THREADS}\")
         include(\"${CMAKE_CURRENT_SOURCE_DIR}/cmake/pkgconfig.cmake\")")
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc
             DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

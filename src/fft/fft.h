@@ -24,6 +24,14 @@ const char* pi_agm_fft_version(void);
  * isgn < 0: the same with exp(-2 pi i j k / (n/2)). n is a power of two, n >= 2. */
 void cdft(int n, int isgn, double* a);
 
+/* cdft on up to `threads` threads: the same result, bit for bit, for every thread count. With
+ * threads <= 1, below the length from which threads pay, or in a build without OpenMP it is cdft
+ * on the calling thread. The count is capped at the processors the process may run on. It runs
+ * one OpenMP parallel region of its own per call (nested inside a caller's region it gets the
+ * threads the runtime's nesting settings allow); calls on separate arrays from different caller
+ * threads are independent. */
+void cdft_threads(int n, int isgn, double* a, int threads);
+
 /* Real DFT of n values, R(k) + i I(k) = sum_j a[j] exp(+2 pi i j k / n). isgn >= 0 packs
  * a[0] = R(0), a[1] = R(n/2), a[2k] = R(k), a[2k+1] = I(k) (0 < k < n/2); isgn < 0 reads that
  * packing and returns n/2 times the sequence. n is a power of two, n >= 2. */

@@ -10,6 +10,8 @@ namespace pi_agm::fft {
 // Drivers of the complex transform: forward (+ exponent) and backward (- exponent).
 void cftfsub(int n, double* a);
 void cftbsub(int n, double* a);
+// Either of them on `threads` threads (at least 2; n above the recursion's leaf length).
+void cftsub_threads(int n, int isgn, double* a, int threads);
 
 // Bit-reversal permutations.
 void bitrv2(int n, double* a);

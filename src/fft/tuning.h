@@ -31,6 +31,13 @@ constexpr int kBlockedFrom = 1 << 9; // doubles
 // 4 * 10^6 decimals against direct 8 x 8 ones.
 constexpr int kScatteredUpTo = 1 << 19; // doubles
 
+// Threads (cdft_threads). From kThreadedCdftFrom doubles a transform runs on several threads:
+// the first stage and the bit reversal on the calling thread, the quarters of the recursion's
+// top levels as tasks down to blocks of kTaskBlockDoubles (128 KiB, which the second-level cache
+// holds), each finished as on one thread.
+constexpr int kThreadedCdftFrom = 1 << 16; // doubles
+constexpr int kTaskBlockDoubles = 1 << 14; // doubles
+
 // ---- end of the transform package
 
 // ---- Number operations

@@ -1,0 +1,97 @@
+// The complex transform on several threads. The first stage runs over the whole array on the
+// calling thread; after it the four quarters are independent transforms, and so are the quarters
+// of each quarter after its own stage, so the recursion's top levels become OpenMP tasks down to
+// blocks of tuning::kTaskBlockDoubles, below which a task finishes its block as the one-thread
+// recursion does. Every block goes through the same routines in the same order as in cdft, so
+// the result is the same bits for any thread count. The bit reversal ends the transform on the
+// calling thread.
+#include <algorithm>
+#if defined(_OPENMP)
+#include <omp.h>
+#endif
+
+#include "fft/fft_internal.h"
+#include "fft/threads.h"
+#include "fft/tuning.h"
+
+namespace pi_agm::fft {
+namespace {
+
+using tuning::kLeafLength;
+using tuning::kTaskBlockDoubles;
+
+static_assert(kTaskBlockDoubles >= kLeafLength, "a task block is finished by the recursion");
+
+void block_tasks(int n, double* a, bool twiddled);
+
+// The quarters of a block of n doubles whose stage is done: after a plain-kind stage quarter 1
+// is twiddled, after a twiddled-kind stage quarters 1 and 3 are.
+void quarter_tasks(int n, double* a, bool twiddled) {
+    const int q = n >> 2;
+    for (int i = 0; i < 4; ++i) {
+        const bool t = i == 1 || (twiddled && i == 3);
+        double* part = a + i * q;
+#pragma omp task default(none) firstprivate(q, part, t)
+        block_tasks(q, part, t);
+    }
+#pragma omp taskwait
+}
+
+// cftrec1 (plain) or cftrec2 (twiddled) of a block, its quarters as tasks while it is long.
+void block_tasks(int n, double* a, bool twiddled) {
+    if (n <= kTaskBlockDoubles) {
+        if (twiddled) {
+            cftrec2(n, a);
+        } else {
+            cftrec1(n, a);
+        }
+        return;
+    }
+    if (twiddled) {
+        cftmdl2(n, a);
+    } else {
+        cftmdl1(n, a);
+    }
+    quarter_tasks(n, a, twiddled);
+}
+
+} // namespace
+
+void cftsub_threads(int n, int isgn, double* a, int threads) {
+    if (isgn >= 0) {
+        cftmdl1(n, a);
+    } else {
+        cftb1st(n, a);
+    }
+#pragma omp parallel num_threads(threads) default(none) shared(n, a)
+#pragma omp single
+    quarter_tasks(n, a, false);
+    if (isgn >= 0) {
+        bitrv2(n, a);
+    } else {
+        bitrv2conj(n, a);
+    }
+}
+
+int use_threads(int threads, int64_t work, int64_t from) {
+    if (threads <= 1 || work < from) return 1;
+#if defined(_OPENMP)
+    // The processors of the process's affinity mask when the runtime started.
+    return std::min(threads, omp_get_num_procs());
+#else
+    return 1;
+#endif
+}
+
+} // namespace pi_agm::fft
+
+void cdft_threads(int n, int isgn, double* a, int threads) {
+    using namespace pi_agm::fft;
+    if (n < 2 || (n & (n - 1)) != 0) return;
+    const int t = use_threads(threads, n, pi_agm::tuning::kThreadedCdftFrom);
+    if (t <= 1) {
+        cdft(n, isgn, a);
+        return;
+    }
+    cftsub_threads(n, isgn, a, t);
+}

@@ -1,0 +1,86 @@
+// cdft_threads gives exactly the bits of cdft for every thread count, at lengths on both sides of
+// the cut-off from which it uses threads and of the task block length, in both directions; and
+// lengths outside the contract leave the array alone as cdft does.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "fft/fft.h"
+#include "fft/tuning.h"
+
+namespace {
+
+using pi_agm::tuning::kTaskBlockDoubles;
+using pi_agm::tuning::kThreadedCdftFrom;
+
+std::vector<double> inputs(int n, uint32_t seed) {
+    std::mt19937_64 gen(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (double& v : x) v = u(gen);
+    return x;
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The thread counts tried: 1, 2, 3 and the machine's count.
+std::vector<int> thread_counts() {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    std::vector<int> counts{1, 2, 3};
+    if (cores > 3) counts.push_back(cores);
+    return counts;
+}
+
+TEST(CdftThreads, SameBitsAsOneThread) {
+    // Below and at the cut-off, one level of tasks, two levels with even and odd powers of four.
+    const int lengths[] = {kThreadedCdftFrom / 2,
+                           kThreadedCdftFrom,
+                           4 * kTaskBlockDoubles,
+                           8 * kTaskBlockDoubles,
+                           16 * kTaskBlockDoubles,
+                           1 << 20,
+                           1 << 21};
+    for (const int n : lengths) {
+        for (const int isgn : {1, -1}) {
+            const std::vector<double> x = inputs(n, static_cast<uint32_t>(n + isgn));
+            std::vector<double> want = x;
+            cdft(n, isgn, want.data());
+            for (const int threads : thread_counts()) {
+                std::vector<double> got = x;
+                cdft_threads(n, isgn, got.data(), threads);
+                EXPECT_TRUE(same_bits(got, want))
+                    << "n " << n << " isgn " << isgn << " threads " << threads;
+            }
+        }
+    }
+}
+
+TEST(CdftThreads, LengthsOutsideTheContractLeaveTheArray) {
+    for (const int n : {0, 1, 3, kThreadedCdftFrom + 2}) {
+        std::vector<double> x = inputs(kThreadedCdftFrom + 2, 7);
+        const std::vector<double> before = x;
+        cdft_threads(n, 1, x.data(), 4);
+        EXPECT_TRUE(same_bits(x, before)) << n;
+    }
+}
+
+// Several caller threads, each transforming its own array on several threads.
+TEST(CdftThreads, CallsFromSeveralThreadsStayIndependent) {
+    const int n = 4 * kThreadedCdftFrom;
+    const std::vector<double> x = inputs(n, 11);
+    std::vector<double> want = x;
+    cdft(n, 1, want.data());
+    std::vector<std::vector<double>> got(3, x);
+    std::vector<std::thread> callers;
+    for (auto& g : got) callers.emplace_back([&g, n] { cdft_threads(n, 1, g.data(), 3); });
+    for (auto& c : callers) c.join();
+    for (const auto& g : got) EXPECT_TRUE(same_bits(g, want));
+}
+
+} // namespace
