@@ -32,9 +32,24 @@ void driver_warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 struct driver_args {
     bool help = false;
     bool version = false;
-    int operands = 0;             // arguments after the options
-    const char* digits = nullptr; // the operand, when there is exactly one
+    int operands = 0;              // arguments after the options
+    const char* digits = nullptr;  // the operand, when there is exactly one
+    const char* threads = nullptr; // the value of -t/--threads, when given
+    int32_t thread_count = 1;      // that value read: 0 for every core the process may run on
 };
+
+// The most threads a run may ask for.
+constexpr int32_t kMaxThreads = 1024;
+
+// The threads a run takes for a request of `requested` (0 to kMaxThreads): 0 and any count above
+// the processors of the process's CPU affinity mask give that number, so that no two threads share
+// a core; 1 where the mask cannot be read.
+int32_t driver_thread_count(int32_t requested);
+
+// Before a run on more than one thread: starts the program again (same arguments) with a short
+// spin of the OpenMP runtime's waiting threads, unless OMP_WAIT_POLICY or GOMP_SPINCOUNT is set;
+// returns when the run goes on in this process.
+void driver_settle_thread_runtime(int32_t threads, char** argv);
 
 // Reads the options (-h/--help, -V/--version, -- to end them) and counts the operands; a - followed
 // by a digit is an operand, a negative count. Returns false on an unknown option or a wrong use of
@@ -103,8 +118,8 @@ struct run_storage {
 // per iteration, and the final combination. Leaves the decimal text of pi (3.1415...e0, with
 // log10_radix * nfft decimals) in s.fft1 as a character buffer. Adds the set-up interval (from
 // setup_start_ms), every iteration and the final phase to *total, in seconds.
-void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, run_storage& s,
-                       int64_t setup_start_ms, double* total);
+void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, int32_t threads,
+                       run_storage& s, int64_t setup_start_ms, double* total);
 
 // Writes the decimal text of pi (3.1415...e0) to "pi<decimals>.txt" in the current directory in
 // groups of ten digits, five groups to a line and an empty line after every twenty lines, and

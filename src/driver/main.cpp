@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
         driver_report("Usage: %s digits\n", program);
         return 1;
     }
+    const int32_t threads = driver_thread_count(args.thread_count);
+    driver_settle_thread_runtime(threads, argv);
     driver_report(driver_banner_format, driver_version);
     const int64_t requested = driver_parse_count(args.digits);
     char warning[512];
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
         const double error_margin = choice.error_margin;
         driver_report("nfft= %d\nradix= %d\nerror_margin= %g\n", size.nfft, radix, error_margin);
         driver_report("calculating %d digits of PI...\n", log10_radix * size.nfft);
-        driver_compute_pi(size, radix, log10_radix, storage, start, &total);
+        driver_compute_pi(size, radix, log10_radix, threads, storage, start, &total);
         // A digit file that could not be written ends the run with the writer's own message and
         // a failure status (the storage is freed on the way out), not with the total of a
         // finished run.

@@ -26,6 +26,9 @@ constexpr option_entry kOptions[] = {
     {"help", 'h', nullptr, &driver_args::help, nullptr, "print this help and exit"},
     {"version", 'V', nullptr, &driver_args::version, nullptr,
      "print the versions of the program and its libraries and exit"},
+    {"threads", 't', "THREADS", nullptr, &driver_args::threads,
+     "compute on THREADS threads (default 1; 0: every core the process may run on; the digits do "
+     "not change)"},
 };
 constexpr std::size_t kOptionCount = std::size(kOptions);
 
@@ -38,6 +41,19 @@ const option_entry* entry_for(int short_name) {
         if (e.short_name == short_name) return &e;
     }
     return nullptr;
+}
+
+// A thread count: a plain whole number from 0 to kMaxThreads, nothing around it.
+bool read_thread_count(const char* text, int32_t* count) {
+    if (text == nullptr || !is_digit(text[0])) return false;
+    int64_t v = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (!is_digit(*p)) return false;
+        v = 10 * v + (*p - '0');
+        if (v > kMaxThreads) return false;
+    }
+    *count = static_cast<int32_t>(v);
+    return true;
 }
 
 // The usage line of an option error, on standard error.
@@ -104,6 +120,12 @@ bool driver_parse_args(int argc, char** argv, driver_args* args) {
         print_usage_hint(program);
         return false;
     }
+    if (args->threads != nullptr && !read_thread_count(args->threads, &args->thread_count)) {
+        driver_warn("invalid thread count '%s' (a whole number from 0 to %d)", args->threads,
+                    kMaxThreads);
+        print_usage_hint(program);
+        return false;
+    }
     args->operands = argc - optind;
     if (args->operands == 1) args->digits = argv[optind];
     return true;
@@ -122,9 +144,9 @@ void driver_print_help(const char* program) {
         char names[64];
         std::snprintf(names, sizeof names, "-%c, --%s%s%s", e.short_name, e.long_name,
                       e.value_name != nullptr ? " " : "", e.value_name ? e.value_name : "");
-        driver_report("  %-16s %s\n", names, e.help);
+        driver_report("  %-22s %s\n", names, e.help);
     }
-    driver_report("  %-16s %s\n", "--", "end the options (a - followed by digits is a count)");
+    driver_report("  %-22s %s\n", "--", "end the options (a - followed by digits is a count)");
     driver_report("\nA digits text that is not a plain whole number is read as atoi(3) reads it,\n"
                   "with a warning; zero, a negative count or no number at all gives the smallest\n"
                   "run, 8 decimals.\n\nExit status: 0 after a run; 1 on a wrong argument, a failed "

@@ -4,6 +4,7 @@
 // its signed leading coefficient in element nfft + 1, the layout mp_mul_d2i reads.
 #include "fft/fft.h"
 #include "mp/mp.h"
+#include "mp/mul_internal.h"
 #include "mp/spectral.h"
 
 using namespace pi_agm::mp;
@@ -21,42 +22,69 @@ template <typename Inner> void combine(int32_t nfft, const double* d1, double* d
 }
 } // namespace
 
-void mp_mul_cmul(int32_t nfft, double* d1, double* d2) {
-    cdft(nfft, 1, d1 + 1);
-    cdft(nfft, 1, d2 + 1);
+namespace pi_agm::mp {
+
+void mp_mul_cmul_threads(int32_t nfft, double* d1, double* d2, int32_t threads) {
+    cdft_threads(nfft, 1, d1 + 1, threads);
+    cdft_threads(nfft, 1, d2 + 1, threads);
     combine(nfft, d1, d2,
             [d1](int32_t m, const double*, double* b) { mp_mul_rcmul(m, d1 + 1, b); });
-    cdft(nfft, -1, d2 + 1);
+    cdft_threads(nfft, -1, d2 + 1, threads);
 }
 
-void mp_mul_cmul_nt_d1(int32_t nfft, const double* d1, double* d2) {
-    cdft(nfft, 1, d2 + 1);
+void mp_mul_cmul_nt_d1_threads(int32_t nfft, const double* d1, double* d2, int32_t threads) {
+    cdft_threads(nfft, 1, d2 + 1, threads);
     combine(nfft, d1, d2, mp_mul_rcmul_nt_in1);
-    cdft(nfft, -1, d2 + 1);
+    cdft_threads(nfft, -1, d2 + 1, threads);
 }
 
-void mp_mul_cmul_nt_d2(int32_t nfft, double* d1, double* d2) {
-    cdft(nfft, 1, d1 + 1);
+void mp_mul_cmul_nt_d2_threads(int32_t nfft, double* d1, double* d2, int32_t threads) {
+    cdft_threads(nfft, 1, d1 + 1, threads);
     combine(nfft, d1, d2,
             [d1](int32_t m, const double*, double* b) { mp_mul_rcmul_nt_in2(m, d1 + 1, b); });
-    cdft(nfft, -1, d2 + 1);
+    cdft_threads(nfft, -1, d2 + 1, threads);
 }
 
 // Leaves the product in d2 in spectral form, to be accumulated by mp_mul_cmul_nt_d1_add.
-void mp_mul_cmul_nt_out(int32_t nfft, double* d1, double* d2) {
-    cdft(nfft, 1, d1 + 1);
-    cdft(nfft, 1, d2 + 1);
+void mp_mul_cmul_nt_out_threads(int32_t nfft, double* d1, double* d2, int32_t threads) {
+    cdft_threads(nfft, 1, d1 + 1, threads);
+    cdft_threads(nfft, 1, d2 + 1, threads);
     combine(nfft, d1, d2,
             [d1](int32_t m, const double*, double* b) { mp_mul_rcmul_nt_out(m, d1 + 1, b); });
 }
 
 // d3 = d3 + d1 d2, then back-transformed; d3 keeps the exponent of the product it already holds.
-void mp_mul_cmul_nt_d1_add(int32_t nfft, const double* d1, double* d2, double* d3) {
-    cdft(nfft, 1, d2 + 1);
+void mp_mul_cmul_nt_d1_add_threads(int32_t nfft, const double* d1, double* d2, double* d3,
+                                   int32_t threads) {
+    cdft_threads(nfft, 1, d2 + 1, threads);
     const double p = d1[1], q = d1[2], r = d2[1], s = d2[2];
     d3[1] += p * r + q * s;
     d3[2] += p * s + q * r;
     if (nfft > 2) mp_mul_rcmul_nt_in1_add(nfft, d1 + 1, d2 + 1, d3 + 1);
     d3[nfft + 1] += d1[nfft + 1] * d2[nfft + 1];
-    cdft(nfft, -1, d3 + 1);
+    cdft_threads(nfft, -1, d3 + 1, threads);
+}
+
+} // namespace pi_agm::mp
+
+using namespace pi_agm::mp;
+
+void mp_mul_cmul(int32_t nfft, double* d1, double* d2) {
+    mp_mul_cmul_threads(nfft, d1, d2, 1);
+}
+
+void mp_mul_cmul_nt_d1(int32_t nfft, const double* d1, double* d2) {
+    mp_mul_cmul_nt_d1_threads(nfft, d1, d2, 1);
+}
+
+void mp_mul_cmul_nt_d2(int32_t nfft, double* d1, double* d2) {
+    mp_mul_cmul_nt_d2_threads(nfft, d1, d2, 1);
+}
+
+void mp_mul_cmul_nt_out(int32_t nfft, double* d1, double* d2) {
+    mp_mul_cmul_nt_out_threads(nfft, d1, d2, 1);
+}
+
+void mp_mul_cmul_nt_d1_add(int32_t nfft, const double* d1, double* d2, double* d3) {
+    mp_mul_cmul_nt_d1_add_threads(nfft, d1, d2, d3, 1);
 }

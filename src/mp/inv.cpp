@@ -22,7 +22,7 @@ void mp_inv_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x) {
 }
 
 int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
-                      mp_number* tmp2, int32_t e, double* d1, double* d2) {
+                      mp_number* tmp2, int32_t e, double* d1, double* d2, int32_t threads) {
     const int32_t h = e / 2 + 1;
     const int32_t cnt = std::max(n / 2 + 1, n - h);
     // Rounded to h digits, x fits one transform array: its saved transform in d1 serves all
@@ -30,19 +30,19 @@ int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x
     mp_round(n, radix, h, x);
     mp_mul_i2d(n, radix, e, 0, x, d1);
     mp_mul_i2d(n, radix, e, 0, a, d2);
-    mp_mul_cmul(e, d1, d2);
+    mp_mul_cmul_threads(e, d1, d2, threads);
     mp_mul_d2i(n, radix, e, d2, tmp1);
     mp_load_1(n, radix, tmp2);
     mp_sub(n, radix, tmp2, tmp1, tmp2);
     // The low part of a starts at its first non-zero digit from h on.
     const int32_t i = mp_mul_split_index(n, h, a, a);
     mp_mul_i2d(n, radix, e, i, a, d2);
-    mp_mul_cmul_nt_d1(e, d1, d2);
+    mp_mul_cmul_nt_d1_threads(e, d1, d2, threads);
     mp_mul_d2i(n, radix, e, d2, tmp1);
     mp_sub(cnt, radix, tmp2, tmp1, tmp2);
     // r = 1 - a x lies between radix^(-k) and radix^(1-k): x agreed with 1/a to about k digits.
     const int32_t k = tmp2->sign != 0 ? -tmp2->exponent : e + 1;
-    mp_newton_times_residual(cnt, radix, e, d1, tmp2, d2);
+    mp_newton_times_residual(cnt, radix, e, d1, tmp2, d2, threads);
     mp_add(n, radix, x, tmp2, x);
     return k;
 }
@@ -51,14 +51,19 @@ int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x
 
 using namespace pi_agm::mp;
 
-int32_t mp_inv(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
-               mp_number* tmp2, int32_t nfft, double* d1, double* d2) {
+int32_t mp_inv_threads(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
+                       mp_number* tmp2, int32_t nfft, double* d1, double* d2, int32_t threads) {
     if (a->sign == 0) return -1;
     mp_newton_schedule s = mp_newton_start(radix, nfft);
     mp_inv_init(mp_newton_precision(s, n), radix, a, x);
     for (;;) {
         const int32_t prc = mp_newton_precision(s, n);
-        const int32_t k = mp_inv_newton(prc, radix, a, x, tmp1, tmp2, s.e, d1, d2);
+        const int32_t k = mp_inv_newton(prc, radix, a, x, tmp1, tmp2, s.e, d1, d2, threads);
         if (!mp_newton_advance(&s, prc, k)) return 0;
     }
+}
+
+int32_t mp_inv(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
+               mp_number* tmp2, int32_t nfft, double* d1, double* d2) {
+    return mp_inv_threads(n, radix, a, x, tmp1, tmp2, nfft, d1, d2, 1);
 }

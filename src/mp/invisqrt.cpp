@@ -22,19 +22,19 @@ void mp_invisqrt_init(int32_t n, int32_t radix, int32_t k, mp_number* y) {
 }
 
 int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
-                           mp_number* tmp2, int32_t e, double* d1, double* d2) {
+                           mp_number* tmp2, int32_t e, double* d1, double* d2, int32_t threads) {
     const int32_t h = e / 2 + 1;
     const int32_t cnt = std::max(n / 2 + 1, n - h);
     // The square and the correction share the saved transform of the rounded y in d1.
     mp_round(n, radix, h, y);
     mp_mul_i2d(n, radix, e, 0, y, d1);
-    mp_mul_csqu_save_d1(e, d1, d2);
+    mp_mul_csqu_save_d1_threads(e, d1, d2, threads);
     mp_mul_d2i(n, radix, e, d2, tmp1);
     mp_imul(n, radix, tmp1, k, tmp1);
     mp_load_1(n, radix, tmp2);
     mp_sub(n, radix, tmp2, tmp1, tmp2);
     const int32_t m = tmp2->sign != 0 ? -tmp2->exponent : e + 1;
-    mp_newton_times_residual(cnt, radix, e, d1, tmp2, d2);
+    mp_newton_times_residual(cnt, radix, e, d1, tmp2, d2, threads);
     mp_idiv_2(cnt, radix, tmp2, tmp2);
     mp_add(n, radix, y, tmp2, y);
     return m;
@@ -44,14 +44,20 @@ int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp
 
 using namespace pi_agm::mp;
 
-int32_t mp_invisqrt(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
-                    mp_number* tmp2, int32_t nfft, double* d1, double* d2) {
+int32_t mp_invisqrt_threads(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
+                            mp_number* tmp2, int32_t nfft, double* d1, double* d2,
+                            int32_t threads) {
     if (k <= 0) return -1;
     mp_newton_schedule s = mp_newton_start(radix, nfft);
     mp_invisqrt_init(mp_newton_precision(s, n), radix, k, y);
     for (;;) {
         const int32_t prc = mp_newton_precision(s, n);
-        const int32_t m = mp_invisqrt_newton(prc, radix, k, y, tmp1, tmp2, s.e, d1, d2);
+        const int32_t m = mp_invisqrt_newton(prc, radix, k, y, tmp1, tmp2, s.e, d1, d2, threads);
         if (!mp_newton_advance(&s, prc, m)) return 0;
     }
+}
+
+int32_t mp_invisqrt(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
+                    mp_number* tmp2, int32_t nfft, double* d1, double* d2) {
+    return mp_invisqrt_threads(n, radix, k, y, tmp1, tmp2, nfft, d1, d2, 1);
 }

@@ -147,6 +147,38 @@ void mp_squh_use_in1fft(int32_t n, int32_t radix, double* d1, mp_number* out, in
 void mp_squhf_use_infft(int32_t n, int32_t radix, double* d1, const mp_number* x, mp_number* out,
                         mp_number* tmp, int32_t nfft, double* d2);
 
+// Threads. The operations below are those above with one more argument, `threads`: the most
+// threads their transforms may run on (cdft_threads in fft.h; a count of 1 or less, a short
+// transform, or a build without OpenMP runs on the calling thread). Every count gives the same
+// bits as the function without the suffix; the count is capped at the processors the process may
+// run on. Each call runs its own OpenMP parallel regions and touches only the arrays it is given,
+// so calls on separate records and arrays from different caller threads stay independent; the
+// caller must not touch a call's records and arrays from another thread while it runs. Every
+// other function of this header runs on the calling thread alone.
+void mp_mul_threads(int32_t n, int32_t radix, const mp_number* x, const mp_number* y,
+                    mp_number* out, mp_number* tmp, int32_t nfft, double* d1, double* d2,
+                    double* d3, int32_t threads);
+double mp_mul_rem_threads(int32_t n, int32_t radix, const mp_number* x, const mp_number* y,
+                          mp_number* out, mp_number* tmp, int32_t nfft, double* d1, double* d2,
+                          double* d3, int32_t threads);
+void mp_squh_threads(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
+                     double* d1, int32_t threads);
+void mp_mulhf_threads(int32_t n, int32_t radix, const mp_number* x, const mp_number* y,
+                      mp_number* out, mp_number* tmp, int32_t nfft, double* d1, double* d2,
+                      int32_t threads);
+void mp_squhf_use_infft_threads(int32_t n, int32_t radix, double* d1, const mp_number* x,
+                                mp_number* out, mp_number* tmp, int32_t nfft, double* d2,
+                                int32_t threads);
+int32_t mp_inv_threads(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
+                       mp_number* tmp2, int32_t nfft, double* d1, double* d2, int32_t threads);
+int32_t mp_sqrt_threads(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                        mp_number* tmp, int32_t nfft, double* d1, double* d2, int32_t threads);
+int32_t mp_sqrt_full_threads(int32_t n, int32_t radix, const mp_number* a, mp_number* x,
+                             mp_number* y, mp_number* tmp, int32_t nfft, double* d1, double* d2,
+                             double* rem, int32_t threads);
+int32_t mp_invisqrt_threads(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
+                            mp_number* tmp2, int32_t nfft, double* d1, double* d2, int32_t threads);
+
 // Error test and radix selection.
 double mp_mul_radix_test(int32_t n, int32_t radix, int32_t nfft, double* d);
 struct mp_radix_choice {

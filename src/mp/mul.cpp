@@ -46,16 +46,17 @@ double left_out(int32_t radix, const low_digits& s, int64_t unit) {
 // coefficients, which carry into that digit, are added to them. With rem, the cross term is
 // converted with four digits more, and what the sum leaves below its last digit is returned.
 double mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
-           mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3, bool rem) {
+           mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3, bool rem,
+           int32_t threads) {
     const int32_t i = mp_mul_split_index(n, nfft / 2 + 1, x, y);
     mp_mul_i2d(n, radix, nfft, 0, x, d1);
     mp_mul_i2d(n, radix, nfft, i, y, d3);
-    mp_mul_cmul_nt_out(nfft, d1, d3); // d1: saved Xh, d3: Xh Yl in spectral form
+    mp_mul_cmul_nt_out_threads(nfft, d1, d3, threads); // d1: saved Xh, d3: Xh Yl in spectral form
     mp_mul_i2d(n, radix, nfft, 0, y, d2);
-    mp_mul_cmul_nt_d2(nfft, d2, d1); // d2: saved Yh, d1: Xh Yh
+    mp_mul_cmul_nt_d2_threads(nfft, d2, d1, threads); // d2: saved Yh, d1: Xh Yh
     mp_mul_d2i(n, radix, nfft, d1, tmp);
     mp_mul_i2d(n, radix, nfft, i, x, d1);
-    mp_mul_cmul_nt_d1_add(nfft, d2, d1, d3); // d3: Xh Yl + Yh Xl
+    mp_mul_cmul_nt_d1_add_threads(nfft, d2, d1, d3, threads); // d3: Xh Yl + Yh Xl
     mp_mul_add_low_low(n, radix, nfft, i, x, y, false, d3);
     const int32_t cnt = mp_mul_low_count(n, i);
     const int32_t wide = rem ? std::min(n, cnt + 4) : cnt;
@@ -81,10 +82,22 @@ double mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_
 
 void mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
             mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3) {
-    mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, false);
+    mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, false, 1);
+}
+
+void mp_mul_threads(int32_t n, int32_t radix, const mp_number* x, const mp_number* y,
+                    mp_number* out, mp_number* tmp, int32_t nfft, double* d1, double* d2,
+                    double* d3, int32_t threads) {
+    mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, false, threads);
 }
 
 double mp_mul_rem(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
                   mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3) {
-    return mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, true);
+    return mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, true, 1);
+}
+
+double mp_mul_rem_threads(int32_t n, int32_t radix, const mp_number* x, const mp_number* y,
+                          mp_number* out, mp_number* tmp, int32_t nfft, double* d1, double* d2,
+                          double* d3, int32_t threads) {
+    return mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, true, threads);
 }

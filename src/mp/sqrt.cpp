@@ -69,7 +69,7 @@ mp_scaled rounding_added(int32_t n, int32_t radix, int32_t h, const mp_number* y
 // approximation agreed to.
 int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                   mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved,
-                  sqrt_terms* terms) {
+                  sqrt_terms* terms, int32_t threads) {
     const int32_t h = e / 2 + 1;
     // The length of the previous step when lengths double.
     const int32_t g = std::max(e / 2, 2);
@@ -87,10 +87,10 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_round(wide, radix, g / 2 + 1, y);
     if (terms != nullptr) k.y_old = lead(y);
     if (*saved == g) {
-        mp_mul_csqu_nt_d1(g, d1);
+        mp_mul_csqu_nt_d1_threads(g, d1, threads);
         mp_mul_d2i(cnt, radix, g, d1, tmp);
     } else {
-        mp_squh(cnt, radix, y, tmp, g, d1);
+        mp_squh_threads(cnt, radix, y, tmp, g, d1, threads);
     }
     mp_round(n, radix, h, x);
     if (terms != nullptr) {
@@ -102,14 +102,14 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     // tmp = x y y; d1 keeps the saved transform of x for x x below.
     mp_mul_i2d(cnt, radix, e, 0, x, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
-    mp_mul_cmul(e, d1, d2);
+    mp_mul_cmul_threads(e, d1, d2, threads);
     mp_mul_d2i(wide, radix, e, d2, tmp);
     // y = 2 y - x y y.
     mp_sub(wide, radix, y, tmp, tmp);
     if (terms != nullptr) k.u = mp_scaled_div(radix, lead(tmp), k.y_old);
     mp_add(wide, radix, y, tmp, y);
     // r = a - x x.
-    mp_mul_csqu_nt_d1(e, d1);
+    mp_mul_csqu_nt_d1_threads(e, d1, threads);
     mp_mul_d2i(n, radix, e, d1, tmp);
     mp_sub(n, radix, a, tmp, tmp);
     int32_t m = e + 1;
@@ -127,7 +127,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     if (terms != nullptr) k.y_r = lead(y);
     mp_mul_i2d(cnt, radix, e, 0, y, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
-    mp_mul_cmul(e, d1, d2);
+    mp_mul_cmul_threads(e, d1, d2, threads);
     mp_mul_d2i(wide, radix, e, d2, tmp);
     *saved = e;
     mp_idiv_2(wide, radix, tmp, tmp);
@@ -187,14 +187,16 @@ void sqrt_refine(int32_t n, int32_t radix, mp_number* x, mp_number* tmp, const s
 } // namespace
 
 int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
-                       mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved) {
-    return sqrt_step(n, radix, a, x, y, tmp, e, d1, d2, saved, nullptr);
+                       mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved,
+                       int32_t threads) {
+    return sqrt_step(n, radix, a, x, y, tmp, e, d1, d2, saved, nullptr, threads);
 }
 
 namespace {
 // The iteration; with `full` its steps at the full length take the second-order terms as well.
 int32_t sqrt_run(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
-                 mp_number* tmp, int32_t nfft, double* d1, double* d2, bool full, double* rem) {
+                 mp_number* tmp, int32_t nfft, double* d1, double* d2, bool full, double* rem,
+                 int32_t threads) {
     if (rem != nullptr) *rem = 0;
     if (a->sign < 0) return -1;
     if (a->sign == 0) {
@@ -209,8 +211,8 @@ int32_t sqrt_run(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_
         const int32_t prc = mp_newton_precision(s, n);
         sqrt_terms terms;
         const bool refine = full && s.e >= nfft;
-        const int32_t m =
-            sqrt_step(prc, radix, a, x, y, tmp, s.e, d1, d2, &saved, refine ? &terms : nullptr);
+        const int32_t m = sqrt_step(prc, radix, a, x, y, tmp, s.e, d1, d2, &saved,
+                                    refine ? &terms : nullptr, threads);
         if (refine) sqrt_refine(prc, radix, x, tmp, terms, rem);
         if (!mp_newton_advance(&s, prc, m)) return 0;
     }
@@ -223,10 +225,21 @@ using namespace pi_agm::mp;
 
 int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                 mp_number* tmp, int32_t nfft, double* d1, double* d2) {
-    return sqrt_run(n, radix, a, x, y, tmp, nfft, d1, d2, false, nullptr);
+    return sqrt_run(n, radix, a, x, y, tmp, nfft, d1, d2, false, nullptr, 1);
+}
+
+int32_t mp_sqrt_threads(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                        mp_number* tmp, int32_t nfft, double* d1, double* d2, int32_t threads) {
+    return sqrt_run(n, radix, a, x, y, tmp, nfft, d1, d2, false, nullptr, threads);
 }
 
 int32_t mp_sqrt_full(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                      mp_number* tmp, int32_t nfft, double* d1, double* d2, double* rem) {
-    return sqrt_run(n, radix, a, x, y, tmp, nfft, d1, d2, true, rem);
+    return sqrt_run(n, radix, a, x, y, tmp, nfft, d1, d2, true, rem, 1);
+}
+
+int32_t mp_sqrt_full_threads(int32_t n, int32_t radix, const mp_number* a, mp_number* x,
+                             mp_number* y, mp_number* tmp, int32_t nfft, double* d1, double* d2,
+                             double* rem, int32_t threads) {
+    return sqrt_run(n, radix, a, x, y, tmp, nfft, d1, d2, true, rem, threads);
 }

@@ -22,6 +22,10 @@ const std::string smallest_run = "; computing the smallest run, 8 decimals\n";
 const std::string option_usage =
     "Usage: " + exe + " [option]... digits\nTry '" + exe + " --help' for more information.\n";
 
+std::string bad_threads(const std::string& value) {
+    return "pi-agm: invalid thread count '" + value + "' (a whole number from 0 to 1024)\n";
+}
+
 class Cli : public temp_dir_test<> {
   protected:
     std::set<std::string> entries() const {
@@ -90,6 +94,23 @@ TEST_F(Cli, EveryKindOfArgument) {
          nullptr},
         {"-hx", 1, Out::nothing, "pi-agm: unknown option '-x'\n" + option_usage, nullptr},
         {"-h -x", 1, Out::nothing, "pi-agm: unknown option '-x'\n" + option_usage, nullptr},
+        // Thread counts in every form of the option; a bad one is refused before anything runs.
+        {"-t 2 40", 0, Out::run, "", "pi64.txt"},
+        {"-t3 40", 0, Out::run, "", "pi64.txt"},
+        {"--threads=0 40", 0, Out::run, "", "pi64.txt"},
+        {"--threads 1024 40", 0, Out::run, "", "pi64.txt"},
+        {"--threads=1 -- 40", 0, Out::run, "", "pi64.txt"},
+        {"-t 1025 40", 1, Out::nothing, bad_threads("1025") + option_usage, nullptr},
+        {"-t -1 40", 1, Out::nothing, bad_threads("-1") + option_usage, nullptr},
+        {"-t 2x 40", 1, Out::nothing, bad_threads("2x") + option_usage, nullptr},
+        {"--threads=1.5 40", 1, Out::nothing, bad_threads("1.5") + option_usage, nullptr},
+        {"--threads='' 40", 1, Out::nothing, bad_threads("") + option_usage, nullptr},
+        {"-t ' 2' 40", 1, Out::nothing, bad_threads(" 2") + option_usage, nullptr},
+        {"-t 99999999999999999999 40", 1, Out::nothing,
+         bad_threads("99999999999999999999") + option_usage, nullptr},
+        {"--threads", 1, Out::nothing, "pi-agm: option '--threads' needs a value\n" + option_usage,
+         nullptr},
+        {"40 -t", 1, Out::usage, "", nullptr},
         // Counts beyond the 32-bit range.
         {"2147483648", 1, Out::allocation_failure, "", nullptr},
         {"99999999999999999999999", 1, Out::allocation_failure, "", nullptr},
@@ -149,8 +170,9 @@ TEST_F(Cli, HelpNamesEveryOptionAndWhatIsWritten) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out.rfind("Usage: " + exe + " [option]... digits\n", 0), 0u) << r.out;
-        for (const char* part : {"\n  -h, --help ", "\n  -V, --version ", "\n  -- ", "piN.txt",
-                                 "standard output", "warnings and errors", "Exit status: "}) {
+        for (const char* part :
+             {"\n  -h, --help ", "\n  -V, --version ", "\n  -t, --threads THREADS ", "\n  -- ",
+              "piN.txt", "standard output", "warnings and errors", "Exit status: "}) {
             EXPECT_NE(r.out.find(part), std::string::npos) << part;
         }
         EXPECT_TRUE(entries().empty()) << "nothing is computed";

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -52,14 +50,8 @@ class IsaForms : public temp_dir_test<testing::TestWithParam<const char*>> {
     forced_run run_forced(isa_form form) {
         const run_result r = run_in_dir(dir, std::string("PI_AGM_ISA=") + pi_agm::isa_name(form) +
                                                  " " + pi_agm_command() + " " + GetParam());
-        forced_run run{r.status, untimed(r.out), {}, {}};
-        std::smatch m;
-        if (std::regex_search(r.out, m, std::regex("\nwriting (pi[0-9]+\\.txt)\\.\\.\\.\n"))) {
-            run.file_name = m[1];
-            run.digits = read_file(dir + "/" + run.file_name);
-            std::filesystem::remove(dir + "/" + run.file_name);
-        }
-        return run;
+        const taken_file f = take_digit_file(dir, r.out);
+        return forced_run{r.status, untimed(r.out), f.name, f.contents};
     }
 };
 

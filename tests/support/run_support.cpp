@@ -136,3 +136,14 @@ std::string read_file(const std::string& path, bool* exists) {
     s << in.rdbuf();
     return s.str();
 }
+
+taken_file take_digit_file(const std::string& dir, const std::string& out) {
+    taken_file f;
+    std::smatch m;
+    if (std::regex_search(out, m, std::regex("\nwriting (pi[0-9]+\\.txt)\\.\\.\\.\n"))) {
+        f.name = m[1];
+        f.contents = read_file(dir + "/" + f.name);
+        std::filesystem::remove(dir + "/" + f.name);
+    }
+    return f;
+}

@@ -42,6 +42,14 @@ run_result run_in_dir(const std::string& dir, const std::string& command);
 // was.
 std::string untimed(const std::string& out);
 
+// The digit file that a run's output names ("writing piN.txt..."), taken out of dir: its name and
+// its contents, both empty when the output names none.
+struct taken_file {
+    std::string name;
+    std::string contents;
+};
+taken_file take_digit_file(const std::string& dir, const std::string& out);
+
 // The whole content of a file, or an empty string when it cannot be read; exists reports which.
 std::string read_file(const std::string& path, bool* exists = nullptr);
 
