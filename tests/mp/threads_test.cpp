@@ -1,0 +1,120 @@
+// The _threads entries of the number library give exactly the records of their one-thread
+// functions for every thread count, at transform lengths on both sides of the threaded
+// transform's cut-off; and they leave the transform arrays as those do where a later call reads
+// them (the saved transforms).
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "fft/tuning.h"
+#include "support/mp_support.h"
+
+namespace {
+
+constexpr int32_t kRadix = 10000;
+
+std::vector<int32_t> thread_counts() {
+    const int32_t cores = static_cast<int32_t>(std::thread::hardware_concurrency());
+    std::vector<int32_t> counts{2, 3};
+    if (cores > 3) counts.push_back(cores);
+    return counts;
+}
+
+bool same_record(int32_t n, const mp_number* a, const mp_number* b) {
+    return std::memcmp(a, b, mp_record_bytes(static_cast<std::size_t>(n))) == 0;
+}
+
+bool same_array(const std::vector<double>& a, const std::vector<double>& b) {
+    return std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// One operation's inputs, outputs and work storage for transform length nfft.
+struct workspace {
+    explicit workspace(int32_t nfft)
+        : n(nfft + 2), out(n), tmp(n), tmp2(n), d1(mp_array(nfft)), d2(mp_array(nfft)),
+          d3(mp_array(nfft)) {}
+    int32_t n;
+    mp_buffer out, tmp, tmp2;
+    std::vector<double> d1, d2, d3;
+};
+
+class MpThreads : public testing::TestWithParam<int32_t> {
+  protected:
+    void SetUp() override {
+        std::mt19937_64 rng(static_cast<uint64_t>(GetParam()));
+        mp_random(n, kRadix, rng, x.get(), -3, 3, false);
+        mp_random(n, kRadix, rng, y.get(), -3, 3, false);
+    }
+    int32_t nfft = GetParam();
+    int32_t n = GetParam() + 2;
+    mp_buffer x{n}, y{n};
+};
+
+// Runs op on one thread and on each count, and compares what it leaves.
+template <typename Op> void expect_same_for_every_count(int32_t nfft, Op op) {
+    workspace one(nfft);
+    op(one, 1);
+    for (const int32_t threads : thread_counts()) {
+        workspace w(nfft);
+        op(w, threads);
+        EXPECT_TRUE(same_record(w.n, w.out.get(), one.out.get())) << threads << " threads";
+        EXPECT_TRUE(same_array(w.d1, one.d1)) << threads << " threads";
+    }
+}
+
+TEST_P(MpThreads, ProductsGiveTheOneThreadRecords) {
+    expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
+        mp_mul_threads(n, kRadix, x.get(), y.get(), w.out.get(), w.tmp.get(), nfft, w.d1.data(),
+                       w.d2.data(), w.d3.data(), t);
+    });
+    expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
+        const double rem = mp_mul_rem_threads(n, kRadix, x.get(), y.get(), w.out.get(), w.tmp.get(),
+                                              nfft, w.d1.data(), w.d2.data(), w.d3.data(), t);
+        w.d1[0] = rem; // compared with the array
+    });
+    expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
+        mp_squh_threads(n, kRadix, x.get(), w.out.get(), nfft, w.d1.data(), t);
+    });
+    expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
+        mp_mulhf_threads(n, kRadix, x.get(), y.get(), w.out.get(), w.tmp.get(), nfft, w.d1.data(),
+                         w.d2.data(), t);
+        // d1 holds the saved transform of x's high part, which the square below reads.
+        mp_squhf_use_infft_threads(n, kRadix, w.d1.data(), x.get(), w.tmp2.get(), w.tmp.get(), nfft,
+                                   w.d2.data(), t);
+        mp_add(n, kRadix, w.out.get(), w.tmp2.get(), w.out.get());
+    });
+}
+
+TEST_P(MpThreads, NewtonOperationsGiveTheOneThreadRecords) {
+    expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
+        EXPECT_EQ(mp_inv_threads(n, kRadix, x.get(), w.out.get(), w.tmp.get(), w.tmp2.get(), nfft,
+                                 w.d1.data(), w.d2.data(), t),
+                  0);
+    });
+    expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
+        double rem = 0;
+        EXPECT_EQ(mp_sqrt_full_threads(n, kRadix, x.get(), w.out.get(), w.tmp2.get(), w.tmp.get(),
+                                       nfft, w.d1.data(), w.d2.data(), &rem, t),
+                  0);
+        w.d1[0] = rem;
+    });
+    expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
+        EXPECT_EQ(mp_sqrt_threads(n, kRadix, x.get(), w.out.get(), w.tmp2.get(), w.tmp.get(), nfft,
+                                  w.d1.data(), w.d2.data(), t),
+                  0);
+    });
+    expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
+        EXPECT_EQ(mp_invisqrt_threads(n, kRadix, 8, w.out.get(), w.tmp.get(), w.tmp2.get(), nfft,
+                                      w.d1.data(), w.d2.data(), t),
+                  0);
+    });
+}
+
+// Transform lengths (in doubles, as cdft_threads counts them) below, at and above the cut-off.
+INSTANTIATE_TEST_SUITE_P(Lengths, MpThreads,
+                         testing::Values(pi_agm::tuning::kThreadedCdftFrom / 2,
+                                         pi_agm::tuning::kThreadedCdftFrom,
+                                         4 * pi_agm::tuning::kThreadedCdftFrom));
+
+} // namespace
