@@ -122,7 +122,11 @@ BITREV_TARGET inline void exchange(double* a, int near, int far, int row) {
 // Every block exchanged with its partner once. Direct exchanges visit the blocks in a scattered
 // order and fetch the next pair ahead; buffered ones (the long arrays) go in counting order,
 // where the near block moves on one block a step, and every row is read as 256 bytes in one go.
-template <int Q, bool Conj, bool Buffered> BITREV_TARGET void reverse_in_blocks(int p, double* a) {
+// Part `part` of `parts` of the walk: the visits k from blocks * part / parts on, up to the next
+// part's first. The exchanges of different visits touch different points, so the parts can run
+// side by side.
+template <int Q, bool Conj, bool Buffered>
+BITREV_TARGET void reverse_in_blocks(int p, double* a, int part, int parts) {
     const int mid_bits = p - 2 * Q;
     const int blocks = 1 << mid_bits;
     const int row = 2 << (p - Q); // doubles between the rows u and u + 1 of a block
@@ -137,9 +141,11 @@ template <int Q, bool Conj, bool Buffered> BITREV_TARGET void reverse_in_blocks(
     const int h = Buffered ? 0 : std::min(kAliasBits, mid_bits / 2);
     const int low_mask = (1 << h) - 1;
     const auto visit = [=](int k) { return k ^ ((k & low_mask) << (mid_bits - h)); };
-    int v = 0;
-    int rv = 0;
-    for (int k = 0; k < blocks; ++k) {
+    const int first = static_cast<int>(int64_t{blocks} * part / parts);
+    const int last = static_cast<int>(int64_t{blocks} * (part + 1) / parts);
+    int v = visit(first);
+    int rv = reverse_low_bits(v, mid_bits);
+    for (int k = first; k < last; ++k) {
         const int v_next = visit(k + 1);
         const int rv_next = reverse_low_bits(v_next, mid_bits);
         // Both blocks of the next exchange are a jump away: fetch their rows while this pair is
@@ -160,19 +166,20 @@ template <int Q, bool Conj, bool Buffered> BITREV_TARGET void reverse_in_blocks(
 
 // Up to tuning::kScatteredUpTo doubles the scattered order of 8 x 8 blocks; beyond, buffered
 // 16 x 16 blocks in counting order.
-template <bool Conj> BITREV_TARGET void reverse_points_blocked(int n, double* a) {
+template <bool Conj>
+BITREV_TARGET void reverse_points_blocked(int n, double* a, int part = 0, int parts = 1) {
     int p = 0;
     while ((2 << p) < n) ++p;
     if (n > tuning::kScatteredUpTo) {
-        reverse_in_blocks<4, Conj, true>(p, a);
+        reverse_in_blocks<4, Conj, true>(p, a, part, parts);
     } else if (p >= 6) {
-        reverse_in_blocks<3, Conj, false>(p, a);
+        reverse_in_blocks<3, Conj, false>(p, a, part, parts);
     } else if (p >= 4) {
-        reverse_in_blocks<2, Conj, false>(p, a);
+        reverse_in_blocks<2, Conj, false>(p, a, part, parts);
     } else if (p >= 2) {
-        reverse_in_blocks<1, Conj, false>(p, a);
+        reverse_in_blocks<1, Conj, false>(p, a, part, parts);
     } else {
-        reverse_in_blocks<0, Conj, false>(p, a);
+        reverse_in_blocks<0, Conj, false>(p, a, part, parts);
     }
 }
 
@@ -188,6 +195,14 @@ BITREV_TARGET void bitrv2_blocked(int n, double* a) {
 
 BITREV_TARGET void bitrv2conj_blocked(int n, double* a) {
     reverse_points_blocked<true>(n, a);
+}
+
+BITREV_TARGET void bitrv2_blocked_part(int n, double* a, int part, int parts) {
+    reverse_points_blocked<false>(n, a, part, parts);
+}
+
+BITREV_TARGET void bitrv2conj_blocked_part(int n, double* a, int part, int parts) {
+    reverse_points_blocked<true>(n, a, part, parts);
 }
 
 } // namespace PI_AGM_FORM_NAME

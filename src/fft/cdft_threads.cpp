@@ -3,8 +3,8 @@
 // of each quarter after its own stage, so the recursion's top levels become OpenMP tasks down to
 // blocks of tuning::kTaskBlockDoubles, below which a task finishes its block as the one-thread
 // recursion does. Every block goes through the same routines in the same order as in cdft, so
-// the result is the same bits for any thread count. The bit reversal ends the transform on the
-// calling thread.
+// the result is the same bits for any thread count. The blocked bit reversal ends the transform,
+// its exchanges split into one part a thread.
 #include <algorithm>
 #if defined(_OPENMP)
 #include <omp.h>
@@ -21,6 +21,7 @@ using tuning::kLeafLength;
 using tuning::kTaskBlockDoubles;
 
 static_assert(kTaskBlockDoubles >= kLeafLength, "a task block is finished by the recursion");
+static_assert(tuning::kThreadedCdftFrom >= tuning::kBlockedFrom, "the reversal is the blocked one");
 
 void block_tasks(int n, double* a, bool twiddled);
 
@@ -63,13 +64,19 @@ void cftsub_threads(int n, int isgn, double* a, int threads) {
     } else {
         cftb1st(n, a);
     }
-#pragma omp parallel num_threads(threads) default(none) shared(n, a)
+#pragma omp parallel num_threads(threads) default(none) shared(n, a, isgn, threads)
+    {
 #pragma omp single
-    quarter_tasks(n, a, false);
-    if (isgn >= 0) {
-        bitrv2(n, a);
-    } else {
-        bitrv2conj(n, a);
+        quarter_tasks(n, a, false);
+        // The reversal's parts exchange disjoint points: one a thread.
+#pragma omp for schedule(static)
+        for (int part = 0; part < threads; ++part) {
+            if (isgn >= 0) {
+                bitrv2_blocked_part(n, a, part, threads);
+            } else {
+                bitrv2conj_blocked_part(n, a, part, threads);
+            }
+        }
     }
 }
 
@@ -88,7 +95,9 @@ int use_threads(int threads, int64_t work, int64_t from) {
 void cdft_threads(int n, int isgn, double* a, int threads) {
     using namespace pi_agm::fft;
     if (n < 2 || (n & (n - 1)) != 0) return;
-    const int t = use_threads(threads, n, pi_agm::tuning::kThreadedCdftFrom);
+    // No more threads than blocks of kThreadDoubles: shorter shares cost more than they save.
+    const int t = use_threads(std::min(threads, n / pi_agm::tuning::kThreadDoubles), n,
+                              pi_agm::tuning::kThreadedCdftFrom);
     if (t <= 1) {
         cdft(n, isgn, a);
         return;

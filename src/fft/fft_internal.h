@@ -26,6 +26,10 @@ void bitrv2_counter(int n, double* a);
 void bitrv2conj_counter(int n, double* a);
 void bitrv2_blocked(int n, double* a);
 void bitrv2conj_blocked(int n, double* a);
+// Part `part` of `parts` of the blocked reversal: the parts exchange disjoint points, and all of
+// them together make bitrv2_blocked (bitrv2conj_blocked).
+void bitrv2_blocked_part(int n, double* a, int part, int parts);
+void bitrv2conj_blocked_part(int n, double* a, int part, int parts);
 
 // Radix-4 stages with computed twiddles.
 void cftmdl1(int n, double* a);

@@ -10,16 +10,38 @@ namespace pi_agm::fft {
 namespace {
 
 constexpr transform_forms kScalar{
-    isa_form::scalar, scalar::cftmdl1, scalar::cftmdl2,        scalar::cftb1st,
-    scalar::cftf081,  scalar::cftf082, scalar::cftf161,        scalar::cftf162,
-    scalar::cftfx41,  scalar::cftfx42, scalar::bitrv2_blocked, scalar::bitrv2conj_blocked,
+    isa_form::scalar,
+    scalar::cftmdl1,
+    scalar::cftmdl2,
+    scalar::cftb1st,
+    scalar::cftf081,
+    scalar::cftf082,
+    scalar::cftf161,
+    scalar::cftf162,
+    scalar::cftfx41,
+    scalar::cftfx42,
+    scalar::bitrv2_blocked,
+    scalar::bitrv2conj_blocked,
+    scalar::bitrv2_blocked_part,
+    scalar::bitrv2conj_blocked_part,
 };
 
 #if defined(__x86_64__)
 constexpr transform_forms kSse2{
-    isa_form::sse2, sse2::cftmdl1, sse2::cftmdl2,        sse2::cftb1st,
-    sse2::cftf081,  sse2::cftf082, sse2::cftf161,        sse2::cftf162,
-    sse2::cftfx41,  sse2::cftfx42, sse2::bitrv2_blocked, sse2::bitrv2conj_blocked,
+    isa_form::sse2,
+    sse2::cftmdl1,
+    sse2::cftmdl2,
+    sse2::cftb1st,
+    sse2::cftf081,
+    sse2::cftf082,
+    sse2::cftf161,
+    sse2::cftf162,
+    sse2::cftfx41,
+    sse2::cftfx42,
+    sse2::bitrv2_blocked,
+    sse2::bitrv2conj_blocked,
+    sse2::bitrv2_blocked_part,
+    sse2::bitrv2conj_blocked_part,
 };
 
 // AVX2: two points per register in the stages; the kernels are the one-point code in VEX
@@ -28,9 +50,20 @@ constexpr transform_forms kSse2{
 // (0.45-0.48 against 0.49-0.51 ns a point at 2^18 doubles, 1.92-1.97 against 1.78-1.84 at 2^22),
 // so it keeps the SSE2 form.
 constexpr transform_forms kAvx2{
-    isa_form::avx2, avx2::cftmdl1, avx2::cftmdl2,        avx2::cftb1st,
-    avx2::cftf081,  avx2::cftf082, avx2::cftf161,        avx2::cftf162,
-    avx2::cftfx41,  avx2::cftfx42, sse2::bitrv2_blocked, sse2::bitrv2conj_blocked,
+    isa_form::avx2,
+    avx2::cftmdl1,
+    avx2::cftmdl2,
+    avx2::cftb1st,
+    avx2::cftf081,
+    avx2::cftf082,
+    avx2::cftf161,
+    avx2::cftf162,
+    avx2::cftfx41,
+    avx2::cftfx42,
+    sse2::bitrv2_blocked,
+    sse2::bitrv2conj_blocked,
+    sse2::bitrv2_blocked_part,
+    sse2::bitrv2conj_blocked_part,
 };
 
 // AVX-512 has no forms of its own. Zen 4 runs a 512-bit operation as two 256-bit halves, and the
@@ -107,6 +140,12 @@ void bitrv2_blocked(int n, double* a) {
 }
 void bitrv2conj_blocked(int n, double* a) {
     chosen_forms().bitrv2conj_blocked(n, a);
+}
+void bitrv2_blocked_part(int n, double* a, int part, int parts) {
+    chosen_forms().bitrv2_blocked_part(n, a, part, parts);
+}
+void bitrv2conj_blocked_part(int n, double* a, int part, int parts) {
+    chosen_forms().bitrv2conj_blocked_part(n, a, part, parts);
 }
 
 } // namespace pi_agm::fft

@@ -12,6 +12,7 @@ namespace pi_agm::fft {
 
 using block_routine = void (*)(int n, double* a);
 using kernel_routine = void (*)(double* a);
+using part_routine = void (*)(int n, double* a, int part, int parts);
 
 struct transform_forms {
     isa_form form; // the form the table is for
@@ -26,6 +27,9 @@ struct transform_forms {
     block_routine cftfx42;
     block_routine bitrv2_blocked;
     block_routine bitrv2conj_blocked;
+    // One of `parts` disjoint parts of the blocked reversal (bitrv2_blocked is all of them).
+    part_routine bitrv2_blocked_part;
+    part_routine bitrv2conj_blocked_part;
 };
 
 // The table of form f, which must be one that runs here (isa_runs).
@@ -48,7 +52,9 @@ const transform_forms& chosen_forms();
     void cftfx42(int n, double* a);
 #define PI_AGM_FFT_BITREV_OF_FORM                                                                  \
     void bitrv2_blocked(int n, double* a);                                                         \
-    void bitrv2conj_blocked(int n, double* a);
+    void bitrv2conj_blocked(int n, double* a);                                                     \
+    void bitrv2_blocked_part(int n, double* a, int part, int parts);                               \
+    void bitrv2conj_blocked_part(int n, double* a, int part, int parts);
 
 namespace scalar {
 PI_AGM_FFT_STAGES_OF_FORM

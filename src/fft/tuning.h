@@ -31,11 +31,21 @@ constexpr int kBlockedFrom = 1 << 9; // doubles
 // 4 * 10^6 decimals against direct 8 x 8 ones.
 constexpr int kScatteredUpTo = 1 << 19; // doubles
 
-// Threads (cdft_threads). From kThreadedCdftFrom doubles a transform runs on several threads:
-// the first stage and the bit reversal on the calling thread, the quarters of the recursion's
-// top levels as tasks down to blocks of kTaskBlockDoubles (128 KiB, which the second-level cache
-// holds), each finished as on one thread.
+// Threads (cdft_threads). From kThreadedCdftFrom doubles a transform runs on several threads,
+// at most one per kThreadDoubles: the first stage on the calling thread, the quarters of the
+// recursion's top levels as tasks down to blocks of kTaskBlockDoubles (128 KiB, which the
+// second-level cache holds), each finished as on one thread, and the blocked bit reversal in one
+// part a thread. A forward and backward transform took (us, median of 5, AMD EPYC Zen 5 with 15
+// cores, other developers' builds running; GOMP_SPINCOUNT=10000 as the program sets it):
+//   doubles   1 thread   2      4      8      15
+//   2^15        46.6    46.5   46.6   46.3   45.9   (one thread: below the cut-off)
+//   2^16       104.6    67.2   78.0   96.2   1020   (15: waiting for a busy core)
+//   2^18       560.5   490.2  367.9  302.7   1138
+//   2^20      2451    2052   1408   1174    1915
+//   2^22     14157    8815   6433   4304    5225
+// At 2^15 two threads took 55.9 against 54.2 us before the reversal was split as well.
 constexpr int kThreadedCdftFrom = 1 << 16; // doubles
+constexpr int kThreadDoubles = 1 << 14;    // doubles
 constexpr int kTaskBlockDoubles = 1 << 14; // doubles
 
 // ---- end of the transform package
