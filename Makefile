@@ -9,7 +9,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = sscanf count transforms
 
-.PHONY: all build build-tests configure run test test-long test-sanitize test-aarch64 fuzz fuzz-smoke fuzz-build bench bench-results install clean
+.PHONY: all build build-tests configure run test test-long test-sanitize test-tsan test-aarch64 fuzz fuzz-smoke fuzz-build bench bench-results install clean
 
 all: build
 
@@ -36,6 +36,23 @@ test-long: build-tests
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of its own.
 test-sanitize:
 	$(MAKE) --no-print-directory test BUILD=build-sanitize CMAKE_FLAGS="-DPI_AGM_SANITIZE=ON"
+
+# The threaded tests (transforms, products, Newton operations, whole runs on several threads) under
+# ThreadSanitizer, in a build of its own. GCC's OpenMP runtime is not built for ThreadSanitizer,
+# which then reports its own hand-overs of tasks as races; so this build takes clang and LLVM's
+# runtime (libomp) with its ThreadSanitizer tool, Archer (libarcher, loaded through
+# OMP_TOOL_LIBRARIES), which tells the sanitizer about the runtime's synchronisation; as Archer
+# asks, the sanitizer leaves alone the accesses of modules not built for it (the runtime itself).
+TSAN_TESTS ?= CdftThreads|MpThreads|ThreadsRun
+TSAN_ARCHER ?= $(firstword $(wildcard /usr/lib/llvm-*/lib/libarcher.so))
+test-tsan:
+	@test -n "$(TSAN_ARCHER)" || { echo "test-tsan needs libarcher.so (Debian: libomp-14-dev)"; exit 1; }
+	@CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DPI_AGM_TSAN=ON >/dev/null
+	cmake --build build-tsan -j $(JOBS) --target pi-agm fft_cdft_threads_test mp_threads_test \
+		driver_threads_run_test
+	cd build-tsan && OMP_TOOL_LIBRARIES=$(TSAN_ARCHER) \
+		TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # The suite cross-built for aarch64 (build-aarch64) and run under qemu-user, then the aarch64
 # program against the native one at several requests; installs what it needs (.ci/aarch64).
