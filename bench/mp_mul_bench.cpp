@@ -123,7 +123,7 @@ void pair_steps_square(benchmark::State& state, pi_agm::isa_form f) {
     product_array a(mp_array_doubles(nfft), 0);
     fill_random(a, nfft, 1);
     for (auto _ : state) {
-        t->rcsqu_save(nfft, a.data() + 1, a.data() + 1);
+        t->rcsqu_save(nfft, a.data() + 1, a.data() + 1, 0, 1);
         benchmark::ClobberMemory();
     }
     bench_report(state, nfft, "nfft");
@@ -138,7 +138,7 @@ void pair_steps_product(benchmark::State& state, pi_agm::isa_form f) {
     fill_random(a, nfft, 1);
     fill_random(b, nfft, 2);
     for (auto _ : state) {
-        t->rcmul_nt_in1(nfft, a.data() + 1, b.data() + 1);
+        t->rcmul_nt_in1(nfft, a.data() + 1, b.data() + 1, 0, 1);
         benchmark::ClobberMemory();
     }
     bench_report(state, nfft, "nfft");

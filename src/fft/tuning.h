@@ -61,6 +61,8 @@ constexpr int kTaskBlockDoubles = 1 << 14; // doubles
 // with 8 and 1), AMD EPYC (Zen 4), 1 core.
 constexpr int kTwiddleBlockPairs = 128;
 constexpr int kTwiddleChains = 8;
+// From kThreadedPairsFrom (nfft) the pair steps run in one part a thread.
+constexpr int kThreadedPairsFrom = 1 << 16;
 
 // Carry recovery (mp/d2i.cpp) carries the digits in chunks of kCarryChains parts of
 // kCarryChainPairs digit pairs, one chain of carries a part, side by side, so that the chains'

@@ -45,8 +45,13 @@ inline void twiddle_butterfly(T& jr, T& ji, T& kr, T& ki, const T& wr, const T& 
 // block, their twiddles at wr[0 .. Width - 1] and wi[0 .. Width - 1]; one(j, wr, wi) for a pair
 // left over at the end of the last block. The order of the visits is not the order of j; each
 // pair is visited once. Needs n >= 4 (no pair for n = 4).
+//
+// With parts > 1, only part `part` of the visits: the blocks are taken kTwiddleChains at a time
+// from the top, and part p takes the groups from groups * p / parts up to the next part's first.
+// Every group starts its recurrences afresh, so each part computes the twiddles of its pairs
+// exactly as the whole walk does, and the parts visit disjoint pairs.
 template <int32_t Width, typename Group, typename One>
-inline void twiddle_pairs(int32_t n, Group group, One one) {
+inline void twiddle_pairs(int32_t n, Group group, One one, int32_t part = 0, int32_t parts = 1) {
     static_assert(kTwiddleBlockPairs % Width == 0);
     constexpr int32_t kBlockDoubles = 2 * kTwiddleBlockPairs;
     const double theta = std::numbers::pi / n;
@@ -57,7 +62,12 @@ inline void twiddle_pairs(int32_t n, Group group, One one) {
     const double w2 = 2.0 * s2;
     alignas(64) double wr[kTwiddleChains][kTwiddleBlockPairs];
     alignas(64) double wi[kTwiddleChains][kTwiddleBlockPairs];
-    for (int32_t top = n / 2; top > 2; top -= kTwiddleChains * kBlockDoubles) {
+    constexpr int32_t kGroupDoubles = kTwiddleChains * kBlockDoubles;
+    const int32_t groups = n / 2 > 2 ? (n / 2 - 2 + kGroupDoubles - 1) / kGroupDoubles : 0;
+    const int32_t first = static_cast<int32_t>(int64_t{groups} * part / parts);
+    const int32_t last = static_cast<int32_t>(int64_t{groups} * (part + 1) / parts);
+    for (int32_t top = n / 2 - first * kGroupDoubles, g = first; g < last;
+         top -= kGroupDoubles, ++g) {
         // The recurrence of each block: the twiddle of its current pair (r, i) and of the pair
         // before it (pr, pi).
         double pr[kTwiddleChains], pi[kTwiddleChains], r[kTwiddleChains], i[kTwiddleChains];

@@ -27,21 +27,25 @@ namespace pi_agm::mp {
 void mp_mul_cmul_threads(int32_t nfft, double* d1, double* d2, int32_t threads) {
     cdft_threads(nfft, 1, d1 + 1, threads);
     cdft_threads(nfft, 1, d2 + 1, threads);
-    combine(nfft, d1, d2,
-            [d1](int32_t m, const double*, double* b) { mp_mul_rcmul(m, d1 + 1, b); });
+    combine(nfft, d1, d2, [d1, threads](int32_t m, const double*, double* b) {
+        mp_mul_rcmul(m, d1 + 1, b, threads);
+    });
     cdft_threads(nfft, -1, d2 + 1, threads);
 }
 
 void mp_mul_cmul_nt_d1_threads(int32_t nfft, const double* d1, double* d2, int32_t threads) {
     cdft_threads(nfft, 1, d2 + 1, threads);
-    combine(nfft, d1, d2, mp_mul_rcmul_nt_in1);
+    combine(nfft, d1, d2, [threads](int32_t m, const double* a, double* b) {
+        mp_mul_rcmul_nt_in1(m, a, b, threads);
+    });
     cdft_threads(nfft, -1, d2 + 1, threads);
 }
 
 void mp_mul_cmul_nt_d2_threads(int32_t nfft, double* d1, double* d2, int32_t threads) {
     cdft_threads(nfft, 1, d1 + 1, threads);
-    combine(nfft, d1, d2,
-            [d1](int32_t m, const double*, double* b) { mp_mul_rcmul_nt_in2(m, d1 + 1, b); });
+    combine(nfft, d1, d2, [d1, threads](int32_t m, const double*, double* b) {
+        mp_mul_rcmul_nt_in2(m, d1 + 1, b, threads);
+    });
     cdft_threads(nfft, -1, d2 + 1, threads);
 }
 
@@ -49,8 +53,9 @@ void mp_mul_cmul_nt_d2_threads(int32_t nfft, double* d1, double* d2, int32_t thr
 void mp_mul_cmul_nt_out_threads(int32_t nfft, double* d1, double* d2, int32_t threads) {
     cdft_threads(nfft, 1, d1 + 1, threads);
     cdft_threads(nfft, 1, d2 + 1, threads);
-    combine(nfft, d1, d2,
-            [d1](int32_t m, const double*, double* b) { mp_mul_rcmul_nt_out(m, d1 + 1, b); });
+    combine(nfft, d1, d2, [d1, threads](int32_t m, const double*, double* b) {
+        mp_mul_rcmul_nt_out(m, d1 + 1, b, threads);
+    });
 }
 
 // d3 = d3 + d1 d2, then back-transformed; d3 keeps the exponent of the product it already holds.
@@ -60,7 +65,7 @@ void mp_mul_cmul_nt_d1_add_threads(int32_t nfft, const double* d1, double* d2, d
     const double p = d1[1], q = d1[2], r = d2[1], s = d2[2];
     d3[1] += p * r + q * s;
     d3[2] += p * s + q * r;
-    if (nfft > 2) mp_mul_rcmul_nt_in1_add(nfft, d1 + 1, d2 + 1, d3 + 1);
+    if (nfft > 2) mp_mul_rcmul_nt_in1_add(nfft, d1 + 1, d2 + 1, d3 + 1, threads);
     d3[nfft + 1] += d1[nfft + 1] * d2[nfft + 1];
     cdft_threads(nfft, -1, d3 + 1, threads);
 }

@@ -22,20 +22,20 @@ namespace pi_agm::mp {
 
 void mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads) {
     cdft_threads(nfft, 1, d1 + 1, threads);
-    if (nfft > 2) mp_mul_rcsqu(nfft, d1 + 1);
+    if (nfft > 2) mp_mul_rcsqu(nfft, d1 + 1, threads);
     square_scalars(nfft, d1, d1);
     cdft_threads(nfft, -1, d1 + 1, threads);
 }
 
 void mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2, int32_t threads) {
     cdft_threads(nfft, 1, d1 + 1, threads);
-    if (nfft > 2) mp_mul_rcsqu_save(nfft, d1 + 1, d2 + 1);
+    if (nfft > 2) mp_mul_rcsqu_save(nfft, d1 + 1, d2 + 1, threads);
     square_scalars(nfft, d1, d2);
     cdft_threads(nfft, -1, d2 + 1, threads);
 }
 
 void mp_mul_csqu_nt_d1_threads(int32_t nfft, double* d1, int32_t threads) {
-    if (nfft > 2) mp_mul_rcsqu_nt_in(nfft, d1 + 1);
+    if (nfft > 2) mp_mul_rcsqu_nt_in(nfft, d1 + 1, threads);
     square_scalars(nfft, d1, d1);
     cdft_threads(nfft, -1, d1 + 1, threads);
 }

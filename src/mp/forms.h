@@ -45,14 +45,17 @@ namespace pi_agm::mp {
 
 struct mp_forms {
     // The inner layer of the spectral products and squares (spectral.h).
-    void (*rcmul)(int32_t nfft, double* a, double* b);
-    void (*rcmul_nt_in1)(int32_t nfft, const double* a, double* b);
-    void (*rcmul_nt_in2)(int32_t nfft, double* a, double* b);
-    void (*rcmul_nt_out)(int32_t nfft, double* a, double* b);
-    void (*rcmul_nt_in1_add)(int32_t nfft, const double* a, double* b, double* acc);
-    void (*rcsqu)(int32_t nfft, double* a);
-    void (*rcsqu_save)(int32_t nfft, double* a, double* b);
-    void (*rcsqu_nt_in)(int32_t nfft, double* a);
+    // Each does part `part` of `parts` of its pairs (twiddle_pairs' parts) and, in part 0, the
+    // middle point: the parts touch disjoint points, and all of them make the whole step.
+    void (*rcmul)(int32_t nfft, double* a, double* b, int32_t part, int32_t parts);
+    void (*rcmul_nt_in1)(int32_t nfft, const double* a, double* b, int32_t part, int32_t parts);
+    void (*rcmul_nt_in2)(int32_t nfft, double* a, double* b, int32_t part, int32_t parts);
+    void (*rcmul_nt_out)(int32_t nfft, double* a, double* b, int32_t part, int32_t parts);
+    void (*rcmul_nt_in1_add)(int32_t nfft, const double* a, double* b, double* acc, int32_t part,
+                             int32_t parts);
+    void (*rcsqu)(int32_t nfft, double* a, int32_t part, int32_t parts);
+    void (*rcsqu_save)(int32_t nfft, double* a, double* b, int32_t part, int32_t parts);
+    void (*rcsqu_nt_in)(int32_t nfft, double* a, int32_t part, int32_t parts);
     // mp_mul_i2d and mp_mul_d2i.
     void (*i2d)(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
                 double* out);

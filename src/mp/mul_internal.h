@@ -205,8 +205,15 @@ inline void mp_mul_rc_pre_store(double* x, At at, const mp_mul_rc_point<T>& p, c
 // Visits the pairs (j, nfft - j) for even j from nfft/2 - 2 down to 2 with the twiddles of the
 // real transform's split step (pi_agm::fft::twiddle_pairs), calling pair(at, wkr, wki) for Width
 // pairs at a time (at an mp_mul_rc_at<Width>, the twiddles in one vector each), a pair left over
-// alone (at an mp_mul_rc_at<1>). Needs nfft >= 4.
-template <int32_t Width, typename Pair> inline void mp_mul_rc_pairs(int32_t nfft, Pair pair) {
+// alone (at an mp_mul_rc_at<1>). Needs nfft >= 4. With parts > 1 only the pairs of part `part`
+// (twiddle_pairs' parts: disjoint, each with the twiddles of the whole walk).
+// Which part of the pairs a step takes: part `part` of `parts`.
+struct mp_mul_rc_part {
+    int32_t part, parts;
+};
+
+template <int32_t Width, typename Pair>
+inline void mp_mul_rc_pairs(int32_t nfft, mp_mul_rc_part p, Pair pair) {
     using V = mp_mul_rc_vec<Width>;
     pi_agm::fft::twiddle_pairs<Width>(
         nfft,
@@ -220,7 +227,8 @@ template <int32_t Width, typename Pair> inline void mp_mul_rc_pairs(int32_t nfft
         },
         [&](int32_t j, double wr, double wi) {
             pair(mp_mul_rc_at<1>{j, nfft - j}, wr, wi);
-        });
+        },
+        p.part, p.parts);
 }
 
 // The complex product a[m] times b[m] at double index m, and the square.

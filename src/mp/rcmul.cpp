@@ -13,10 +13,11 @@ namespace pi_agm::mp {
 
 namespace {
 
-template <int32_t Width> void rcmul(int32_t nfft, double* a, double* b) {
+template <int32_t Width>
+void rcmul(int32_t nfft, double* a, double* b, int32_t part, int32_t parts) {
     const int32_t m = nfft / 2;
-    mp_mul_rc_middle_times(a, b, b, m);
-    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
+    if (part == 0) mp_mul_rc_middle_times(a, b, b, m);
+    mp_mul_rc_pairs<Width>(nfft, {part, parts}, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_post(a, at, wkr, wki);
         mp_mul_rc_store(a, at, pa);
         const auto pb = mp_mul_rc_post(b, at, wkr, wki);
@@ -24,20 +25,22 @@ template <int32_t Width> void rcmul(int32_t nfft, double* a, double* b) {
     });
 }
 
-template <int32_t Width> void rcmul_nt_in1(int32_t nfft, const double* a, double* b) {
+template <int32_t Width>
+void rcmul_nt_in1(int32_t nfft, const double* a, double* b, int32_t part, int32_t parts) {
     const int32_t m = nfft / 2;
-    mp_mul_rc_middle_times(a, b, b, m);
-    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
+    if (part == 0) mp_mul_rc_middle_times(a, b, b, m);
+    mp_mul_rc_pairs<Width>(nfft, {part, parts}, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_load(a, at);
         const auto pb = mp_mul_rc_post(b, at, wkr, wki);
         mp_mul_rc_pre_store(b, at, mp_mul_rc_times(pa, pb), wkr, wki);
     });
 }
 
-template <int32_t Width> void rcmul_nt_in2(int32_t nfft, double* a, double* b) {
+template <int32_t Width>
+void rcmul_nt_in2(int32_t nfft, double* a, double* b, int32_t part, int32_t parts) {
     const int32_t m = nfft / 2;
-    mp_mul_rc_middle_times(a, b, b, m);
-    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
+    if (part == 0) mp_mul_rc_middle_times(a, b, b, m);
+    mp_mul_rc_pairs<Width>(nfft, {part, parts}, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_post(a, at, wkr, wki);
         mp_mul_rc_store(a, at, pa);
         const auto pb = mp_mul_rc_load(b, at);
@@ -46,10 +49,11 @@ template <int32_t Width> void rcmul_nt_in2(int32_t nfft, double* a, double* b) {
 }
 
 // The product is left in b as it is (no pre-processing), ready to be accumulated.
-template <int32_t Width> void rcmul_nt_out(int32_t nfft, double* a, double* b) {
+template <int32_t Width>
+void rcmul_nt_out(int32_t nfft, double* a, double* b, int32_t part, int32_t parts) {
     const int32_t m = nfft / 2;
-    mp_mul_rc_middle_times(a, b, b, m);
-    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
+    if (part == 0) mp_mul_rc_middle_times(a, b, b, m);
+    mp_mul_rc_pairs<Width>(nfft, {part, parts}, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_post(a, at, wkr, wki);
         mp_mul_rc_store(a, at, pa);
         const auto pb = mp_mul_rc_post(b, at, wkr, wki);
@@ -59,13 +63,16 @@ template <int32_t Width> void rcmul_nt_out(int32_t nfft, double* a, double* b) {
 
 // acc plus a times b, pre-processed into acc; b is read, not written.
 template <int32_t Width>
-void rcmul_nt_in1_add(int32_t nfft, const double* a, double* b, double* acc) {
+void rcmul_nt_in1_add(int32_t nfft, const double* a, double* b, double* acc, int32_t part,
+                      int32_t parts) {
     const int32_t m = nfft / 2;
-    const double re = acc[m] + a[m] * b[m] - a[m + 1] * b[m + 1];
-    const double im = acc[m + 1] + a[m] * b[m + 1] + a[m + 1] * b[m];
-    acc[m] = re;
-    acc[m + 1] = im;
-    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
+    if (part == 0) {
+        const double re = acc[m] + a[m] * b[m] - a[m + 1] * b[m + 1];
+        const double im = acc[m + 1] + a[m] * b[m + 1] + a[m + 1] * b[m];
+        acc[m] = re;
+        acc[m + 1] = im;
+    }
+    mp_mul_rc_pairs<Width>(nfft, {part, parts}, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_load(a, at);
         const auto pb = mp_mul_rc_post(b, at, wkr, wki);
         const auto sum = mp_mul_rc_plus(mp_mul_rc_load(acc, at), mp_mul_rc_times(pa, pb));
@@ -74,20 +81,22 @@ void rcmul_nt_in1_add(int32_t nfft, const double* a, double* b, double* acc) {
 }
 
 #define PI_AGM_MP_RCMUL_FORM(form, attr, width)                                                    \
-    attr void rcmul_##form(int32_t n, double* a, double* b) {                                      \
-        rcmul<width>(n, a, b);                                                                     \
+    attr void rcmul_##form(int32_t n, double* a, double* b, int32_t part, int32_t parts) {         \
+        rcmul<width>(n, a, b, part, parts);                                                        \
     }                                                                                              \
-    attr void rcmul_nt_in1_##form(int32_t n, const double* a, double* b) {                         \
-        rcmul_nt_in1<width>(n, a, b);                                                              \
+    attr void rcmul_nt_in1_##form(int32_t n, const double* a, double* b, int32_t part,             \
+                                  int32_t parts) {                                                 \
+        rcmul_nt_in1<width>(n, a, b, part, parts);                                                 \
     }                                                                                              \
-    attr void rcmul_nt_in2_##form(int32_t n, double* a, double* b) {                               \
-        rcmul_nt_in2<width>(n, a, b);                                                              \
+    attr void rcmul_nt_in2_##form(int32_t n, double* a, double* b, int32_t part, int32_t parts) {  \
+        rcmul_nt_in2<width>(n, a, b, part, parts);                                                 \
     }                                                                                              \
-    attr void rcmul_nt_out_##form(int32_t n, double* a, double* b) {                               \
-        rcmul_nt_out<width>(n, a, b);                                                              \
+    attr void rcmul_nt_out_##form(int32_t n, double* a, double* b, int32_t part, int32_t parts) {  \
+        rcmul_nt_out<width>(n, a, b, part, parts);                                                 \
     }                                                                                              \
-    attr void rcmul_nt_in1_add_##form(int32_t n, const double* a, double* b, double* acc) {        \
-        rcmul_nt_in1_add<width>(n, a, b, acc);                                                     \
+    attr void rcmul_nt_in1_add_##form(int32_t n, const double* a, double* b, double* acc,          \
+                                      int32_t part, int32_t parts) {                               \
+        rcmul_nt_in1_add<width>(n, a, b, acc, part, parts);                                        \
     }                                                                                              \
     void set_##form(mp_forms* t) {                                                                 \
         t->rcmul = rcmul_##form;                                                                   \

@@ -12,18 +12,19 @@ namespace pi_agm::mp {
 
 namespace {
 
-template <int32_t Width> void rcsqu(int32_t nfft, double* a) {
-    mp_mul_rc_middle_square(a, a, nfft / 2);
-    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
+template <int32_t Width> void rcsqu(int32_t nfft, double* a, int32_t part, int32_t parts) {
+    if (part == 0) mp_mul_rc_middle_square(a, a, nfft / 2);
+    mp_mul_rc_pairs<Width>(nfft, {part, parts}, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_post(a, at, wkr, wki);
         mp_mul_rc_pre_store(a, at, mp_mul_rc_square(pa), wkr, wki);
     });
 }
 
 // a is left as a saved transform, its square goes to b.
-template <int32_t Width> void rcsqu_save(int32_t nfft, double* a, double* b) {
-    mp_mul_rc_middle_square(a, b, nfft / 2);
-    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
+template <int32_t Width>
+void rcsqu_save(int32_t nfft, double* a, double* b, int32_t part, int32_t parts) {
+    if (part == 0) mp_mul_rc_middle_square(a, b, nfft / 2);
+    mp_mul_rc_pairs<Width>(nfft, {part, parts}, [=](auto at, const auto& wkr, const auto& wki) {
         const auto pa = mp_mul_rc_post(a, at, wkr, wki);
         mp_mul_rc_store(a, at, pa);
         mp_mul_rc_pre_store(b, at, mp_mul_rc_square(pa), wkr, wki);
@@ -31,22 +32,22 @@ template <int32_t Width> void rcsqu_save(int32_t nfft, double* a, double* b) {
 }
 
 // a holds a saved transform; its square replaces it.
-template <int32_t Width> void rcsqu_nt_in(int32_t nfft, double* a) {
-    mp_mul_rc_middle_square(a, a, nfft / 2);
-    mp_mul_rc_pairs<Width>(nfft, [=](auto at, const auto& wkr, const auto& wki) {
+template <int32_t Width> void rcsqu_nt_in(int32_t nfft, double* a, int32_t part, int32_t parts) {
+    if (part == 0) mp_mul_rc_middle_square(a, a, nfft / 2);
+    mp_mul_rc_pairs<Width>(nfft, {part, parts}, [=](auto at, const auto& wkr, const auto& wki) {
         mp_mul_rc_pre_store(a, at, mp_mul_rc_square(mp_mul_rc_load(a, at)), wkr, wki);
     });
 }
 
 #define PI_AGM_MP_RCSQU_FORM(form, attr, width)                                                    \
-    attr void rcsqu_##form(int32_t n, double* a) {                                                 \
-        rcsqu<width>(n, a);                                                                        \
+    attr void rcsqu_##form(int32_t n, double* a, int32_t part, int32_t parts) {                    \
+        rcsqu<width>(n, a, part, parts);                                                           \
     }                                                                                              \
-    attr void rcsqu_save_##form(int32_t n, double* a, double* b) {                                 \
-        rcsqu_save<width>(n, a, b);                                                                \
+    attr void rcsqu_save_##form(int32_t n, double* a, double* b, int32_t part, int32_t parts) {    \
+        rcsqu_save<width>(n, a, b, part, parts);                                                   \
     }                                                                                              \
-    attr void rcsqu_nt_in_##form(int32_t n, double* a) {                                           \
-        rcsqu_nt_in<width>(n, a);                                                                  \
+    attr void rcsqu_nt_in_##form(int32_t n, double* a, int32_t part, int32_t parts) {              \
+        rcsqu_nt_in<width>(n, a, part, parts);                                                     \
     }                                                                                              \
     void set_##form(mp_forms* t) {                                                                 \
         t->rcsqu = rcsqu_##form;                                                                   \

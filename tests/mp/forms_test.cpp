@@ -54,30 +54,32 @@ TEST_P(Forms, PairStepsGiveTheScalarBits) {
         // Runs a routine of both forms on copies of the arrays and compares every array.
         const auto check = [&](const char* name, auto run) {
             std::vector<double> a = a0, b = b0, c = c0, sa = a0, sb = b0, sc = c0;
-            run(form(), a.data() + 1, b.data() + 1, c.data() + 1);
-            run(scalar(), sa.data() + 1, sb.data() + 1, sc.data() + 1);
+            // The form's step in three parts one after the other (the parts of a threaded
+            // step), the scalar form's whole.
+            for (int32_t part = 0; part < 3; ++part) {
+                run(form(), a.data() + 1, b.data() + 1, c.data() + 1, part, 3);
+            }
+            run(scalar(), sa.data() + 1, sb.data() + 1, sc.data() + 1, 0, 1);
             EXPECT_TRUE(same_bits(a, sa) && same_bits(b, sb) && same_bits(c, sc))
                 << name << " at nfft " << nfft;
         };
-        check("rcmul",
-              [&](const mp_forms& t, double* a, double* b, double*) { t.rcmul(nfft, a, b); });
-        check("rcmul_nt_in1", [&](const mp_forms& t, double* a, double* b, double*) {
-            t.rcmul_nt_in1(nfft, a, b);
+        check("rcmul", [&](const mp_forms& t, double* a, double* b, double*, int32_t p,
+                           int32_t ps) { t.rcmul(nfft, a, b, p, ps); });
+        check("rcmul_nt_in1", [&](const mp_forms& t, double* a, double* b, double*, int32_t p,
+                                  int32_t ps) { t.rcmul_nt_in1(nfft, a, b, p, ps); });
+        check("rcmul_nt_in2", [&](const mp_forms& t, double* a, double* b, double*, int32_t p,
+                                  int32_t ps) { t.rcmul_nt_in2(nfft, a, b, p, ps); });
+        check("rcmul_nt_out", [&](const mp_forms& t, double* a, double* b, double*, int32_t p,
+                                  int32_t ps) { t.rcmul_nt_out(nfft, a, b, p, ps); });
+        check("rcmul_nt_in1_add", [&](const mp_forms& t, double* a, double* b, double* c, int32_t p,
+                                      int32_t ps) { t.rcmul_nt_in1_add(nfft, a, b, c, p, ps); });
+        check("rcsqu", [&](const mp_forms& t, double* a, double*, double*, int32_t p, int32_t ps) {
+            t.rcsqu(nfft, a, p, ps);
         });
-        check("rcmul_nt_in2", [&](const mp_forms& t, double* a, double* b, double*) {
-            t.rcmul_nt_in2(nfft, a, b);
-        });
-        check("rcmul_nt_out", [&](const mp_forms& t, double* a, double* b, double*) {
-            t.rcmul_nt_out(nfft, a, b);
-        });
-        check("rcmul_nt_in1_add", [&](const mp_forms& t, double* a, double* b, double* c) {
-            t.rcmul_nt_in1_add(nfft, a, b, c);
-        });
-        check("rcsqu", [&](const mp_forms& t, double* a, double*, double*) { t.rcsqu(nfft, a); });
-        check("rcsqu_save",
-              [&](const mp_forms& t, double* a, double* b, double*) { t.rcsqu_save(nfft, a, b); });
-        check("rcsqu_nt_in",
-              [&](const mp_forms& t, double* a, double*, double*) { t.rcsqu_nt_in(nfft, a); });
+        check("rcsqu_save", [&](const mp_forms& t, double* a, double* b, double*, int32_t p,
+                                int32_t ps) { t.rcsqu_save(nfft, a, b, p, ps); });
+        check("rcsqu_nt_in", [&](const mp_forms& t, double* a, double*, double*, int32_t p,
+                                 int32_t ps) { t.rcsqu_nt_in(nfft, a, p, ps); });
     }
 }
 
