@@ -95,9 +95,7 @@ int use_threads(int threads, int64_t work, int64_t from) {
 void cdft_threads(int n, int isgn, double* a, int threads) {
     using namespace pi_agm::fft;
     if (n < 2 || (n & (n - 1)) != 0) return;
-    // No more threads than blocks of kThreadDoubles: shorter shares cost more than they save.
-    const int t = use_threads(std::min(threads, n / pi_agm::tuning::kThreadDoubles), n,
-                              pi_agm::tuning::kThreadedCdftFrom);
+    const int t = use_threads(threads, n, pi_agm::tuning::kThreadedCdftFrom);
     if (t <= 1) {
         cdft(n, isgn, a);
         return;

@@ -32,20 +32,23 @@ constexpr int kBlockedFrom = 1 << 9; // doubles
 constexpr int kScatteredUpTo = 1 << 19; // doubles
 
 // Threads (cdft_threads). From kThreadedCdftFrom doubles a transform runs on several threads,
-// at most one per kThreadDoubles: the first stage on the calling thread, the quarters of the
-// recursion's top levels as tasks down to blocks of kTaskBlockDoubles (128 KiB, which the
-// second-level cache holds), each finished as on one thread, and the blocked bit reversal in one
-// part a thread. A forward and backward transform took (us, median of 5, AMD EPYC Zen 5 with 15
-// cores, other developers' builds running; GOMP_SPINCOUNT=10000 as the program sets it):
-//   doubles   1 thread   2      4      8      15
-//   2^15        46.6    46.5   46.6   46.3   45.9   (one thread: below the cut-off)
-//   2^16       104.6    67.2   78.0   96.2   1020   (15: waiting for a busy core)
-//   2^18       560.5   490.2  367.9  302.7   1138
-//   2^20      2451    2052   1408   1174    1915
-//   2^22     14157    8815   6433   4304    5225
-// At 2^15 two threads took 55.9 against 54.2 us before the reversal was split as well.
-constexpr int kThreadedCdftFrom = 1 << 16; // doubles
-constexpr int kThreadDoubles = 1 << 14;    // doubles
+// always the caller's count (libgomp ends the threads a smaller team leaves out and starts them
+// again for a larger one, which a cap by length made it do in every Newton step): the first stage
+// on the calling thread, the quarters of the recursion's top levels as tasks down to blocks of
+// kTaskBlockDoubles (128 KiB, which the second-level cache holds), each finished as on one
+// thread, and the blocked bit reversal in one part a thread. A forward and a backward transform
+// took (us, median of 5, AMD EPYC Zen 5, 15 cores shared with other developers' builds: load 3
+// for the first figure of each pair, 11 for the second; GOMP_SPINCOUNT=10000 as the program sets)
+//   doubles   1 thread      2           4           8           15
+//   2^15       47 / 53    47 / 54     47 / 54     46 / 53     46 / 53   (below the cut-off)
+//   2^16      105 / 122   67 / 207    78 / 161    96 / 137  1020 / 1068
+//   2^17      246 / 246  232 / 290   181 / 226   156 / 219  1126 / 1129
+//   2^18      561 / 553  490 / 650   368 / 450   303 / 359  1138 / 1665
+//   2^20     2451 / 2936 2052 / 2696 1408 / 2032 1174 / 1683 1915 / 2405
+//   2^22    14157 / 18888 8815 / 14786 6433 / 12351 4304 / 9058 5225 / 9893
+// 2^16 pays on a quiet machine only; from 2^17 on threads pay on a busy one too. 15 threads wait
+// for cores that other work holds (each region ends at a barrier of all its threads).
+constexpr int kThreadedCdftFrom = 1 << 17; // doubles
 constexpr int kTaskBlockDoubles = 1 << 14; // doubles
 
 // ---- end of the transform package

@@ -111,7 +111,8 @@ TEST_P(MpThreads, NewtonOperationsGiveTheOneThreadRecords) {
     });
 }
 
-// Transform lengths (in doubles, as cdft_threads counts them) below, at and above the cut-off.
+// Transform lengths (in doubles, as cdft_threads counts them) below, at and above the cut-off;
+// the pair steps' cut-off (nfft) lies among them too.
 INSTANTIATE_TEST_SUITE_P(Lengths, MpThreads,
                          testing::Values(pi_agm::tuning::kThreadedCdftFrom / 2,
                                          pi_agm::tuning::kThreadedCdftFrom,
