@@ -175,7 +175,7 @@ void carry_recovery(benchmark::State& state, pi_agm::isa_form f) {
     for (auto _ : state) {
         a.data()[1] = first;
         a.data()[nfft + 1] = last;
-        t->d2i(nfft + 2, 10000, nfft, a.data(), out.get());
+        t->d2i(nfft + 2, 10000, nfft, a.data(), out.get(), 1);
         benchmark::ClobberMemory();
     }
     bench_report(state, nfft + 2, "digits");

@@ -74,6 +74,10 @@ constexpr int kThreadedPairsFrom = 1 << 16;
 // SSE2 57, 52, 51 us for 2, 3, 4 chains (AMD EPYC, Zen 4, 1 core). The digits do not change.
 constexpr int kCarryChains = 4;
 constexpr int kCarryChainPairs = 64;
+// From kThreadedCarryFrom digits carry recovery runs in segments of whole chunks, one a thread,
+// at most kMaxCarrySegments.
+constexpr int kThreadedCarryFrom = 1 << 16;
+constexpr int kMaxCarrySegments = 1024;
 
 // ---- end of the number operations
 

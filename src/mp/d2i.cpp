@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "fft/threads.h"
 #include "fft/tuning.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
@@ -191,6 +192,52 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
     return carry;
 }
 
+// A carry c into digits[e] and the digits above it (toward index `first`), in base radix: returns
+// what is left to carry into digits[first - 1].
+template <typename Radix>
+int64_t absorb_carry(Radix radix, int16_t* digits, int32_t e, int32_t first, int64_t c) {
+    const auto r = static_cast<int64_t>(static_cast<int32_t>(radix));
+    for (; c != 0 && e >= first; --e) {
+        const int64_t v = digits[e] + c;
+        int64_t q = v / r;
+        if (v - q * r < 0) --q;
+        digits[e] = static_cast<int16_t>(v - q * r);
+        c = q;
+    }
+    return c;
+}
+
+// carry_digits on up to `threads` threads: digits m - 1 down to 1 in segments of whole chunks
+// (the most significant one takes what is left over), each carried from zero but the least
+// significant one, which starts from carry; then, from the least significant segment on, the
+// carry out of each is absorbed into the next, where it stops within a digit or two. The
+// base-radix digits of the sum are unique, so every split gives the digits of one pass.
+template <typename Floor, typename Radix>
+int64_t carry_in_segments(Radix radix, int32_t m, int32_t g, double f, const double* in,
+                          int16_t* digits, int64_t carry, int32_t threads) {
+    constexpr int32_t kChunk = pi_agm::tuning::kCarryChains * 2 * pi_agm::tuning::kCarryChainPairs;
+    const int32_t chunks = (m - 1) / kChunk;
+    const int32_t segments = std::min({threads, chunks, pi_agm::tuning::kMaxCarrySegments});
+    if (segments <= 1) return carry_digits<Floor>(radix, m, g, f, in, digits, carry);
+    const int32_t length = chunks / segments * kChunk;
+    int64_t out[pi_agm::tuning::kMaxCarrySegments];
+    // Segment s ends (toward the least significant digit) at digit m - 1 - s length.
+    const auto low_of = [&](int32_t s) { return s + 1 < segments ? m - (s + 1) * length : 1; };
+#pragma omp parallel for num_threads(segments) schedule(static, 1)
+    for (int32_t s = 0; s < segments; ++s) {
+        const int32_t lo = low_of(s);
+        const int32_t hi = m - 1 - s * length;
+        // The digits lo .. hi as digits 1 .. hi - lo + 1 of shifted arrays.
+        out[s] = carry_digits<Floor>(radix, hi - lo + 2, g, f, in + (lo - 1), digits + (lo - 1),
+                                     s == 0 ? carry : 0);
+    }
+    int64_t c = out[0];
+    for (int32_t s = 1; s < segments; ++s) {
+        c = absorb_carry(radix, digits, m - 1 - s * length, low_of(s), c) + out[s];
+    }
+    return c;
+}
+
 template <int32_t R> struct fixed_radix {
     constexpr operator int32_t() const { return R; }
 };
@@ -202,7 +249,7 @@ template <int32_t R> struct fixed_radix {
 // the sum are unique, so the result does not depend on how the carries are
 // split. Needs n >= 1.
 template <typename Floor>
-void d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
+void d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, int32_t threads) {
     const double r = radix;
     const double f = 2.0 / nfft;
     const double r1 = 1.0 / r;
@@ -240,7 +287,7 @@ void d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
     // uses.
     const int64_t tail = u + int64_t{t} * radix;
     const auto carry_from = [&](auto base) {
-        return carry_digits<Floor>(base, m, g, f, in, digits, tail);
+        return carry_in_segments<Floor>(base, m, g, f, in, digits, tail, threads);
     };
     const int64_t carry = radix == 10000  ? carry_from(fixed_radix<10000>{})
                           : radix == 1000 ? carry_from(fixed_radix<1000>{})
@@ -267,19 +314,22 @@ void d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
     }
 }
 
-PI_AGM_MP_FLAT void d2i_scalar(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
-    d2i<floor_scalar>(n, radix, nfft, in, out);
+PI_AGM_MP_FLAT void d2i_scalar(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                               int32_t threads) {
+    d2i<floor_scalar>(n, radix, nfft, in, out, threads);
 }
 #if defined(__x86_64__)
-PI_AGM_MP_FLAT void d2i_sse2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
-    d2i<floor_sse2>(n, radix, nfft, in, out);
+PI_AGM_MP_FLAT void d2i_sse2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                             int32_t threads) {
+    d2i<floor_sse2>(n, radix, nfft, in, out, threads);
 }
-PI_AGM_MP_AVX2 void d2i_avx2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
-    d2i<floor_avx2>(n, radix, nfft, in, out);
+PI_AGM_MP_AVX2 void d2i_avx2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                             int32_t threads) {
+    d2i<floor_avx2>(n, radix, nfft, in, out, threads);
 }
-PI_AGM_MP_AVX512 void d2i_avx512(int32_t n, int32_t radix, int32_t nfft, double* in,
-                                 mp_number* out) {
-    d2i<floor_avx512>(n, radix, nfft, in, out);
+PI_AGM_MP_AVX512 void d2i_avx512(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                                 int32_t threads) {
+    d2i<floor_avx512>(n, radix, nfft, in, out, threads);
 }
 #endif
 
@@ -297,6 +347,14 @@ void mp_fill_d2i_forms(isa_form f, mp_forms* t) {
 
 } // namespace pi_agm::mp
 
+namespace pi_agm::mp {
+void mp_mul_d2i_threads(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                        int32_t threads) {
+    mp_forms_chosen().d2i(n, radix, nfft, in, out,
+                          pi_agm::fft::use_threads(threads, n, pi_agm::tuning::kThreadedCarryFrom));
+}
+} // namespace pi_agm::mp
+
 void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
-    pi_agm::mp::mp_forms_chosen().d2i(n, radix, nfft, in, out);
+    pi_agm::mp::mp_forms_chosen().d2i(n, radix, nfft, in, out, 1);
 }

@@ -29,7 +29,7 @@ int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp
     mp_round(n, radix, h, y);
     mp_mul_i2d(n, radix, e, 0, y, d1);
     mp_mul_csqu_save_d1_threads(e, d1, d2, threads);
-    mp_mul_d2i(n, radix, e, d2, tmp1);
+    mp_mul_d2i_threads(n, radix, e, d2, tmp1, threads);
     mp_imul(n, radix, tmp1, k, tmp1);
     mp_load_1(n, radix, tmp2);
     mp_sub(n, radix, tmp2, tmp1, tmp2);

@@ -54,13 +54,13 @@ double mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_
     mp_mul_cmul_nt_out_threads(nfft, d1, d3, threads); // d1: saved Xh, d3: Xh Yl in spectral form
     mp_mul_i2d(n, radix, nfft, 0, y, d2);
     mp_mul_cmul_nt_d2_threads(nfft, d2, d1, threads); // d2: saved Yh, d1: Xh Yh
-    mp_mul_d2i(n, radix, nfft, d1, tmp);
+    mp_mul_d2i_threads(n, radix, nfft, d1, tmp, threads);
     mp_mul_i2d(n, radix, nfft, i, x, d1);
     mp_mul_cmul_nt_d1_add_threads(nfft, d2, d1, d3, threads); // d3: Xh Yl + Yh Xl
     mp_mul_add_low_low(n, radix, nfft, i, x, y, false, d3);
     const int32_t cnt = mp_mul_low_count(n, i);
     const int32_t wide = rem ? std::min(n, cnt + 4) : cnt;
-    mp_mul_d2i(wide, radix, nfft, d3, out);
+    mp_mul_d2i_threads(wide, radix, nfft, d3, out, threads);
     low_digits high_low{}, cross_low{};
     if (rem) {
         high_low = save_low(n, tmp, n - 2, n);

@@ -25,6 +25,11 @@ void mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads);
 void mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
 void mp_mul_csqu_nt_d1_threads(int32_t nfft, double* d1, int32_t threads);
 
+// mp_mul_d2i with its carries on up to `threads` threads from tuning::kThreadedCarryFrom digits;
+// the same digits for every count.
+void mp_mul_d2i_threads(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                        int32_t threads);
+
 // The index from which the low part of x (and y) is packed: the first index from start on, below
 // n, at which x or y has a non-zero digit; n when there is none, start when start >= n. Pass the
 // same record twice to split one operand. The low part thus begins with a non-zero digit, which

@@ -53,7 +53,7 @@ inline void mp_newton_times_residual(int32_t cnt, int32_t radix, int32_t e, cons
     while (j < cnt && rd[j] == 0) ++j;
     mp_mul_i2d(cnt, radix, e, j, r, d2);
     mp_mul_cmul_nt_d1_threads(e, d1, d2, threads);
-    mp_mul_d2i(cnt, radix, e, d2, r);
+    mp_mul_d2i_threads(cnt, radix, e, d2, r, threads);
 }
 
 } // namespace pi_agm::mp

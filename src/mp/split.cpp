@@ -22,7 +22,7 @@ void mp_mul_low_product(int32_t n, int32_t radix, const double* d1, const mp_num
     mp_mul_i2d(n, radix, nfft, i, y, d2);
     mp_mul_cmul_nt_d1_threads(nfft, d1, d2, threads);
     const int32_t cnt = mp_mul_low_count(n, i);
-    mp_mul_d2i(cnt, radix, nfft, d2, low);
+    mp_mul_d2i_threads(cnt, radix, nfft, d2, low, threads);
     mp_mul_clear_tail(n, cnt, low);
 }
 

@@ -88,7 +88,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     if (terms != nullptr) k.y_old = lead(y);
     if (*saved == g) {
         mp_mul_csqu_nt_d1_threads(g, d1, threads);
-        mp_mul_d2i(cnt, radix, g, d1, tmp);
+        mp_mul_d2i_threads(cnt, radix, g, d1, tmp, threads);
     } else {
         mp_squh_threads(cnt, radix, y, tmp, g, d1, threads);
     }
@@ -103,14 +103,14 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_mul_i2d(cnt, radix, e, 0, x, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
     mp_mul_cmul_threads(e, d1, d2, threads);
-    mp_mul_d2i(wide, radix, e, d2, tmp);
+    mp_mul_d2i_threads(wide, radix, e, d2, tmp, threads);
     // y = 2 y - x y y.
     mp_sub(wide, radix, y, tmp, tmp);
     if (terms != nullptr) k.u = mp_scaled_div(radix, lead(tmp), k.y_old);
     mp_add(wide, radix, y, tmp, y);
     // r = a - x x.
     mp_mul_csqu_nt_d1_threads(e, d1, threads);
-    mp_mul_d2i(n, radix, e, d1, tmp);
+    mp_mul_d2i_threads(n, radix, e, d1, tmp, threads);
     mp_sub(n, radix, a, tmp, tmp);
     int32_t m = e + 1;
     if (tmp->sign != 0) {
@@ -128,7 +128,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_mul_i2d(cnt, radix, e, 0, y, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
     mp_mul_cmul_threads(e, d1, d2, threads);
-    mp_mul_d2i(wide, radix, e, d2, tmp);
+    mp_mul_d2i_threads(wide, radix, e, d2, tmp, threads);
     *saved = e;
     mp_idiv_2(wide, radix, tmp, tmp);
     if (terms != nullptr) {

@@ -7,7 +7,7 @@ void mp_squh_threads(int32_t n, int32_t radix, const mp_number* x, mp_number* ou
                      double* d1, int32_t threads) {
     mp_mul_i2d(n, radix, nfft, 0, x, d1);
     mp_mul_csqu_threads(nfft, d1, threads);
-    mp_mul_d2i(n, radix, nfft, d1, out);
+    mp_mul_d2i_threads(n, radix, nfft, d1, out, threads);
 }
 
 void mp_squh(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,

@@ -10,7 +10,7 @@ void mp_squhf_use_infft_threads(int32_t n, int32_t radix, double* d1, const mp_n
                                 int32_t threads) {
     mp_mul_low_product(n, radix, d1, x, tmp, nfft, d2, threads);
     mp_mul_csqu_nt_d1_threads(nfft, d1, threads);
-    mp_mul_d2i(n, radix, nfft, d1, out);
+    mp_mul_d2i_threads(n, radix, nfft, d1, out, threads);
     mp_add(n, radix, out, tmp, out);
 }
 

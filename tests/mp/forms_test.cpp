@@ -137,8 +137,9 @@ TEST_P(Forms, CarryRecoveryGivesTheScalarDigits) {
             for (const int32_t n : {1, 2, 3, 7, h, nfft, nfft + 2, nfft + 5}) {
                 std::vector<double> d = q, s = q;
                 mp_buffer z(n), w(n);
-                form().d2i(n, radix, nfft, d.data(), z.get());
-                scalar().d2i(n, radix, nfft, s.data(), w.get());
+                // The form's carries in three segments where the number is long enough.
+                form().d2i(n, radix, nfft, d.data(), z.get(), 3);
+                scalar().d2i(n, radix, nfft, s.data(), w.get(), 1);
                 EXPECT_EQ(mp_describe(z.get(), n), mp_describe(w.get(), n))
                     << "radix " << radix << " nfft " << nfft << " n " << n;
                 EXPECT_TRUE(same_bits(d, s));
