@@ -1,5 +1,5 @@
-// The complex transform on several threads. The first stage runs over the whole array on the
-// calling thread; after it the four quarters are independent transforms, and so are the quarters
+// The complex transform on several threads. The first stage runs over the whole array in one part
+// a thread; after it the four quarters are independent transforms, and so are the quarters
 // of each quarter after its own stage, so the recursion's top levels become OpenMP tasks down to
 // blocks of tuning::kTaskBlockDoubles, below which a task finishes its block as the one-thread
 // recursion does. Every block goes through the same routines in the same order as in cdft, so
@@ -59,16 +59,21 @@ void block_tasks(int n, double* a, bool twiddled) {
 } // namespace
 
 void cftsub_threads(int n, int isgn, double* a, int threads) {
-    if (isgn >= 0) {
-        cftmdl1(n, a);
-    } else {
-        cftb1st(n, a);
-    }
 #pragma omp parallel num_threads(threads) default(none) shared(n, a, isgn, threads)
     {
+        // The first stage over the whole array in one part a thread (whole runs between the
+        // twiddles' restarts), then the quarters as tasks, then the reversal's parts, which
+        // exchange disjoint points.
+#pragma omp for schedule(static)
+        for (int part = 0; part < threads; ++part) {
+            if (isgn >= 0) {
+                cftmdl1_part(n, a, part, threads);
+            } else {
+                cftb1st_part(n, a, part, threads);
+            }
+        }
 #pragma omp single
         quarter_tasks(n, a, false);
-        // The reversal's parts exchange disjoint points: one a thread.
 #pragma omp for schedule(static)
         for (int part = 0; part < threads; ++part) {
             if (isgn >= 0) {

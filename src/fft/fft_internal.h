@@ -35,6 +35,10 @@ void bitrv2conj_blocked_part(int n, double* a, int part, int parts);
 void cftmdl1(int n, double* a);
 void cftmdl2(int n, double* a);
 void cftb1st(int n, double* a);
+// Part `part` of `parts` of cftmdl1 (cftb1st): whole runs between the twiddles' restarts, so the
+// parts together make the stage, every value computed as in the whole stage.
+void cftmdl1_part(int n, double* a, int part, int parts);
+void cftb1st_part(int n, double* a, int part, int parts);
 
 // Recursive decomposition.
 void cftrec1(int n, double* a);

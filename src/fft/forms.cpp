@@ -14,6 +14,8 @@ constexpr transform_forms kScalar{
     scalar::cftmdl1,
     scalar::cftmdl2,
     scalar::cftb1st,
+    scalar::cftmdl1_part,
+    scalar::cftb1st_part,
     scalar::cftf081,
     scalar::cftf082,
     scalar::cftf161,
@@ -32,6 +34,8 @@ constexpr transform_forms kSse2{
     sse2::cftmdl1,
     sse2::cftmdl2,
     sse2::cftb1st,
+    sse2::cftmdl1_part,
+    sse2::cftb1st_part,
     sse2::cftf081,
     sse2::cftf082,
     sse2::cftf161,
@@ -54,6 +58,8 @@ constexpr transform_forms kAvx2{
     avx2::cftmdl1,
     avx2::cftmdl2,
     avx2::cftb1st,
+    avx2::cftmdl1_part,
+    avx2::cftb1st_part,
     avx2::cftf081,
     avx2::cftf082,
     avx2::cftf161,
@@ -116,6 +122,12 @@ void cftmdl2(int n, double* a) {
 }
 void cftb1st(int n, double* a) {
     chosen_forms().cftb1st(n, a);
+}
+void cftmdl1_part(int n, double* a, int part, int parts) {
+    chosen_forms().cftmdl1_part(n, a, part, parts);
+}
+void cftb1st_part(int n, double* a, int part, int parts) {
+    chosen_forms().cftb1st_part(n, a, part, parts);
 }
 void cftf081(double* a) {
     chosen_forms().cftf081(a);

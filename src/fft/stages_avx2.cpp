@@ -15,6 +15,14 @@ STAGE_TARGET void cftb1st(int n, double* a) {
     plain_stage_wide<true>(n, a);
 }
 
+STAGE_TARGET void cftmdl1_part(int n, double* a, int part, int parts) {
+    plain_stage_wide<false>(n, a, part, parts);
+}
+
+STAGE_TARGET void cftb1st_part(int n, double* a, int part, int parts) {
+    plain_stage_wide<true>(n, a, part, parts);
+}
+
 STAGE_TARGET void cftmdl2(int n, double* a) {
     twisted_stage_wide(n, a);
 }

@@ -245,6 +245,25 @@ STAGE_TARGET inline void butterfly2_first(double* a, int q) {
     S::store(p3, S::sub(vb, ud));
 }
 
+// The steps of part `part` of `parts` of a stage whose loop takes points k, k + 1 for odd k from 1
+// while k + 1 <= mid - 2, restarting its recurrences every kRunPoints points: the runs from
+// first_run on, the points k from first_k while k + 1 <= end_k; last for the part that ends the
+// stage.
+struct stage_range {
+    int first_run, first_k, end_k;
+    bool first, last;
+    stage_range(int mid, int part, int parts) {
+        const int runs = mid > 3 ? (mid - 3) / kRunPoints + 1 : 0;
+        first_run = static_cast<int>(static_cast<long long>(runs) * part / parts);
+        const int end_run = static_cast<int>(static_cast<long long>(runs) * (part + 1) / parts);
+        first = part == 0;
+        last = part + 1 == parts;
+        first_k = first_run * kRunPoints + 1;
+        const int end_of_runs = end_run * kRunPoints;
+        end_k = last || end_of_runs > mid - 2 ? mid - 2 : end_of_runs;
+    }
+};
+
 // The start of every stage: the step angle theta = delta + delta, its cosine and sine from
 // sin_cos, the triple angle, the recurrence multipliers 2 sin theta and 2 sin 3 theta, and the
 // first two values of w and v (k = 0 and 1).
@@ -329,7 +348,13 @@ STAGE_TARGET inline void twisted_middle(double* a, int q, int mid, const dup* w,
 
 // The plain-kind stage: cftmdl1 (Conj false) and cftb1st (Conj true, the stage on the
 // conjugated input). Step angle 2 pi/N; w_k = exp(i k theta), v_k = exp(3 i k theta).
-template <bool Conj> STAGE_TARGET void plain_stage_one(int n, double* a) {
+//
+// With parts > 1, part `part` of the stage: the runs of kRunPoints points between restarts of
+// the recurrences are dealt out in order, part p taking runs * p / parts up to the next part's
+// first; a part that starts at a restart seeds its run as the whole stage does there, so every
+// butterfly gets the same twiddles. Part 0 also takes point 0, the last part the middle points.
+template <bool Conj>
+STAGE_TARGET void plain_stage_one(int n, double* a, int part = 0, int parts = 1) {
     using V = one_point;
     using O = ops<V>;
     const int q = n >> 2;   // quarter length in doubles
@@ -344,9 +369,13 @@ template <bool Conj> STAGE_TARGET void plain_stage_one(int n, double* a) {
     dup* w = t.w;
     dup* v = t.v;
 
-    const V::factor unit{};
-    O::template butterfly1<Conj, false>(a, 0, q, unit, unit);
-    for (int k = 1; k + 1 <= mid - 2; k += 2) {
+    const stage_range range(mid, part, parts);
+    if (range.first) {
+        const V::factor unit{};
+        O::template butterfly1<Conj, false>(a, 0, q, unit, unit);
+    }
+    if (range.first_run > 0) seed_run(range.first_run, delta, c1, s1, w, v);
+    for (int k = range.first_k; k + 1 <= range.end_k; k += 2) {
         const dup wk[2] = {w[2], w[3]};
         const dup vk[2] = {v[2], v[3]};
         advance(w, ew);
@@ -366,7 +395,7 @@ template <bool Conj> STAGE_TARGET void plain_stage_one(int n, double* a) {
             seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
         }
     }
-    plain_middle<V, Conj>(a, q, mid, w, v, ew);
+    if (range.last) plain_middle<V, Conj>(a, q, mid, w, v, ew);
 }
 
 // The twiddled-kind stage. Step angle pi/N; besides w and v it runs r_k = exp(i pi/4) w_k and
@@ -435,6 +464,14 @@ STAGE_TARGET void cftmdl1(int n, double* a) {
 
 STAGE_TARGET void cftb1st(int n, double* a) {
     plain_stage_one<true>(n, a);
+}
+
+STAGE_TARGET void cftmdl1_part(int n, double* a, int part, int parts) {
+    plain_stage_one<false>(n, a, part, parts);
+}
+
+STAGE_TARGET void cftb1st_part(int n, double* a, int part, int parts) {
+    plain_stage_one<true>(n, a, part, parts);
 }
 
 STAGE_TARGET void cftmdl2(int n, double* a) {

@@ -163,8 +163,10 @@ struct two_step {
     }
 };
 
-// The plain-kind stage with w and v advanced together, two points a step.
-template <bool Conj> STAGE_TARGET void plain_stage_wide(int n, double* a) {
+// The plain-kind stage with w and v advanced together, two points a step; parts as in
+// plain_stage_one.
+template <bool Conj>
+STAGE_TARGET void plain_stage_wide(int n, double* a, int part = 0, int parts = 1) {
     using O1 = ops<one_point>;
     const int q = n >> 2;
     const int m = n >> 3;
@@ -172,20 +174,25 @@ template <bool Conj> STAGE_TARGET void plain_stage_wide(int n, double* a) {
     const double delta = kHalfPi / q;
     stage_start t(delta);
     const __m256d mult = join(t.ew, t.ev);
+    const stage_range range(mid, part, parts);
+    if (range.first) {
+        const one_point::factor unit{};
+        O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
+    }
+    if (range.first_run > 0) seed_run(range.first_run, delta, t.c1, t.s1, t.w, t.v);
     seq_pair wv = pack(t.w, t.v);
 
-    const one_point::factor unit{};
-    O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
     const auto restart = [&](int last) STAGE_TARGET {
         if (last % kRunPoints == 0 && last + 1 <= mid - 2) {
             seed_run(last / kRunPoints, delta, t.c1, t.s1, t.w, t.v);
             wv = pack(t.w, t.v);
         }
     };
-    for (int k = 1; k + 1 <= mid - 2; k += 2) {
+    for (int k = range.first_k; k + 1 <= range.end_k; k += 2) {
         two_step::plain<Conj>(a, k, m, q, wv, mult);
         restart(k + 1);
     }
+    if (!range.last) return;
     unpack(wv, t.w, t.v);
     plain_middle<two_points, Conj>(a, q, mid, t.w, t.v, t.ew);
 }

@@ -1,6 +1,9 @@
 // cdft_threads gives exactly the bits of cdft for every thread count, at lengths on both sides of
 // the cut-off from which it uses threads and of the task block length, in both directions; and
-// lengths outside the contract leave the array alone as cdft does.
+// lengths outside the contract leave the array alone as cdft does. The parts of the first stage
+// and of the blocked bit reversal that it deals out to its threads, run one after the other,
+// give the bits of the whole routine for every form, with more parts than runs of twiddles too
+// (empty parts).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,11 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "every_form.h"
 #include "fft/fft.h"
+#include "fft/fft_internal.h"
 #include "fft/tuning.h"
 
 namespace {
 
+using pi_agm::isa_form;
+using pi_agm::fft::block_routine;
+using pi_agm::fft::part_routine;
 using pi_agm::tuning::kTaskBlockDoubles;
 using pi_agm::tuning::kThreadedCdftFrom;
 
@@ -82,5 +90,38 @@ TEST(CdftThreads, CallsFromSeveralThreadsStayIndependent) {
     for (auto& c : callers) c.join();
     for (const auto& g : got) EXPECT_TRUE(same_bits(g, want));
 }
+
+class StageParts : public testing::TestWithParam<isa_form> {};
+
+TEST_P(StageParts, AllPartsMakeTheWholeRoutine) {
+    PI_AGM_FORMS_OR_SKIP(GetParam(), t);
+    const struct {
+        const char* name;
+        block_routine whole;
+        part_routine part;
+        int from; // the shortest length the routine takes
+    } routines[] = {
+        {"cftmdl1", t.cftmdl1, t.cftmdl1_part, 64},
+        {"cftb1st", t.cftb1st, t.cftb1st_part, 64},
+        {"bitrv2_blocked", t.bitrv2_blocked, t.bitrv2_blocked_part, 8},
+        {"bitrv2conj_blocked", t.bitrv2conj_blocked, t.bitrv2conj_blocked_part, 8},
+    };
+    for (const auto& r : routines) {
+        for (const int n : {64, 128, 1024, 4096, 1 << 14, 1 << 17, 1 << 20}) {
+            if (n < r.from) continue;
+            const std::vector<double> x = inputs(n, static_cast<uint32_t>(n));
+            std::vector<double> want = x;
+            r.whole(n, want.data());
+            for (const int parts : {1, 2, 3, 7, 16, 300}) {
+                std::vector<double> got = x;
+                for (int p = 0; p < parts; ++p) r.part(n, got.data(), p, parts);
+                EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(double)), 0)
+                    << r.name << " n " << n << " parts " << parts;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, StageParts, testing::ValuesIn(every_form()), form_name);
 
 } // namespace
