@@ -78,6 +78,10 @@ constexpr int kCarryChainPairs = 64;
 // at most kMaxCarrySegments.
 constexpr int kThreadedCarryFrom = 1 << 16;
 constexpr int kMaxCarrySegments = 1024;
+// Packing balances its digits in segments of at least kBalanceSegmentDigits, one a thread, from
+// the same length (the carries between digits are one bit; a segment's carry in is absorbed
+// within a digit or two).
+constexpr int kBalanceSegmentDigits = 1 << 12;
 
 // ---- end of the number operations
 

@@ -57,8 +57,9 @@ struct mp_forms {
     void (*rcsqu_save)(int32_t nfft, double* a, double* b, int32_t part, int32_t parts);
     void (*rcsqu_nt_in)(int32_t nfft, double* a, int32_t part, int32_t parts);
     // mp_mul_i2d and mp_mul_d2i.
+    // i2d balances its digits on up to `threads` threads (the same values for any count).
     void (*i2d)(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
-                double* out);
+                double* out, int32_t threads);
     // d2i carries on up to `threads` threads (carry_in_segments; the same digits for any count).
     void (*d2i)(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
                 int32_t threads);

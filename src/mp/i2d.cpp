@@ -5,6 +5,8 @@
 #include <immintrin.h>
 #endif
 
+#include "fft/threads.h"
+#include "fft/tuning.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
 
@@ -71,12 +73,67 @@ int32_t balance_sse2(const int16_t* d, int32_t radix, int32_t top, double* out, 
 }
 #endif
 
+// A carry of one into digit `from` of a range balanced from a carry of zero: redoes the digits
+// from there toward `last` while the carry out of a digit differs from the one the first pass
+// had; returns the carry out of digit last (1 when the change ran through the whole range, else
+// the first pass's, which the caller keeps).
+int32_t absorb_balance_carry(const int16_t* d, int32_t radix, int32_t from, int32_t last,
+                             double* out) {
+    const int32_t half = radix / 2;
+    int32_t was_in = 0; // the first pass's carry into digit j
+    int32_t now_in = 1;
+    for (int32_t j = from; j >= last; --j) {
+        const int32_t was_out = d[j - 1] + was_in >= half ? 1 : 0;
+        const int32_t v = d[j - 1] + now_in;
+        const int32_t now_out = v >= half ? 1 : 0;
+        out[j] = v - now_out * radix;
+        if (now_out == was_out) return -1;
+        was_in = was_out;
+        now_in = now_out;
+    }
+    return now_in;
+}
+
+// The balancing of digits top down to 3 of i2d on up to `threads` threads: segments carried from
+// zero side by side (the least significant one from carry), then, from the least significant one
+// on, a carry out of one segment absorbed into the next. The balanced digits follow from the
+// digits alone, so every split gives the same ones. Returns the carry into digit 2.
+template <int32_t (*Blocks)(const int16_t*, int32_t, int32_t, double*, int32_t*)>
+int32_t balance_in_segments(const int16_t* d, int32_t radix, int32_t top, double* out,
+                            int32_t threads) {
+    const int32_t count = top - 2; // digits 3 .. top
+    const int32_t segments = std::min({threads, count / pi_agm::tuning::kBalanceSegmentDigits,
+                                       pi_agm::tuning::kMaxCarrySegments});
+    const auto one_pass = [&](int32_t hi, int32_t lo, int32_t carry) {
+        // Digits hi .. lo as digits hi - lo + 3 .. 3 of shifted arrays.
+        const int32_t shift = lo - 3;
+        const int32_t j = Blocks(d + shift, radix, hi - shift, out + shift, &carry);
+        return balance_digits(d + shift, radix, j, 3, out + shift, carry);
+    };
+    if (segments <= 1) return one_pass(top, 3, 0);
+    const int32_t length = count / segments;
+    int32_t carries[pi_agm::tuning::kMaxCarrySegments];
+    const auto lo_of = [&](int32_t s) { return s + 1 < segments ? top - (s + 1) * length + 1 : 3; };
+#pragma omp parallel for num_threads(segments) schedule(static, 1)
+    for (int32_t s = 0; s < segments; ++s) carries[s] = one_pass(top - s * length, lo_of(s), 0);
+    int32_t carry = carries[0];
+    for (int32_t s = 1; s < segments; ++s) {
+        if (carry != 0) {
+            const int32_t through = absorb_balance_carry(d, radix, top - s * length, lo_of(s), out);
+            if (through >= 0) carries[s] = through;
+        }
+        carry = carries[s];
+    }
+    return carry;
+}
+
 // Packs len = min(n - shift, nfft/2 + 1) digits from index shift on. Digits from the third on are
 // balanced into [-radix/2, radix/2), which keeps the convolution coefficients and their rounding
 // error small; the carry of the balancing lands on the second digit, and the first digit stays as
 // it is so that the product of two first digits is known exactly (element nfft + 1, signed).
 template <int32_t (*Blocks)(const int16_t*, int32_t, int32_t, double*, int32_t*)>
-void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in, double* out) {
+void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in, double* out,
+         int32_t threads) {
     const int16_t* digits = mp_digits(in);
     int32_t x0 = 0;
     int32_t len = 0;
@@ -87,9 +144,7 @@ void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number*
     out[nfft + 1] = static_cast<double>(x0 * in->sign);
     for (int32_t j = len + 1; j <= nfft; ++j) out[j] = 0.0;
     if (len >= 2) {
-        int32_t carry = 0;
-        const int32_t j = Blocks(digits + shift, radix, len, out, &carry);
-        carry = balance_digits(digits + shift, radix, j, 3, out, carry);
+        const int32_t carry = balance_in_segments<Blocks>(digits + shift, radix, len, out, threads);
         out[2] = digits[shift + 1] + carry;
     }
     out[1] = x0;
@@ -98,13 +153,13 @@ void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number*
 }
 
 PI_AGM_MP_FLAT void i2d_scalar(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
-                               const mp_number* in, double* out) {
-    i2d<balance_none>(n, radix, nfft, shift, in, out);
+                               const mp_number* in, double* out, int32_t threads) {
+    i2d<balance_none>(n, radix, nfft, shift, in, out, threads);
 }
 #if defined(__x86_64__)
 PI_AGM_MP_FLAT void i2d_sse2(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
-                             const mp_number* in, double* out) {
-    i2d<balance_sse2>(n, radix, nfft, shift, in, out);
+                             const mp_number* in, double* out, int32_t threads) {
+    i2d<balance_sse2>(n, radix, nfft, shift, in, out, threads);
 }
 #endif
 
@@ -123,5 +178,14 @@ void mp_fill_i2d_forms(isa_form f, mp_forms* t) {
 
 void mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
                 double* out) {
-    pi_agm::mp::mp_forms_chosen().i2d(n, radix, nfft, shift, in, out);
+    pi_agm::mp::mp_forms_chosen().i2d(n, radix, nfft, shift, in, out, 1);
 }
+
+namespace pi_agm::mp {
+void mp_mul_i2d_threads(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
+                        double* out, int32_t threads) {
+    mp_forms_chosen().i2d(
+        n, radix, nfft, shift, in, out,
+        pi_agm::fft::use_threads(threads, nfft, pi_agm::tuning::kThreadedCarryFrom));
+}
+} // namespace pi_agm::mp

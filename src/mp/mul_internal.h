@@ -25,6 +25,11 @@ void mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads);
 void mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
 void mp_mul_csqu_nt_d1_threads(int32_t nfft, double* d1, int32_t threads);
 
+// mp_mul_i2d with its balancing on up to `threads` threads from tuning::kThreadedCarryFrom
+// (nfft); the same values for every count.
+void mp_mul_i2d_threads(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
+                        double* out, int32_t threads);
+
 // mp_mul_d2i with its carries on up to `threads` threads from tuning::kThreadedCarryFrom digits;
 // the same digits for every count.
 void mp_mul_d2i_threads(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,

@@ -5,7 +5,7 @@ using namespace pi_agm::mp;
 
 void mp_squh_threads(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
                      double* d1, int32_t threads) {
-    mp_mul_i2d(n, radix, nfft, 0, x, d1);
+    mp_mul_i2d_threads(n, radix, nfft, 0, x, d1, threads);
     mp_mul_csqu_threads(nfft, d1, threads);
     mp_mul_d2i_threads(n, radix, nfft, d1, out, threads);
 }

@@ -104,7 +104,8 @@ void edgy_digits(int32_t n, int32_t radix, std::mt19937_64& rng, mp_buffer* x) {
 TEST_P(Forms, PackingGivesTheScalarBits) {
     std::mt19937_64 rng(11);
     for (const int32_t radix : {10, 100, 1000, 10000}) {
-        for (const int32_t nfft : {4, 16, 64, 256, 1024}) {
+        // 1 << 15 and 1 << 16: the form balances its digits in segments (three threads asked for).
+        for (const int32_t nfft : {4, 16, 64, 256, 1024, 1 << 15, 1 << 16}) {
             for (const int32_t n : {1, 2, 3, 9, 17, nfft / 2 + 1, nfft + 2}) {
                 mp_buffer x(n);
                 (n > 3 && nfft > 16 ? edgy_digits(n, radix, rng, &x)
@@ -112,8 +113,8 @@ TEST_P(Forms, PackingGivesTheScalarBits) {
                 for (const int32_t shift : {0, 1, 2, 5, n - 1, n}) {
                     if (shift < 0) continue;
                     std::vector<double> d = mp_array(nfft), s = mp_array(nfft);
-                    form().i2d(n, radix, nfft, shift, x.get(), d.data());
-                    scalar().i2d(n, radix, nfft, shift, x.get(), s.data());
+                    form().i2d(n, radix, nfft, shift, x.get(), d.data(), 3);
+                    scalar().i2d(n, radix, nfft, shift, x.get(), s.data(), 1);
                     EXPECT_TRUE(same_bits(d, s)) << "radix " << radix << " nfft " << nfft << " n "
                                                  << n << " shift " << shift;
                 }
