@@ -54,6 +54,8 @@ static const unsigned long kMinTaskTerms = 4096;
 /* Extra task levels beyond log2(threads): the subtrees differ in cost (later terms are larger),
  * so more tasks than threads balance the load. */
 static const int kExtraTaskLevels = 3;
+/* Products of factors below this many bits are never split into tasks. */
+static const size_t kMinSplitBits = (size_t)1 << 22;
 /* Extra levels of the decimal text's cuts beyond log2(threads). */
 static const int kExtraTextLevels = 1;
 /* Pieces of the decimal text below this many decimals are converted on one thread. */
@@ -112,19 +114,58 @@ static void merge_serial(series_part* left, series_part* right, int need_p) {
     if (need_p) mpz_mul(left->p, left->p, right->p);
 }
 
-/* The same with the (up to) four products as tasks. */
-static void merge_tasks(series_part* left, series_part* right, int need_p) {
+/* r := x y. With levels > 0 and both factors large, one Karatsuba step splits the product into
+ * three of half the size, run as tasks (each split the same way with levels - 1): it does about
+ * 1.4 times the work of one mpz_mul at these sizes, so it pays only where too few products are
+ * left to keep the threads busy. */
+static void product(mpz_t r, const mpz_t x, const mpz_t y, int levels) {
+    const size_t x_bits = mpz_sizeinbase(x, 2);
+    const size_t y_bits = mpz_sizeinbase(y, 2);
+    const size_t small_bits = x_bits < y_bits ? x_bits : y_bits;
+    if (levels <= 0 || small_bits < kMinSplitBits) {
+        mpz_mul(r, x, y);
+        return;
+    }
+    /* x = x1 2^h + x0 and y = y1 2^h + y0 with 0 <= x0, y0 < 2^h (floor division, so the sign
+     * rides on x1, y1); x y = z2 2^2h + (z1 - z2 - z0) 2^h + z0 with z2 = x1 y1, z0 = x0 y0 and
+     * z1 = (x1 + x0)(y1 + y0). */
+    const mp_bitcnt_t h = (mp_bitcnt_t)(small_bits / 2);
+    mpz_t x1, x0, y1, y0, x_sum, y_sum, z2, z1, z0;
+    mpz_inits(x1, x0, y1, y0, x_sum, y_sum, z2, z1, z0, NULL);
+    mpz_fdiv_q_2exp(x1, x, h);
+    mpz_fdiv_r_2exp(x0, x, h);
+    mpz_fdiv_q_2exp(y1, y, h);
+    mpz_fdiv_r_2exp(y0, y, h);
+    mpz_add(x_sum, x1, x0);
+    mpz_add(y_sum, y1, y0);
+#pragma omp task default(shared)
+    product(z2, x1, y1, levels - 1);
+#pragma omp task default(shared)
+    product(z0, x0, y0, levels - 1);
+    product(z1, x_sum, y_sum, levels - 1);
+#pragma omp taskwait
+    mpz_sub(z1, z1, z2);
+    mpz_sub(z1, z1, z0);
+    mpz_mul_2exp(r, z2, 2 * h);
+    mpz_mul_2exp(z1, z1, h);
+    mpz_add(r, r, z1);
+    mpz_add(r, r, z0);
+    mpz_clears(x1, x0, y1, y0, x_sum, y_sum, z2, z1, z0, NULL);
+}
+
+/* merge_serial with the (up to) four products as tasks, each split by product with levels. */
+static void merge_tasks(series_part* left, series_part* right, int need_p, int levels) {
     mpz_t tl, tr, q, p;
     mpz_inits(tl, tr, q, p, NULL);
 #pragma omp task default(shared)
-    mpz_mul(tl, left->t, right->q);
+    product(tl, left->t, right->q, levels);
 #pragma omp task default(shared)
-    mpz_mul(q, left->q, right->q);
+    product(q, left->q, right->q, levels);
 #pragma omp task default(shared)
-    mpz_mul(tr, right->t, left->p);
+    product(tr, right->t, left->p, levels);
     if (need_p) {
 #pragma omp task default(shared)
-        mpz_mul(p, left->p, right->p);
+        product(p, left->p, right->p, levels);
     }
 #pragma omp taskwait
     mpz_add(left->t, tl, tr);
@@ -133,9 +174,17 @@ static void merge_tasks(series_part* left, series_part* right, int need_p) {
     mpz_clears(tl, tr, q, p, NULL);
 }
 
-/* The terms [a, b) into s. Above depth 0 the left half is a task and the merge's products are
- * tasks; below it the recursion runs on the calling thread. */
-static void split(series_part* s, unsigned long a, unsigned long b, int need_p, int depth) {
+/* How the tree is spread over the threads: the levels whose left halves are tasks, and the
+ * levels (from the root) whose merge products are split further by product. */
+typedef struct {
+    int task_levels;
+    int split_levels;
+} split_plan;
+
+/* The terms [a, b) into s, plan counted from this node. Where the plan has task levels left the
+ * left half is a task and the merge's products are tasks; below them the recursion runs on the
+ * calling thread. */
+static void split(series_part* s, unsigned long a, unsigned long b, int need_p, split_plan plan) {
     if (b - a == 1) {
         split_leaf(s, a);
         return;
@@ -143,15 +192,17 @@ static void split(series_part* s, unsigned long a, unsigned long b, int need_p, 
     const unsigned long m = a + (b - a) / 2;
     series_part right;
     part_init(&right);
-    if (depth > 0 && b - a >= kMinTaskTerms) {
+    if (plan.task_levels > 0 && b - a >= kMinTaskTerms) {
+        const split_plan below = {plan.task_levels - 1, plan.split_levels - 1};
 #pragma omp task default(shared)
-        split(s, a, m, 1, depth - 1);
-        split(&right, m, b, need_p, depth - 1);
+        split(s, a, m, 1, below);
+        split(&right, m, b, need_p, below);
 #pragma omp taskwait
-        merge_tasks(s, &right, need_p);
+        merge_tasks(s, &right, need_p, plan.split_levels > 0 ? 1 : 0);
     } else {
-        split(s, a, m, 1, 0);
-        split(&right, m, b, need_p, 0);
+        const split_plan serial = {0, 0};
+        split(s, a, m, 1, serial);
+        split(&right, m, b, need_p, serial);
         merge_serial(s, &right, need_p);
     }
     part_clear(&right);
@@ -198,12 +249,20 @@ static int task_depth(int threads, int extra) {
     return levels + extra;
 }
 
+/* The tree levels from the root, level L with 2^L merges of four products, that have fewer
+ * products than twice the threads: there the products are split. */
+static int split_levels(int threads) {
+    int levels = 0;
+    while ((4 << levels) < 2 * threads) ++levels;
+    return levels;
+}
+
 /* floor(pi 10^precision) within a few units, as the text of its precision + 1 digits
  * (malloc'ed). Times of the phases go to the three slots of phase_seconds. */
 static char* pi_digits(long precision, int threads, double phase_seconds[3]) {
     const double start = seconds_now();
     const unsigned long terms = (unsigned long)((double)precision / kDecimalsPerTerm) + 2;
-    const int depth = task_depth(threads, kExtraTaskLevels);
+    const split_plan plan = {task_depth(threads, kExtraTaskLevels), split_levels(threads)};
 
     series_part sum;
     part_init(&sum);
@@ -219,7 +278,7 @@ static char* pi_digits(long precision, int threads, double phase_seconds[3]) {
             mpz_mul_ui(root, root, kRadicand);
             mpz_sqrt(root, root);
         }
-        split(&sum, 0, terms, 0, depth);
+        split(&sum, 0, terms, 0, plan);
 #pragma omp taskwait
     }
     const double series_end = seconds_now();
@@ -232,9 +291,14 @@ static char* pi_digits(long precision, int threads, double phase_seconds[3]) {
         mpz_tdiv_q_2exp(sum.t, sum.t, q_bits - keep_bits);
     }
     /* pi = 426880 sqrt(10005) Q / T. */
-    mpz_mul(root, root, sum.q);
-    mpz_mul_ui(root, root, kPiFactor);
-    mpz_tdiv_q(root, root, sum.t);
+    mpz_t numerator;
+    mpz_init(numerator);
+#pragma omp parallel num_threads(threads)
+#pragma omp single
+    product(numerator, root, sum.q, threads >= 4 ? 1 : 0);
+    mpz_mul_ui(numerator, numerator, kPiFactor);
+    mpz_tdiv_q(root, numerator, sum.t);
+    mpz_clear(numerator);
     part_clear(&sum);
     const double division_end = seconds_now();
 
