@@ -25,6 +25,9 @@
 
 #include <gmp.h>
 #include <omp.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #if ULONG_MAX < 0xffffffffffffffffUL
 #error "chudnovsky-pi needs a 64-bit unsigned long (the series' leaf factors use its range)"
@@ -54,6 +57,8 @@ static const unsigned long kMinTaskTerms = 4096;
 /* Extra task levels beyond log2(threads): the subtrees differ in cost (later terms are larger),
  * so more tasks than threads balance the load. */
 static const int kExtraTaskLevels = 3;
+/* Blocks from this size up come from mmap when threads run (see main). */
+static const int kMmapThresholdBytes = 4 << 20;
 /* Products of factors below this many bits are never split into tasks. */
 static const size_t kMinSplitBits = (size_t)1 << 22;
 /* Extra levels of the decimal text's cuts beyond log2(threads). */
@@ -144,13 +149,18 @@ static void product(mpz_t r, const mpz_t x, const mpz_t y, int levels) {
     product(z0, x0, y0, levels - 1);
     product(z1, x_sum, y_sum, levels - 1);
 #pragma omp taskwait
+    mpz_clears(x1, x0, y1, y0, x_sum, y_sum, NULL);
     mpz_sub(z1, z1, z2);
     mpz_sub(z1, z1, z0);
-    mpz_mul_2exp(r, z2, 2 * h);
-    mpz_mul_2exp(z1, z1, h);
-    mpz_add(r, r, z1);
-    mpz_add(r, r, z0);
-    mpz_clears(x1, x0, y1, y0, x_sum, y_sum, z2, z1, z0, NULL);
+    /* (z2 2^h + z1) 2^h + z0, built in z2 so that no further number of the full size is made. */
+    mpz_mul_2exp(z2, z2, h);
+    mpz_add(z2, z2, z1);
+    mpz_clear(z1);
+    mpz_mul_2exp(z2, z2, h);
+    mpz_add(z2, z2, z0);
+    mpz_clear(z0);
+    mpz_swap(r, z2);
+    mpz_clear(z2);
 }
 
 /* merge_serial with the (up to) four products as tasks, each split by product with levels. */
@@ -168,7 +178,8 @@ static void merge_tasks(series_part* left, series_part* right, int need_p, int l
         product(p, left->p, right->p, levels);
     }
 #pragma omp taskwait
-    mpz_add(left->t, tl, tr);
+    mpz_add(tl, tl, tr);
+    mpz_swap(left->t, tl);
     mpz_swap(left->q, q);
     if (need_p) mpz_swap(left->p, p);
     mpz_clears(tl, tr, q, p, NULL);
@@ -458,6 +469,12 @@ int main(int argc, char** argv) {
     snprintf(default_name, sizeof default_name, "chudnovsky%ld.txt", decimals);
     const char* name = argc - arg == 2 ? argv[arg + 1] : default_name;
     if (threads == 0) threads = affinity_cores();
+#ifdef __GLIBC__
+    /* With threads, glibc's arenas keep the large blocks a thread frees, and its mmap threshold
+     * grows to the largest block freed; a fixed threshold returns the numbers above it to the
+     * system when freed (16,777,216 decimals on 15 threads: 430 MiB peak instead of 610). */
+    if (threads > 1) mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
+#endif
 
     const double start = seconds_now();
     double phases[3] = {0, 0, 0};
