@@ -21,6 +21,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <gmp.h>
@@ -370,8 +371,8 @@ static void put(block_output* out, char c) {
 
 /* Writes "3.", an empty line, the decimals in groups of ten, five groups a line, an empty line
  * after every twenty lines, then "e0" on a line of its own after an empty line or the last
- * partial line, as pi-agm's digit files are laid out. Returns 0 or an errno value; a file
- * that could not be written whole is removed. */
+ * partial line, as pi-agm's digit files are laid out. Returns 0 or an errno value; a regular
+ * file that could not be written whole is removed (a device such as /dev/full is left alone). */
 static int write_digit_file(const char* name, const char* decimals, long count) {
     block_output* out = malloc(sizeof(block_output));
     if (out == NULL) return ENOMEM;
@@ -409,9 +410,11 @@ static int write_digit_file(const char* name, const char* decimals, long count) 
     put(out, '\n');
     flush_block(out);
     int error = out->error;
+    struct stat status;
+    const int regular = fstat(fileno(out->file), &status) == 0 && S_ISREG(status.st_mode);
     if (fclose(out->file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
     free(out);
-    if (error != 0) remove(name);
+    if (error != 0 && regular) remove(name);
     return error;
 }
 
