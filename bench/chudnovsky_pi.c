@@ -475,7 +475,7 @@ int main(int argc, char** argv) {
 #ifdef __GLIBC__
     /* With threads, glibc's arenas keep the large blocks a thread frees, and its mmap threshold
      * grows to the largest block freed; a fixed threshold returns the numbers above it to the
-     * system when freed (16,777,216 decimals on 15 threads: 430 MiB peak instead of 610). */
+     * system when freed (16,777,216 decimals on 15 threads: about 410 MiB peak instead of 600). */
     if (threads > 1) mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
 #endif
 
