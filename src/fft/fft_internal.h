@@ -39,6 +39,7 @@ void cftb1st(int n, double* a);
 // parts together make the stage, every value computed as in the whole stage.
 void cftmdl1_part(int n, double* a, int part, int parts);
 void cftb1st_part(int n, double* a, int part, int parts);
+void cftmdl2_part(int n, double* a, int part, int parts);
 
 // Recursive decomposition.
 void cftrec1(int n, double* a);

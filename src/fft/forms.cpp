@@ -16,6 +16,7 @@ constexpr transform_forms kScalar{
     scalar::cftb1st,
     scalar::cftmdl1_part,
     scalar::cftb1st_part,
+    scalar::cftmdl2_part,
     scalar::cftf081,
     scalar::cftf082,
     scalar::cftf161,
@@ -36,6 +37,7 @@ constexpr transform_forms kSse2{
     sse2::cftb1st,
     sse2::cftmdl1_part,
     sse2::cftb1st_part,
+    sse2::cftmdl2_part,
     sse2::cftf081,
     sse2::cftf082,
     sse2::cftf161,
@@ -60,6 +62,7 @@ constexpr transform_forms kAvx2{
     avx2::cftb1st,
     avx2::cftmdl1_part,
     avx2::cftb1st_part,
+    avx2::cftmdl2_part,
     avx2::cftf081,
     avx2::cftf082,
     avx2::cftf161,
@@ -128,6 +131,9 @@ void cftmdl1_part(int n, double* a, int part, int parts) {
 }
 void cftb1st_part(int n, double* a, int part, int parts) {
     chosen_forms().cftb1st_part(n, a, part, parts);
+}
+void cftmdl2_part(int n, double* a, int part, int parts) {
+    chosen_forms().cftmdl2_part(n, a, part, parts);
 }
 void cftf081(double* a) {
     chosen_forms().cftf081(a);

@@ -19,9 +19,11 @@ struct transform_forms {
     block_routine cftmdl1;
     block_routine cftmdl2;
     block_routine cftb1st;
-    // One of `parts` parts of cftmdl1 and cftb1st (whole runs between twiddle restarts).
+    // One of `parts` parts of cftmdl1, cftb1st and cftmdl2 (whole runs between twiddle
+    // restarts).
     part_routine cftmdl1_part;
     part_routine cftb1st_part;
+    part_routine cftmdl2_part;
     kernel_routine cftf081;
     kernel_routine cftf082;
     kernel_routine cftf161;
@@ -47,7 +49,8 @@ const transform_forms& chosen_forms();
     void cftmdl2(int n, double* a);                                                                \
     void cftb1st(int n, double* a);                                                                \
     void cftmdl1_part(int n, double* a, int part, int parts);                                      \
-    void cftb1st_part(int n, double* a, int part, int parts);
+    void cftb1st_part(int n, double* a, int part, int parts);                                      \
+    void cftmdl2_part(int n, double* a, int part, int parts);
 #define PI_AGM_FFT_KERNELS_OF_FORM                                                                 \
     void cftf081(double* a);                                                                       \
     void cftf082(double* a);                                                                       \

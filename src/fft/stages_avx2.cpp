@@ -27,6 +27,10 @@ STAGE_TARGET void cftmdl2(int n, double* a) {
     twisted_stage_wide(n, a);
 }
 
+STAGE_TARGET void cftmdl2_part(int n, double* a, int part, int parts) {
+    twisted_stage_wide(n, a, part, parts);
+}
+
 } // namespace pi_agm::fft::avx2
 
 #endif

@@ -400,7 +400,8 @@ STAGE_TARGET void plain_stage_one(int n, double* a, int part = 0, int parts = 1)
 
 // The twiddled-kind stage. Step angle pi/N; besides w and v it runs r_k = exp(i pi/4) w_k and
 // u_k = exp(3 i pi/4) v_k as sequences of their own, so the loop never multiplies by exp(i pi/4).
-STAGE_TARGET inline void twisted_stage_one(int n, double* a) {
+// Parts as in plain_stage_one.
+STAGE_TARGET inline void twisted_stage_one(int n, double* a, int part = 0, int parts = 1) {
     using V = one_point;
     using O = ops<V>;
     const int q = n >> 2;
@@ -415,10 +416,11 @@ STAGE_TARGET inline void twisted_stage_one(int n, double* a) {
     dup* w = t.w;
     dup* v = t.v;
     dup r[4], u[4];
+    const stage_range range(mid, part, parts);
+    if (range.first) butterfly2_first(a, q);
+    if (range.first_run > 0) seed_run(range.first_run, delta, c1, s1, w, v);
     seed_eighth(w, v, r, u);
-
-    butterfly2_first(a, q);
-    for (int k = 1; k + 1 <= mid - 2; k += 2) {
+    for (int k = range.first_k; k + 1 <= range.end_k; k += 2) {
         const dup wk[2] = {w[2], w[3]};
         const dup rk[2] = {r[2], r[3]};
         const dup vk[2] = {v[2], v[3]};
@@ -448,7 +450,7 @@ STAGE_TARGET inline void twisted_stage_one(int n, double* a) {
             seed_eighth(w, v, r, u);
         }
     }
-    twisted_middle<V>(a, q, mid, w, r, v, u, ew);
+    if (range.last) twisted_middle<V>(a, q, mid, w, r, v, u, ew);
 }
 
 } // namespace
@@ -476,6 +478,10 @@ STAGE_TARGET void cftb1st_part(int n, double* a, int part, int parts) {
 
 STAGE_TARGET void cftmdl2(int n, double* a) {
     twisted_stage_one(n, a);
+}
+
+STAGE_TARGET void cftmdl2_part(int n, double* a, int part, int parts) {
+    twisted_stage_one(n, a, part, parts);
 }
 
 } // namespace PI_AGM_FORM_NAME

@@ -197,21 +197,23 @@ STAGE_TARGET void plain_stage_wide(int n, double* a, int part = 0, int parts = 1
     plain_middle<two_points, Conj>(a, q, mid, t.w, t.v, t.ew);
 }
 
-// The twiddled-kind stage with (w, r) and (v, u) advanced in pairs.
-STAGE_TARGET inline void twisted_stage_wide(int n, double* a) {
+// The twiddled-kind stage with (w, r) and (v, u) advanced in pairs; parts as in plain_stage_one.
+STAGE_TARGET inline void twisted_stage_wide(int n, double* a, int part = 0, int parts = 1) {
     const int q = n >> 2;
     const int m = n >> 3;
     const int mid = n >> 4;
     const double delta = kHalfPi / (n >> 1);
     stage_start t(delta);
     dup r[4], u[4];
+    const stage_range range(mid, part, parts);
+    if (range.first_run > 0) seed_run(range.first_run, delta, t.c1, t.s1, t.w, t.v);
     seed_eighth(t.w, t.v, r, u);
     const __m256d mw = join(t.ew, t.ew);
     const __m256d mv = join(t.ev, t.ev);
     seq_pair wr = pack(t.w, r);
     seq_pair vu = pack(t.v, u);
 
-    butterfly2_first(a, q);
+    if (range.first) butterfly2_first(a, q);
     const auto restart = [&](int last) STAGE_TARGET {
         if (last % kRunPoints == 0 && last + 1 <= mid - 2) {
             seed_run(last / kRunPoints, delta, t.c1, t.s1, t.w, t.v);
@@ -220,10 +222,11 @@ STAGE_TARGET inline void twisted_stage_wide(int n, double* a) {
             vu = pack(t.v, u);
         }
     };
-    for (int k = 1; k + 1 <= mid - 2; k += 2) {
+    for (int k = range.first_k; k + 1 <= range.end_k; k += 2) {
         two_step::twisted(a, k, m, q, wr, vu, mw, mv);
         restart(k + 1);
     }
+    if (!range.last) return;
     unpack(wr, t.w, r);
     unpack(vu, t.v, u);
     twisted_middle<two_points>(a, q, mid, t.w, r, t.v, u, t.ew);

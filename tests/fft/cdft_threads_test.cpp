@@ -103,6 +103,7 @@ TEST_P(StageParts, AllPartsMakeTheWholeRoutine) {
     } routines[] = {
         {"cftmdl1", t.cftmdl1, t.cftmdl1_part, 64},
         {"cftb1st", t.cftb1st, t.cftb1st_part, 64},
+        {"cftmdl2", t.cftmdl2, t.cftmdl2_part, 64},
         {"bitrv2_blocked", t.bitrv2_blocked, t.bitrv2_blocked_part, 8},
         {"bitrv2conj_blocked", t.bitrv2conj_blocked, t.bitrv2conj_blocked_part, 8},
     };
