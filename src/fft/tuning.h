@@ -64,8 +64,10 @@ constexpr int kTaskBlockDoubles = 1 << 14; // doubles
 // with 8 and 1), AMD EPYC (Zen 4), 1 core.
 constexpr int kTwiddleBlockPairs = 128;
 constexpr int kTwiddleChains = 8;
-// From kThreadedPairsFrom (nfft) the pair steps run in one part a thread.
-constexpr int kThreadedPairsFrom = 1 << 16;
+// From kThreadedPairsFrom (nfft) the pair steps run in one part a thread. A square's pair step
+// took 10.5, 7.4, 6.1, 5.1 us at nfft 2^15 with 1, 2, 4, 8 threads, 5.2, 4.5, 3.9, 4.0 at 2^14
+// and 2.8, 3.2, 3.7, 4.3 at 2^13 (AMD EPYC Zen 5, others' work running).
+constexpr int kThreadedPairsFrom = 1 << 15;
 
 // Carry recovery (mp/d2i.cpp) carries the digits in chunks of kCarryChains parts of
 // kCarryChainPairs digit pairs, one chain of carries a part, side by side, so that the chains'
@@ -75,7 +77,12 @@ constexpr int kThreadedPairsFrom = 1 << 16;
 constexpr int kCarryChains = 4;
 constexpr int kCarryChainPairs = 64;
 // From kThreadedCarryFrom digits carry recovery runs in segments of whole chunks, one a thread,
-// at most kMaxCarrySegments.
+// at most kMaxCarrySegments, and so does packing (from that nfft). Measured on the whole program,
+// where the transform's threads leave the coefficients spread over their caches: 8 threads took
+// 0.59-0.76 s for 4 * 10^6 digits and 3.2-3.5 s for 1.6 * 10^7 with both on from 2^16, against
+// 0.83-1.19 and 4.1-4.5 s with both on one thread (AMD EPYC Zen 5, 15 cores, others' work
+// running). On its own, with the array just written by one thread, carry recovery gained
+// nothing below 2^22 (the other threads fetch the data from that thread's cache).
 constexpr int kThreadedCarryFrom = 1 << 16;
 constexpr int kMaxCarrySegments = 1024;
 // Packing balances its digits in segments of at least kBalanceSegmentDigits, one a thread, from

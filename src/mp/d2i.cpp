@@ -207,18 +207,26 @@ int64_t absorb_carry(Radix radix, int16_t* digits, int32_t e, int32_t first, int
     return c;
 }
 
+// One segment's carries: carry_digits over digits m - 1 down to 1, from carry; each form has its
+// own, compiled for its instruction set.
+using carry_segment = int64_t (*)(int32_t radix, int32_t m, int32_t g, double f, const double* in,
+                                  int16_t* digits, int64_t carry);
+
 // carry_digits on up to `threads` threads: digits m - 1 down to 1 in segments of whole chunks
 // (the most significant one takes what is left over), each carried from zero but the least
 // significant one, which starts from carry; then, from the least significant segment on, the
 // carry out of each is absorbed into the next, where it stops within a digit or two. The
-// base-radix digits of the sum are unique, so every split gives the digits of one pass.
-template <typename Floor, typename Radix>
-int64_t carry_in_segments(Radix radix, int32_t m, int32_t g, double f, const double* in,
-                          int16_t* digits, int64_t carry, int32_t threads) {
+// base-radix digits of the sum are unique, so every split gives the digits of one pass. Kept out
+// of the forms (noinline): the threads' work is the form's own segment routine, which keeps its
+// instruction set and inlining, and an OpenMP region inside a form would not.
+__attribute__((noinline)) int64_t carry_in_segments(carry_segment segment, int32_t radix, int32_t m,
+                                                    int32_t g, double f, const double* in,
+                                                    int16_t* digits, int64_t carry,
+                                                    int32_t threads) {
     constexpr int32_t kChunk = pi_agm::tuning::kCarryChains * 2 * pi_agm::tuning::kCarryChainPairs;
     const int32_t chunks = (m - 1) / kChunk;
     const int32_t segments = std::min({threads, chunks, pi_agm::tuning::kMaxCarrySegments});
-    if (segments <= 1) return carry_digits<Floor>(radix, m, g, f, in, digits, carry);
+    if (segments <= 1) return segment(radix, m, g, f, in, digits, carry);
     const int32_t length = chunks / segments * kChunk;
     int64_t out[pi_agm::tuning::kMaxCarrySegments];
     // Segment s ends (toward the least significant digit) at digit m - 1 - s length.
@@ -228,8 +236,8 @@ int64_t carry_in_segments(Radix radix, int32_t m, int32_t g, double f, const dou
         const int32_t lo = low_of(s);
         const int32_t hi = m - 1 - s * length;
         // The digits lo .. hi as digits 1 .. hi - lo + 1 of shifted arrays.
-        out[s] = carry_digits<Floor>(radix, hi - lo + 2, g, f, in + (lo - 1), digits + (lo - 1),
-                                     s == 0 ? carry : 0);
+        out[s] =
+            segment(radix, hi - lo + 2, g, f, in + (lo - 1), digits + (lo - 1), s == 0 ? carry : 0);
     }
     int64_t c = out[0];
     for (int32_t s = 1; s < segments; ++s) {
@@ -248,7 +256,21 @@ template <int32_t R> struct fixed_radix {
 // each digit, at a fraction of the latency per digit. The base-radix digits of
 // the sum are unique, so the result does not depend on how the carries are
 // split. Needs n >= 1.
+// carry_digits with the division by the radix by a constant for the four bases the program uses.
 template <typename Floor>
+int64_t carry_by_radix(int32_t radix, int32_t m, int32_t g, double f, const double* in,
+                       int16_t* digits, int64_t carry) {
+    const auto carry_from = [&](auto base) {
+        return carry_digits<Floor>(base, m, g, f, in, digits, carry);
+    };
+    return radix == 10000  ? carry_from(fixed_radix<10000>{})
+           : radix == 1000 ? carry_from(fixed_radix<1000>{})
+           : radix == 100  ? carry_from(fixed_radix<100>{})
+           : radix == 10   ? carry_from(fixed_radix<10>{})
+                           : carry_from(radix);
+}
+
+template <typename Floor, carry_segment Segment>
 void d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, int32_t threads) {
     const double r = radix;
     const double f = 2.0 / nfft;
@@ -283,17 +305,8 @@ void d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, int
     const int32_t t = static_cast<int32_t>(x) - 1;
     const int32_t u = static_cast<int32_t>((x - t) * r + 0.5);
 
-    // The division by the radix is by a constant for the four bases the program
-    // uses.
     const int64_t tail = u + int64_t{t} * radix;
-    const auto carry_from = [&](auto base) {
-        return carry_in_segments<Floor>(base, m, g, f, in, digits, tail, threads);
-    };
-    const int64_t carry = radix == 10000  ? carry_from(fixed_radix<10000>{})
-                          : radix == 1000 ? carry_from(fixed_radix<1000>{})
-                          : radix == 100  ? carry_from(fixed_radix<100>{})
-                          : radix == 10   ? carry_from(fixed_radix<10>{})
-                                          : carry_from(radix);
+    const int64_t carry = carry_in_segments(Segment, radix, m, g, f, in, digits, tail, threads);
 
     double v = static_cast<double>(carry) + 0.5;
     if (g == 0) v += f * in[1];
@@ -314,22 +327,41 @@ void d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, int
     }
 }
 
+PI_AGM_MP_FLAT int64_t carry_scalar(int32_t radix, int32_t m, int32_t g, double f, const double* in,
+                                    int16_t* digits, int64_t carry) {
+    return carry_by_radix<floor_scalar>(radix, m, g, f, in, digits, carry);
+}
+#if defined(__x86_64__)
+PI_AGM_MP_FLAT int64_t carry_sse2(int32_t radix, int32_t m, int32_t g, double f, const double* in,
+                                  int16_t* digits, int64_t carry) {
+    return carry_by_radix<floor_sse2>(radix, m, g, f, in, digits, carry);
+}
+PI_AGM_MP_AVX2 int64_t carry_avx2(int32_t radix, int32_t m, int32_t g, double f, const double* in,
+                                  int16_t* digits, int64_t carry) {
+    return carry_by_radix<floor_avx2>(radix, m, g, f, in, digits, carry);
+}
+PI_AGM_MP_AVX512 int64_t carry_avx512(int32_t radix, int32_t m, int32_t g, double f,
+                                      const double* in, int16_t* digits, int64_t carry) {
+    return carry_by_radix<floor_avx512>(radix, m, g, f, in, digits, carry);
+}
+#endif
+
 PI_AGM_MP_FLAT void d2i_scalar(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
                                int32_t threads) {
-    d2i<floor_scalar>(n, radix, nfft, in, out, threads);
+    d2i<floor_scalar, carry_scalar>(n, radix, nfft, in, out, threads);
 }
 #if defined(__x86_64__)
 PI_AGM_MP_FLAT void d2i_sse2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
                              int32_t threads) {
-    d2i<floor_sse2>(n, radix, nfft, in, out, threads);
+    d2i<floor_sse2, carry_sse2>(n, radix, nfft, in, out, threads);
 }
 PI_AGM_MP_AVX2 void d2i_avx2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
                              int32_t threads) {
-    d2i<floor_avx2>(n, radix, nfft, in, out, threads);
+    d2i<floor_avx2, carry_avx2>(n, radix, nfft, in, out, threads);
 }
 PI_AGM_MP_AVX512 void d2i_avx512(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
                                  int32_t threads) {
-    d2i<floor_avx512>(n, radix, nfft, in, out, threads);
+    d2i<floor_avx512, carry_avx512>(n, radix, nfft, in, out, threads);
 }
 #endif
 

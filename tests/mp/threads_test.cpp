@@ -111,10 +111,12 @@ TEST_P(MpThreads, NewtonOperationsGiveTheOneThreadRecords) {
     });
 }
 
-// Transform lengths (in doubles, as cdft_threads counts them) below, at and above the cut-off;
-// the pair steps' cut-off (nfft) lies among them too.
+// Transform lengths on both sides of every cut-off: nfft 2^14 below all of them, then the pair
+// steps' cut-off, the transform's (in doubles, as cdft_threads counts them) and one above all.
 INSTANTIATE_TEST_SUITE_P(Lengths, MpThreads,
-                         testing::Values(pi_agm::tuning::kThreadedCdftFrom / 2,
+                         testing::Values(pi_agm::tuning::kThreadedPairsFrom / 2,
+                                         pi_agm::tuning::kThreadedPairsFrom,
+                                         pi_agm::tuning::kThreadedCdftFrom / 2,
                                          pi_agm::tuning::kThreadedCdftFrom,
                                          4 * pi_agm::tuning::kThreadedCdftFrom));
 
