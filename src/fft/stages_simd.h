@@ -16,6 +16,8 @@
 #ifndef PI_AGM_FFT_STAGES_SIMD_H
 #define PI_AGM_FFT_STAGES_SIMD_H
 
+#include <bit>
+
 #include "fft/constants.h"
 #include "fft/forms.h"
 #include "fft/point.h"
@@ -245,16 +247,43 @@ STAGE_TARGET inline void butterfly2_first(double* a, int q) {
     S::store(p3, S::sub(vb, ud));
 }
 
-// The start of every stage: the step angle theta = delta + delta, its cosine and sine from
-// sin_cos, the triple angle, the recurrence multipliers 2 sin theta and 2 sin 3 theta, and the
-// first two values of w and v (k = 0 and 1).
+// The cosine and sine of every stage's step angle theta = delta + delta, delta = (pi/2) / 2^j,
+// made at compile time by the operations of sin_cos: the stages at the bottom of the recursion
+// are short and many (a transform of 2^16 doubles runs 1024 stages of 64 doubles), and sin_cos
+// took 8 % of its time, most of it at their starts.
+struct step_angle {
+    double sin_theta, cos_theta;
+};
+constexpr int kStepAngles = 31; // divisors 2^0 .. 2^30
+constexpr auto kStepAngle = [] {
+    struct table {
+        step_angle at[kStepAngles];
+    } t{};
+    for (int j = 0; j < kStepAngles; ++j) {
+        const double delta = kHalfPi / static_cast<double>(1 << j);
+        trig::sin_cos_value(delta + delta, &t.at[j].sin_theta, &t.at[j].cos_theta);
+    }
+    return t;
+}();
+
+// The start of every stage: delta = (pi/2) / divisor, the step angle theta = delta + delta, its
+// cosine and sine (from the table where the divisor is a power of two, as in every transform,
+// else from sin_cos), the triple angle, the recurrence multipliers 2 sin theta and 2 sin 3 theta,
+// and the first two values of w and v (k = 0 and 1).
 struct stage_start {
+    double delta;
     dup c1, s1, ew, ev;
     dup w[4], v[4];
-    STAGE_TARGET explicit stage_start(double delta) {
-        const double theta = delta + delta;
+    STAGE_TARGET explicit stage_start(int divisor) : delta(kHalfPi / divisor) {
         double sin_theta, cos_theta;
-        pi_agm::sin_cos(theta, &sin_theta, &cos_theta);
+        const auto d = static_cast<unsigned>(divisor);
+        if (std::has_single_bit(d) && std::countr_zero(d) < kStepAngles) {
+            const step_angle& t = kStepAngle.at[std::countr_zero(d)];
+            sin_theta = t.sin_theta;
+            cos_theta = t.cos_theta;
+        } else {
+            pi_agm::sin_cos(delta + delta, &sin_theta, &cos_theta);
+        }
         c1 = dup_of(cos_theta);
         s1 = dup_of(sin_theta);
         dup c3, s3;
@@ -335,8 +364,8 @@ template <bool Conj> STAGE_TARGET void plain_stage_one(int n, double* a) {
     const int q = n >> 2;   // quarter length in doubles
     const int m = n >> 3;   // points per quarter
     const int mid = n >> 4; // N/8
-    const double delta = kHalfPi / q;
-    stage_start t(delta);
+    stage_start t(q);
+    const double delta = t.delta;
     const dup c1 = t.c1;
     const dup s1 = t.s1;
     const dup ew = t.ew;
@@ -377,8 +406,8 @@ STAGE_TARGET inline void twisted_stage_one(int n, double* a) {
     const int q = n >> 2;
     const int m = n >> 3;
     const int mid = n >> 4;
-    const double delta = kHalfPi / (n >> 1);
-    stage_start t(delta);
+    stage_start t(n >> 1);
+    const double delta = t.delta;
     const dup c1 = t.c1;
     const dup s1 = t.s1;
     const dup ew = t.ew;

@@ -169,8 +169,8 @@ template <bool Conj> STAGE_TARGET void plain_stage_wide(int n, double* a) {
     const int q = n >> 2;
     const int m = n >> 3;
     const int mid = n >> 4;
-    const double delta = kHalfPi / q;
-    stage_start t(delta);
+    stage_start t(q);
+    const double delta = t.delta;
     const __m256d mult = join(t.ew, t.ev);
     seq_pair wv = pack(t.w, t.v);
 
@@ -195,8 +195,8 @@ STAGE_TARGET inline void twisted_stage_wide(int n, double* a) {
     const int q = n >> 2;
     const int m = n >> 3;
     const int mid = n >> 4;
-    const double delta = kHalfPi / (n >> 1);
-    stage_start t(delta);
+    stage_start t(n >> 1);
+    const double delta = t.delta;
     dup r[4], u[4];
     seed_eighth(t.w, t.v, r, u);
     const __m256d mw = join(t.ew, t.ew);

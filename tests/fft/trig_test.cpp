@@ -100,4 +100,34 @@ TEST(SinCos, SameBitsAsRecorded) {
     EXPECT_EQ(h, kRecorded) << std::hex << h;
 }
 
+// The constant-expression form, which the stages' tables are made with, gives the run-time bits:
+// at the step angles pi/2^j of the stages and at angles that need the reduction to |y| <= pi/4.
+constexpr int kConstantAngles = 40;
+constexpr double constant_angle(int i) {
+    return i < 31 ? std::numbers::pi / static_cast<double>(1 << i) : (i - 35) * 1.2345678901;
+}
+struct sin_cos_pair {
+    double s, c;
+};
+constexpr auto kAtCompileTime = [] {
+    struct table {
+        sin_cos_pair at[kConstantAngles];
+    } t{};
+    for (int i = 0; i < kConstantAngles; ++i) {
+        pi_agm::trig::sin_cos_value(constant_angle(i), &t.at[i].s, &t.at[i].c);
+    }
+    return t;
+}();
+
+TEST(SinCos, ConstantExpressionGivesTheRunTimeBits) {
+    for (int i = 0; i < kConstantAngles; ++i) {
+        // Through a volatile, so that the compiler cannot fold the run-time call.
+        volatile double x = constant_angle(i);
+        double s, c;
+        pi_agm::sin_cos(x, &s, &c);
+        EXPECT_EQ(std::memcmp(&s, &kAtCompileTime.at[i].s, sizeof s), 0) << "sin x=" << x;
+        EXPECT_EQ(std::memcmp(&c, &kAtCompileTime.at[i].c, sizeof c), 0) << "cos x=" << x;
+    }
+}
+
 } // namespace
