@@ -1,10 +1,14 @@
 // The complex DFT against FFTW, side by side: one iteration is a forward and a backward
 // transform of the same array in place, from 2^10 to 2^22 doubles (2^9 to 2^21 complex points),
 // by cdft and by FFTW plans made with FFTW_ESTIMATE and with FFTW_MEASURE (single thread).
-// Without FFTW only the cdft rows are built.
+// Both transform the same kind of array in place: one that starts on a 64-byte line (FFTW's own
+// allocation aligns no further), planned outside the timed loop. Without FFTW only the cdft rows
+// are built. Run with --benchmark_enable_random_interleaving and repetitions, so that a drift of
+// the machine's speed does not fall on one side only.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -34,15 +38,34 @@ bool needs_restore(double x) {
     return !(std::fabs(x) < 1e100);
 }
 
+// An array of n doubles starting on a 64-byte line, the same for both transforms.
+class line_array {
+  public:
+    explicit line_array(int n) : block_(static_cast<std::size_t>(n) + kLine / sizeof(double)) {
+        start_ = block_.data();
+        while (reinterpret_cast<std::uintptr_t>(start_) % kLine != 0) ++start_;
+    }
+    line_array(const line_array&) = delete;
+    line_array& operator=(const line_array&) = delete;
+    double* data() { return start_; }
+
+  private:
+    static constexpr std::size_t kLine = 64;
+    std::vector<double> block_;
+    double* start_;
+};
+
 void cdft_round_trip(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<double> start = random_points(n);
-    std::vector<double> a = start;
+    line_array array(n);
+    double* a = array.data();
+    std::memcpy(a, start.data(), start.size() * sizeof(double));
     for (auto _ : state) {
-        cdft(n, 1, a.data());
-        cdft(n, -1, a.data());
+        cdft(n, 1, a);
+        cdft(n, -1, a);
         benchmark::ClobberMemory();
-        if (needs_restore(a[0])) std::memcpy(a.data(), start.data(), start.size() * sizeof(double));
+        if (needs_restore(a[0])) std::memcpy(a, start.data(), start.size() * sizeof(double));
     }
     report_points(state, n / 2);
 }
@@ -55,7 +78,8 @@ void fftw_round_trip(benchmark::State& state, unsigned flags) {
     const int n = static_cast<int>(state.range(0));
     const int points = n / 2;
     const std::vector<double> start = random_points(n);
-    auto* data = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * points));
+    line_array array(n);
+    auto* data = reinterpret_cast<fftw_complex*>(array.data());
     // Planning with FFTW_MEASURE overwrites the array, so the data goes in afterwards.
     fftw_plan plus = fftw_plan_dft_1d(points, data, data, FFTW_BACKWARD, flags);
     fftw_plan minus = fftw_plan_dft_1d(points, data, data, FFTW_FORWARD, flags);
@@ -70,7 +94,6 @@ void fftw_round_trip(benchmark::State& state, unsigned flags) {
     }
     fftw_destroy_plan(plus);
     fftw_destroy_plan(minus);
-    fftw_free(data);
     report_points(state, points);
 }
 

@@ -75,12 +75,15 @@ constexpr transform_forms kAvx2{
     sse2::bitrv2conj_blocked_part,
 };
 
-// AVX-512 has no forms of its own. Zen 4 runs a 512-bit operation as two 256-bit halves, and the
-// stages are bound by their floating-point operations, which every form shares (the bits allow
-// no fewer): stages of four points per register measured the same as the two-point ones
-// (0.32 ns a point in cftmdl1, 0.54 in cftmdl2 from 4096 to 2^20 doubles; a whole cdft round trip
-// 1.07-1.08 ms against 1.08 at 2^18 doubles, 4.77-4.82 against 4.76-4.77 ms at 2^20), so the
-// AVX2 forms serve.
+// AVX-512 has no forms of its own. The stages are not bound by their floating-point operations
+// (AMD EPYC Zen 5, whose 512-bit units run full width) but, most likely, by the shuffles that build
+// each point's twiddle factors from the serial recurrences, and four points per register need as
+// many of those a point as two: stages of four points per register measured the same as the
+// two-point ones (0.32 ns a point in cftmdl1, 0.54 in cftmdl2 from 4096 to 2^20 doubles; a
+// whole cdft round trip 1.07-1.08 ms against 1.08 at 2^18 doubles), and again with two runs of
+// the recurrences advanced side by side (cftmdl1 0.29 against 0.30 ns a point at 2^15 doubles,
+// cftmdl2 0.53 against 0.48; round trip 238 against 219 us at 2^16 doubles, 1.08 against
+// 1.02 ms at 2^18), so the AVX2 forms serve.
 constexpr transform_forms kAvx512 = [] {
     transform_forms t = kAvx2;
     t.form = isa_form::avx512;

@@ -14,6 +14,13 @@ namespace pi_agm::tuning {
 // change the bits of every result: they are part of the transforms' definition, not speed knobs.
 constexpr int kRunPoints = 64;
 constexpr int kRotationRunElements = 128;
+// The runs' recurrences are independent, but advancing two or four of them side by side in the
+// stages (one step of each per iteration, the same values) did not pay: the two-point stages
+// take 0.30-0.34 ns a point with one run, 0.29-0.34 with two and 0.31-0.40 with four from 2^11
+// to 2^20 doubles (cftmdl2 0.50-0.57 with one, 0.49-0.60 with two), and the same stages with
+// constant factors, no recurrence at all, 0.18-0.21 ns: most likely the factors' shuffles, not
+// the recurrences' latency, cost the difference (AMD EPYC Zen 5, 1 core; its virtual machine has
+// no counters to tell).
 
 // The complex transform recurses one radix-4 stage per level down to blocks of kLeafLength
 // doubles, which the expansion routines finish in one go (a block of 512 doubles, 4 KiB, and its
