@@ -2,6 +2,7 @@
 // transform length that doubles from step to step.
 #include <algorithm>
 
+#include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/mul_internal.h"
 #include "mp/newton.h"
@@ -47,18 +48,30 @@ int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x
     return k;
 }
 
-} // namespace pi_agm::mp
-
-using namespace pi_agm::mp;
-
-int32_t mp_inv(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
-               mp_number* tmp2, int32_t nfft, double* d1, double* d2) {
-    if (a->sign == 0) return -1;
-    mp_newton_schedule s = mp_newton_start(radix, nfft);
+int32_t mp_inv_limited(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
+                       mp_number* tmp2, int32_t nfft, double* d1, double* d2,
+                       int32_t repeat_limit) {
+    mp_newton_schedule s = mp_newton_start(radix, nfft, repeat_limit);
     mp_inv_init(mp_newton_precision(s, n), radix, a, x);
     for (;;) {
         const int32_t prc = mp_newton_precision(s, n);
         const int32_t k = mp_inv_newton(prc, radix, a, x, tmp1, tmp2, s.e, d1, d2);
-        if (!mp_newton_advance(&s, prc, k)) return 0;
+        const mp_newton_next next = mp_newton_advance(&s, prc, k);
+        if (next != mp_newton_again) return next == mp_newton_done ? 0 : -1;
     }
+}
+
+} // namespace pi_agm::mp
+
+using namespace pi_agm::mp;
+
+// Every step reads a again after x has been written, and a copy of a would need a record the call
+// does not have: x on (part of) a is refused.
+int32_t mp_inv(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
+               mp_number* tmp2, int32_t nfft, double* d1, double* d2) {
+    if (a->sign == 0 || !mp_sizes_ok(n, radix, nfft) || !mp_exponent_ok(a) ||
+        mp_records_overlap(a, n, x, n)) {
+        return -1;
+    }
+    return mp_inv_limited(n, radix, a, x, tmp1, tmp2, nfft, d1, d2, kMpNewtonRepeatLimit);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/newton.h"
 #include "mp/newton_schedule.h"
@@ -40,18 +41,25 @@ int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp
     return m;
 }
 
+int32_t mp_invisqrt_limited(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
+                            mp_number* tmp2, int32_t nfft, double* d1, double* d2,
+                            int32_t repeat_limit) {
+    mp_newton_schedule s = mp_newton_start(radix, nfft, repeat_limit);
+    mp_invisqrt_init(mp_newton_precision(s, n), radix, k, y);
+    for (;;) {
+        const int32_t prc = mp_newton_precision(s, n);
+        const int32_t m = mp_invisqrt_newton(prc, radix, k, y, tmp1, tmp2, s.e, d1, d2);
+        const mp_newton_next next = mp_newton_advance(&s, prc, m);
+        if (next != mp_newton_again) return next == mp_newton_done ? 0 : -1;
+    }
+}
+
 } // namespace pi_agm::mp
 
 using namespace pi_agm::mp;
 
 int32_t mp_invisqrt(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
                     mp_number* tmp2, int32_t nfft, double* d1, double* d2) {
-    if (k <= 0) return -1;
-    mp_newton_schedule s = mp_newton_start(radix, nfft);
-    mp_invisqrt_init(mp_newton_precision(s, n), radix, k, y);
-    for (;;) {
-        const int32_t prc = mp_newton_precision(s, n);
-        const int32_t m = mp_invisqrt_newton(prc, radix, k, y, tmp1, tmp2, s.e, d1, d2);
-        if (!mp_newton_advance(&s, prc, m)) return 0;
-    }
+    if (k <= 0 || !mp_sizes_ok(n, radix, nfft)) return -1;
+    return mp_invisqrt_limited(n, radix, k, y, tmp1, tmp2, nfft, d1, d2, kMpNewtonRepeatLimit);
 }

@@ -1,6 +1,8 @@
 // The full product of two numbers through transforms of length nfft.
 #include <algorithm>
+#include <limits>
 
+#include "mp/checks.h"
 #include "mp/mul_internal.h"
 
 using namespace pi_agm::mp;
@@ -71,7 +73,7 @@ double mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_
         }
     }
     mp_mul_clear_tail(n, cnt, out);
-    mp_add(n, radix, out, tmp, out);
+    mp_add_parts(n, radix, out, tmp, out);
     if (!rem || out->sign == 0) return 0;
     const int64_t unit = int64_t{out->exponent} - n + 1;
     return out->sign * (left_out(radix, high_low, unit) + left_out(radix, cross_low, unit));
@@ -79,12 +81,17 @@ double mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_
 
 } // namespace
 
-void mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
-            mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3) {
+int32_t mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
+               mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3) {
+    if (!mp_sizes_ok(n, radix, nfft) || !mp_exponents_ok(x, y)) return -1;
     mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, false);
+    return 0;
 }
 
 double mp_mul_rem(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
                   mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3) {
+    if (!mp_sizes_ok(n, radix, nfft) || !mp_exponents_ok(x, y)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
     return mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, true);
 }

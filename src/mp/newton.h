@@ -22,6 +22,18 @@ void mp_inv_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x);
 int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
                       mp_number* tmp2, int32_t e, double* d1, double* d2);
 
+// The iterations behind mp_inv, mp_sqrt (full: mp_sqrt_full) and mp_invisqrt, without the checks
+// at their entries, giving up with -1 when a step is repeated more than repeat_limit times at one
+// length (the entries pass kMpNewtonRepeatLimit; tests pass less).
+int32_t mp_inv_limited(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
+                       mp_number* tmp2, int32_t nfft, double* d1, double* d2, int32_t repeat_limit);
+int32_t mp_sqrt_limited(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                        mp_number* tmp, int32_t nfft, double* d1, double* d2, bool full,
+                        double* rem, int32_t repeat_limit);
+int32_t mp_invisqrt_limited(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
+                            mp_number* tmp2, int32_t nfft, double* d1, double* d2,
+                            int32_t repeat_limit);
+
 // Square root x with its inverse y: the seeds, and one coupled step of length e. saved is the
 // step length at which d1 holds the transform of the rounded y (0 for none); the step updates it.
 void mp_sqrt_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y);

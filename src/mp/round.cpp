@@ -1,14 +1,18 @@
+#include "mp/checks.h"
 #include "mp/mp.h"
+
+using namespace pi_agm::mp;
 
 // Rounds the magnitude of a to its first m digits, half up (half away from zero, as the sign is
 // left alone). With m >= count nothing changes.
-void mp_round(int32_t count, int32_t radix, int32_t m, mp_number* a) {
-    if (m >= count) return;
+int32_t mp_round(int32_t count, int32_t radix, int32_t m, mp_number* a) {
+    if (!mp_radix_ok(radix) || !mp_exponent_ok(a)) return -1;
+    if (m >= count) return 0;
     int16_t* d = mp_digits(a);
     if (m < 0) {
         // Rounding to a place above the first digit: the half unit exceeds the whole magnitude.
         mp_load_0(count, radix, a);
-        return;
+        return 0;
     }
     for (int32_t i = m + 1; i < count; ++i) d[i] = 0;
     const int32_t dropped = d[m];
@@ -17,17 +21,17 @@ void mp_round(int32_t count, int32_t radix, int32_t m, mp_number* a) {
         // With m = 0 every digit is gone: the result is the exact zero, not a record with a sign
         // and no digits.
         if (m == 0) mp_load_0(count, radix, a);
-        return;
+        return 0;
     }
     for (int32_t i = m - 1; i >= 0; --i) {
         if (d[i] + 1 < radix) {
             d[i] = static_cast<int16_t>(d[i] + 1);
-            return;
+            return 0;
         }
         d[i] = 0;
     }
-    // The carry passed the first digit: the magnitude is now one unit of the next place up. At the
-    // top of the exponent range the exponent stays at its end.
+    // The carry passed the first digit: the magnitude is now one unit of the next place up.
     d[0] = 1;
-    if (a->exponent < INT32_MAX) ++a->exponent;
+    ++a->exponent;
+    return 0;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/newton.h"
 #include "mp/newton_refine.h"
@@ -191,17 +192,17 @@ int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* 
     return sqrt_step(n, radix, a, x, y, tmp, e, d1, d2, saved, nullptr);
 }
 
-namespace {
 // The iteration; with `full` its steps at the full length take the second-order terms as well.
-int32_t sqrt_run(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
-                 mp_number* tmp, int32_t nfft, double* d1, double* d2, bool full, double* rem) {
+int32_t mp_sqrt_limited(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                        mp_number* tmp, int32_t nfft, double* d1, double* d2, bool full,
+                        double* rem, int32_t repeat_limit) {
     if (rem != nullptr) *rem = 0;
     if (a->sign < 0) return -1;
     if (a->sign == 0) {
         mp_load_0(n, radix, x);
         return 0;
     }
-    mp_newton_schedule s = mp_newton_start(radix, nfft);
+    mp_newton_schedule s = mp_newton_start(radix, nfft, repeat_limit);
     mp_sqrt_init(mp_newton_precision(s, n), radix, a, x, y);
     // The step length at which d1 holds the transform of the rounded y; none yet.
     int32_t saved = 0;
@@ -212,21 +213,35 @@ int32_t sqrt_run(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_
         const int32_t m =
             sqrt_step(prc, radix, a, x, y, tmp, s.e, d1, d2, &saved, refine ? &terms : nullptr);
         if (refine) sqrt_refine(prc, radix, x, tmp, terms, rem);
-        if (!mp_newton_advance(&s, prc, m)) return 0;
+        const mp_newton_next next = mp_newton_advance(&s, prc, m);
+        if (next != mp_newton_again) return next == mp_newton_done ? 0 : -1;
     }
 }
-} // namespace
 
 } // namespace pi_agm::mp
 
 using namespace pi_agm::mp;
 
+namespace {
+// Every step reads a again after x and y have been written, and a copy of a would need a record
+// the call does not have: x or y on (part of) a, or x and y sharing bytes, are refused, like the
+// sizes and exponents outside the contract. Nothing is written then, rem included.
+bool sqrt_refused(int32_t n, int32_t radix, const mp_number* a, const mp_number* x,
+                  const mp_number* y, int32_t nfft) {
+    return !mp_sizes_ok(n, radix, nfft) || !mp_exponent_ok(a) || mp_records_overlap(a, n, x, n) ||
+           mp_records_overlap(a, n, y, n) || mp_records_overlap(x, n, y, n);
+}
+} // namespace
+
 int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                 mp_number* tmp, int32_t nfft, double* d1, double* d2) {
-    return sqrt_run(n, radix, a, x, y, tmp, nfft, d1, d2, false, nullptr);
+    if (sqrt_refused(n, radix, a, x, y, nfft)) return -1;
+    return mp_sqrt_limited(n, radix, a, x, y, tmp, nfft, d1, d2, false, nullptr,
+                           kMpNewtonRepeatLimit);
 }
 
 int32_t mp_sqrt_full(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                      mp_number* tmp, int32_t nfft, double* d1, double* d2, double* rem) {
-    return sqrt_run(n, radix, a, x, y, tmp, nfft, d1, d2, true, rem);
+    if (sqrt_refused(n, radix, a, x, y, nfft)) return -1;
+    return mp_sqrt_limited(n, radix, a, x, y, tmp, nfft, d1, d2, true, rem, kMpNewtonRepeatLimit);
 }

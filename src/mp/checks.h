@@ -1,0 +1,69 @@
+// The checks at the public entries: the few integer comparisons by which an operation refuses
+// sizes, bases and exponents that mp.h rules out (it then returns -1 and writes nothing).
+#ifndef PI_AGM_MP_CHECKS_H
+#define PI_AGM_MP_CHECKS_H
+
+#include <cstdint>
+
+#include "mp/mp.h"
+
+namespace pi_agm::mp {
+
+// One of the four bases 10, 100, 1000, 10000.
+constexpr bool mp_radix_ok(int32_t radix) {
+    return radix == 10 || radix == 100 || radix == 1000 || radix == 10000;
+}
+
+// The same for the base of the magnitude routines, given as a double (a NaN is refused too).
+constexpr bool mp_radix_ok(double radix) {
+    return radix == 10 || radix == 100 || radix == 1000 || radix == 10000;
+}
+
+// The largest machine factor or divisor of the magnitude routines (|INT32_MIN|): its products
+// with digits and radix stay exact in a double.
+constexpr double kMpFactorLimit = 0x1p31;
+
+// The decimal digits of one base-radix digit: 1 to 4.
+constexpr bool mp_log10_radix_ok(int32_t log10_radix) {
+    return log10_radix >= 1 && log10_radix <= 4;
+}
+
+// The base whose digits carry log10_radix decimal digits (1 to 4).
+constexpr int32_t mp_radix_of(int32_t log10_radix) {
+    int32_t radix = 1;
+    for (int32_t i = 0; i < log10_radix; ++i) radix *= 10;
+    return radix;
+}
+
+// A transform length: a power of two of at least 2.
+constexpr bool mp_nfft_ok(int32_t nfft) {
+    return nfft >= 2 && (nfft & (nfft - 1)) == 0;
+}
+
+// The sizes of a product or a Newton iteration: a base, a transform length, and 1 to nfft + 2
+// digits (what the transform arrays of length nfft hold).
+constexpr bool mp_sizes_ok(int32_t n, int32_t radix, int32_t nfft) {
+    return mp_radix_ok(radix) && mp_nfft_ok(nfft) && n >= 1 && n <= nfft + 2;
+}
+
+// A record's exponent within the range every operation accepts.
+inline bool mp_exponent_ok(const mp_number* a) {
+    return a->exponent >= -kMpExponentLimit && a->exponent <= kMpExponentLimit;
+}
+
+inline bool mp_exponents_ok(const mp_number* a, const mp_number* b) {
+    return mp_exponent_ok(a) && mp_exponent_ok(b);
+}
+
+// Whether the records a (a_count digits) and b (b_count digits) share a byte.
+inline bool mp_records_overlap(const mp_number* a, int32_t a_count, const mp_number* b,
+                               int32_t b_count) {
+    const auto a0 = reinterpret_cast<std::uintptr_t>(a);
+    const auto b0 = reinterpret_cast<std::uintptr_t>(b);
+    return a0 < b0 + mp_record_bytes(static_cast<std::size_t>(b_count)) &&
+           b0 < a0 + mp_record_bytes(static_cast<std::size_t>(a_count));
+}
+
+} // namespace pi_agm::mp
+
+#endif
