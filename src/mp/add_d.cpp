@@ -5,9 +5,9 @@
 
 #include "mp/checks.h"
 #include "mp/mp.h"
-#include "mp/mul_internal.h"
 #include "mp/newton.h"
 #include "mp/newton_refine.h"
+#include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
 
@@ -63,6 +63,6 @@ double mp_add_d(int32_t count, int32_t radix, double m, int64_t e, mp_number* x,
     int16_t* d = mp_digits(tmp);
     for (int32_t i = 0; i < len; ++i) d[i] = digits[i];
     // The sum without the exponent check: the added value may lie below the limit while x does not.
-    mp_add_parts(count, radix, x, tmp, x);
+    mp_add_unchecked(count, radix, x, tmp, x);
     return left;
 }

@@ -2,7 +2,7 @@
 
 #include "mp/checks.h"
 #include "mp/mp.h"
-#include "mp/mul_internal.h"
+#include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
 
@@ -60,9 +60,14 @@ void mp_signed_add(int32_t count, int32_t radix, const mp_number* a, const mp_nu
 
 } // namespace
 
-void pi_agm::mp::mp_add_parts(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
-                              mp_number* z) {
+void pi_agm::mp::mp_add_unchecked(int32_t count, int32_t radix, const mp_number* a,
+                                  const mp_number* b, mp_number* z) {
     mp_signed_add(count, radix, a, b, b->sign, z);
+}
+
+void pi_agm::mp::mp_sub_unchecked(int32_t count, int32_t radix, const mp_number* a,
+                                  const mp_number* b, mp_number* z) {
+    mp_signed_add(count, radix, a, b, -b->sign, z);
 }
 
 int32_t mp_add(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, mp_number* z) {

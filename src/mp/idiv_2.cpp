@@ -1,5 +1,6 @@
 #include "mp/checks.h"
 #include "mp/mp.h"
+#include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
 
@@ -10,7 +11,13 @@ using namespace pi_agm::mp;
 // one step to the next.
 int32_t mp_idiv_2(int32_t count, int32_t radix, const mp_number* a, mp_number* z) {
     if (!mp_radix_ok(radix) || !mp_exponent_ok(a)) return -1;
-    if (count <= 0) return 0;
+    mp_idiv_2_unchecked(count, radix, a, z);
+    return 0;
+}
+
+void pi_agm::mp::mp_idiv_2_unchecked(int32_t count, int32_t radix, const mp_number* a,
+                                     mp_number* z) {
+    if (count <= 0) return;
     const int16_t* ad = mp_digits(a);
     int16_t* zd = mp_digits(z);
     const int32_t half = radix / 2;
@@ -23,7 +30,7 @@ int32_t mp_idiv_2(int32_t count, int32_t radix, const mp_number* a, mp_number* z
             zd[j] = static_cast<int16_t>(ad[j + 1] / 2 + (ad[j] & 1) * half);
         }
         zd[count - 1] = static_cast<int16_t>((ad[count - 1] & 1) * half);
-        return 0;
+        return;
     }
     z->exponent = a->exponent;
     // Downward, so z may be a.
@@ -31,5 +38,4 @@ int32_t mp_idiv_2(int32_t count, int32_t radix, const mp_number* a, mp_number* z
         zd[j] = static_cast<int16_t>(ad[j] / 2 + (ad[j - 1] & 1) * half);
     }
     zd[0] = static_cast<int16_t>(ad[0] / 2);
-    return 0;
 }

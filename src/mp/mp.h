@@ -232,9 +232,9 @@ double mp_unexp_mp2d(int32_t n, int32_t radix, const int16_t* digits);
 
 // Newton iterations. They return 0, or -1: refused (sizes, radix or a's exponent outside the
 // contract, or a result record sharing bytes with a, as below; nothing written), an operand they
-// cannot handle (noted at each; nothing written), or a step repeated more often than convergence
-// can need (at most 64 times at one length; an operand that is no number, as a record with a
-// sign and a zero first digit, gets there), which leaves the results unspecified.
+// cannot handle (noted at each; the result records untouched), or a step repeated more often than
+// convergence can need (at most 64 times at one length; an operand that is no number, as a record
+// with a sign and a zero first digit, gets there), which leaves the results unspecified.
 //
 // Reciprocal x = 1/a. -1 for a zero a. x may not be a (nor overlap it): each step reads a again
 // after x is written and a copy would need a record the call does not have, so that is refused.

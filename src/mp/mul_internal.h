@@ -13,11 +13,6 @@
 
 namespace pi_agm::mp {
 
-// mp_add without the exponent check, for the partial products of the products: their exponents,
-// sums of two operands' exponents, reach up to twice the limit the operations accept.
-void mp_add_parts(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
-                  mp_number* z);
-
 // The index from which the low part of x (and y) is packed: the first index from start on, below
 // n, at which x or y has a non-zero digit; n when there is none, start when start >= n. Pass the
 // same record twice to split one operand. The low part thus begins with a non-zero digit, which

@@ -1,6 +1,7 @@
 // The high part of one operand times the whole of the other: Xh Y = Xh Yh + Xh Yl.
 #include "mp/checks.h"
 #include "mp/mul_internal.h"
+#include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
 
@@ -12,7 +13,7 @@ int32_t mp_mulhf(int32_t n, int32_t radix, const mp_number* x, const mp_number* 
     mp_mul_cmul(nfft, d1, d2); // d1: saved Xh
     mp_mul_d2i(n, radix, nfft, d2, tmp);
     mp_mul_low_product(n, radix, d1, y, out, nfft, d2);
-    mp_add_parts(n, radix, out, tmp, out);
+    mp_add_unchecked(n, radix, out, tmp, out);
     return 0;
 }
 
@@ -23,6 +24,6 @@ int32_t mp_mulhf_use_in1fft(int32_t n, int32_t radix, const double* d1, const mp
     mp_mul_cmul_nt_d1(nfft, d1, d2);
     mp_mul_d2i(n, radix, nfft, d2, tmp);
     mp_mul_low_product(n, radix, d1, y, out, nfft, d2);
-    mp_add_parts(n, radix, out, tmp, out);
+    mp_add_unchecked(n, radix, out, tmp, out);
     return 0;
 }

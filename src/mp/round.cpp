@@ -1,5 +1,6 @@
 #include "mp/checks.h"
 #include "mp/mp.h"
+#include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
 
@@ -7,12 +8,17 @@ using namespace pi_agm::mp;
 // left alone). With m >= count nothing changes.
 int32_t mp_round(int32_t count, int32_t radix, int32_t m, mp_number* a) {
     if (!mp_radix_ok(radix) || !mp_exponent_ok(a)) return -1;
-    if (m >= count) return 0;
+    mp_round_unchecked(count, radix, m, a);
+    return 0;
+}
+
+void pi_agm::mp::mp_round_unchecked(int32_t count, int32_t radix, int32_t m, mp_number* a) {
+    if (m >= count) return;
     int16_t* d = mp_digits(a);
     if (m < 0) {
         // Rounding to a place above the first digit: the half unit exceeds the whole magnitude.
         mp_load_0(count, radix, a);
-        return 0;
+        return;
     }
     for (int32_t i = m + 1; i < count; ++i) d[i] = 0;
     const int32_t dropped = d[m];
@@ -21,17 +27,16 @@ int32_t mp_round(int32_t count, int32_t radix, int32_t m, mp_number* a) {
         // With m = 0 every digit is gone: the result is the exact zero, not a record with a sign
         // and no digits.
         if (m == 0) mp_load_0(count, radix, a);
-        return 0;
+        return;
     }
     for (int32_t i = m - 1; i >= 0; --i) {
         if (d[i] + 1 < radix) {
             d[i] = static_cast<int16_t>(d[i] + 1);
-            return 0;
+            return;
         }
         d[i] = 0;
     }
     // The carry passed the first digit: the magnitude is now one unit of the next place up.
     d[0] = 1;
     ++a->exponent;
-    return 0;
 }

@@ -9,6 +9,7 @@
 #include "mp/newton.h"
 #include "mp/newton_refine.h"
 #include "mp/newton_schedule.h"
+#include "mp/unchecked.h"
 
 namespace pi_agm::mp {
 
@@ -85,7 +86,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     const auto lead = [&](const mp_number* r) { return mp_scaled_of(n, radix, r); };
     // y back to the precision it had after the previous step; if that step left the transform
     // of exactly this y in d1, square it from there.
-    mp_round(wide, radix, g / 2 + 1, y);
+    mp_round_unchecked(wide, radix, g / 2 + 1, y);
     if (terms != nullptr) k.y_old = lead(y);
     if (*saved == g) {
         mp_mul_csqu_nt_d1(g, d1);
@@ -93,7 +94,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     } else {
         mp_squh(cnt, radix, y, tmp, g, d1);
     }
-    mp_round(n, radix, h, x);
+    mp_round_unchecked(n, radix, h, x);
     if (terms != nullptr) {
         k.x_r = lead(x);
         // The digits of y y beyond the packed ones are left out of x y y, which leaves x_r^2
@@ -106,13 +107,13 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_mul_cmul(e, d1, d2);
     mp_mul_d2i(wide, radix, e, d2, tmp);
     // y = 2 y - x y y.
-    mp_sub(wide, radix, y, tmp, tmp);
+    mp_sub_unchecked(wide, radix, y, tmp, tmp);
     if (terms != nullptr) k.u = mp_scaled_div(radix, lead(tmp), k.y_old);
-    mp_add(wide, radix, y, tmp, y);
+    mp_add_unchecked(wide, radix, y, tmp, y);
     // r = a - x x.
     mp_mul_csqu_nt_d1(e, d1);
     mp_mul_d2i(n, radix, e, d1, tmp);
-    mp_sub(n, radix, a, tmp, tmp);
+    mp_sub_unchecked(n, radix, a, tmp, tmp);
     int32_t m = e + 1;
     if (tmp->sign != 0) {
         m = a->exponent - tmp->exponent;
@@ -124,19 +125,19 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
         k.r_tail = mp_scaled_tail(n, radix, packed, tmp);
     }
     // x = x + y r / 2; the transform of y rounded to h digits stays in d1 for the next step.
-    mp_round(wide, radix, h, y);
+    mp_round_unchecked(wide, radix, h, y);
     if (terms != nullptr) k.y_r = lead(y);
     mp_mul_i2d(cnt, radix, e, 0, y, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
     mp_mul_cmul(e, d1, d2);
     mp_mul_d2i(wide, radix, e, d2, tmp);
     *saved = e;
-    mp_idiv_2(wide, radix, tmp, tmp);
+    mp_idiv_2_unchecked(wide, radix, tmp, tmp);
     if (terms != nullptr) {
         k.t = lead(tmp);
         k.unit_before = int64_t{x->exponent} - n + 1;
     }
-    mp_add(n, radix, x, tmp, x);
+    mp_add_unchecked(n, radix, x, tmp, x);
     return m;
 }
 

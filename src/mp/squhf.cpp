@@ -1,6 +1,7 @@
 // The high part of a number times the whole of it, from the saved transform of the high part.
 #include "mp/checks.h"
 #include "mp/mul_internal.h"
+#include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
 
@@ -12,6 +13,6 @@ int32_t mp_squhf_use_infft(int32_t n, int32_t radix, double* d1, const mp_number
     mp_mul_low_product(n, radix, d1, x, tmp, nfft, d2);
     mp_mul_csqu_nt_d1(nfft, d1);
     mp_mul_d2i(n, radix, nfft, d1, out);
-    mp_add_parts(n, radix, out, tmp, out);
+    mp_add_unchecked(n, radix, out, tmp, out);
     return 0;
 }
