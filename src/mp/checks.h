@@ -3,6 +3,7 @@
 #ifndef PI_AGM_MP_CHECKS_H
 #define PI_AGM_MP_CHECKS_H
 
+#include <cmath>
 #include <cstdint>
 
 #include "mp/mp.h"
@@ -62,6 +63,20 @@ inline bool mp_records_overlap(const mp_number* a, int32_t a_count, const mp_num
     const auto b0 = reinterpret_cast<std::uintptr_t>(b);
     return a0 < b0 + mp_record_bytes(static_cast<std::size_t>(b_count)) &&
            b0 < a0 + mp_record_bytes(static_cast<std::size_t>(a_count));
+}
+
+// Whether an inverse-transformed array (mp_array_doubles(nfft) doubles) is one the carry recovery
+// can convert: every element finite, the exponent in element 0 within the 32-bit range once the
+// carries add their places, and every coefficient, scaled by 2/nfft, below 2^51, where rounding
+// to an integer is exact in every form. A NaN or an infinity (from a NaN or an infinity packed,
+// or from a fault) fails; a product of records never comes near the bounds. One pass with a
+// comparison per element, no branch in the loop.
+inline bool mp_coefficients_ok(int32_t nfft, const double* in) {
+    constexpr double kExponentBound = 0x1p31 - 4;
+    const double bound = 0x1p50 * nfft;
+    bool ok = std::fabs(in[0]) < kExponentBound;
+    for (int32_t j = 1; j <= nfft + 1; ++j) ok &= std::fabs(in[j]) < bound;
+    return ok;
 }
 
 } // namespace pi_agm::mp
