@@ -24,11 +24,13 @@
 //               mp_sqrt_full (see there). Work records and transform arrays must be distinct from
 //               everything else in the call; that is not checked.
 //   exactness   a product is exact to within a unit of its last digit (rounding as each comment
-//               says) for the radix that mp_radix_select returns at that length and any shorter
-//               one: 10000 up to nfft = 2^24, 1000 from 2^25 (on this library's transforms). A
-//               larger radix at a length can give products wrong far above their last digit
-//               (radix 10000 from nfft 2^25 on) without any report.
-// A call outside the first five rules is refused: the operation returns -1 (mp_add_d and
+//               says) for a radix no larger than the one mp_radix_select picks at that nfft from
+//               the error test at base 10: 10000 up to nfft = 2^24, 1000 from 2^25 to 2^27 at
+//               least (the test gives the same bits on every machine). A larger radix can give
+//               products wrong far above their last digit (radix 10000 from nfft 2^25 on),
+//               and nothing reports it.
+// A call that breaks the rules on radix, log10_radix, nfft, n, shift or exponents is refused
+// (this is checked; the other rules are the caller's): the operation returns -1 (mp_add_d and
 // mp_mul_rem, which return a double: NaN) and writes nothing, its outputs, work records and
 // transform arrays untouched. These checks are a few integer comparisons at the entry. Since 0.2;
 // before, the arithmetic validated nothing (functions that returned nothing then return int32_t
