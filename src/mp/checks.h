@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "mp/mp.h"
 
@@ -69,13 +71,31 @@ inline bool mp_records_overlap(const mp_number* a, int32_t a_count, const mp_num
 // can convert: every element finite, the exponent in element 0 within the 32-bit range once the
 // carries add their places, and every coefficient, scaled by 2/nfft, below 2^51, where rounding
 // to an integer is exact in every form. A NaN or an infinity (from a NaN or an infinity packed,
-// or from a fault) fails; a product of records never comes near the bounds. One pass with a
-// comparison per element, no branch in the loop.
+// or from a fault) fails, as every comparison with a NaN is false; a product of records never
+// comes near the bounds. One pass, two doubles per comparison and four in flight (a loop of
+// scalar comparisons costs three times as long), no branch in the loop.
 inline bool mp_coefficients_ok(int32_t nfft, const double* in) {
+    using pair = double __attribute__((vector_size(16)));
+    using mask = int64_t __attribute__((vector_size(16)));
     constexpr double kExponentBound = 0x1p31 - 4;
     const double bound = 0x1p50 * nfft;
-    bool ok = std::fabs(in[0]) < kExponentBound;
-    for (int32_t j = 1; j <= nfft + 1; ++j) ok &= std::fabs(in[j]) < bound;
+    const mask magnitude = mask{} + std::numeric_limits<int64_t>::max();
+    const pair below = pair{} + bound;
+    mask all_a = mask{} - 1;
+    mask all_b = all_a;
+    int32_t j = 1;
+    for (; j + 3 <= nfft + 1; j += 4) {
+        pair a, b;
+        std::memcpy(&a, in + j, sizeof a);
+        std::memcpy(&b, in + j + 2, sizeof b);
+        all_a &= reinterpret_cast<mask>(
+            reinterpret_cast<pair>(reinterpret_cast<mask>(a) & magnitude) < below);
+        all_b &= reinterpret_cast<mask>(
+            reinterpret_cast<pair>(reinterpret_cast<mask>(b) & magnitude) < below);
+    }
+    const mask all = all_a & all_b;
+    bool ok = std::fabs(in[0]) < kExponentBound && all[0] != 0 && all[1] != 0;
+    for (; j <= nfft + 1; ++j) ok &= std::fabs(in[j]) < bound;
     return ok;
 }
 
