@@ -168,10 +168,22 @@ constexpr std::size_t mp_sprintf_bytes(std::size_t count, std::size_t log10_radi
     return 3 + (log10_radix - 1) + log10_radix * (count > 0 ? count - 1 : 0) + 1 + 11 + 1;
 }
 
-// Transform arrays: packing digits into doubles and carry recovery.
-void mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
-                double* out);
-void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out);
+// Transform arrays: packing digits into doubles and carry recovery, the products' own steps,
+// which take any exponent a record can carry (the partial products' pass the limit). mp_mul_i2d
+// packs min(n - shift, nfft/2 + 1) digits of in from index shift on (none when n <= shift) into
+// out; returns 0, or -1 for a radix or nfft outside the contract or a negative shift (out
+// untouched).
+int32_t mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
+                   double* out);
+// mp_mul_d2i turns an inverse-transformed product in `in` (which it changes) into the n >= 1
+// digits of out; the digits past what the product holds are 0. Returns 0; -1 for a radix or nfft
+// outside the contract or n < 1 (nothing written); and -1 for an array it cannot convert: an
+// element that is NaN or infinite, a coefficient too large to round exactly (beyond 2^50 nfft)
+// or an exponent beyond the 32-bit range. Such an array is never converted: out becomes the
+// exact zero (n digits) and `in` is left as it was. The products, squares and Newton iterations
+// pass this -1 on (their results then are unspecified but valid records). It is the fault report
+// a later check of the rounding will use as well.
+int32_t mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out);
 
 // Spectral products over whole transform arrays (the arrays must be distinct). Return 0, or -1
 // for an nfft that is not a power of two of at least 2, the arrays untouched.
@@ -185,14 +197,16 @@ int32_t mp_mul_csqu_save_d1(int32_t nfft, double* d1, double* d2);
 int32_t mp_mul_csqu_nt_d1(int32_t nfft, double* d1);
 
 // Products and squares: 1 <= n <= nfft + 2, exact as the contract's exactness rule says. out may
-// be an input; a saved transform in d1 comes from a save at the same nfft. Return 0, or -1
-// (refused: n, radix, nfft, shift or an input's exponent outside the contract; nothing written).
+// be an input; a saved transform in d1 comes from a save at the same nfft. Return 0, or -1:
+// refused (n, radix, nfft, shift or an input's exponent outside the contract; nothing written),
+// or a fault that a carry recovery reported (see mp_mul_d2i; out is then a valid record of no
+// meaningful value).
 int32_t mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
                mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3);
 // mp_mul that also returns what the exact product has beyond out's last digit, in units of that
 // digit: x y = out + rem radix^(last), to within a hundredth of a unit from nfft 8 on (a quarter
 // below). The cross products are converted with four digits more and cut, not rounded, so out may
-// differ from mp_mul's by a unit. Refused as mp_mul is, with NaN.
+// differ from mp_mul's by a unit. Refused (or faulted) as mp_mul is, with NaN.
 double mp_mul_rem(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
                   mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3);
 int32_t mp_squ(int32_t n, int32_t radix, const mp_number* x, mp_number* out, mp_number* tmp,
@@ -234,7 +248,8 @@ double mp_unexp_mp2d(int32_t n, int32_t radix, const int16_t* digits);
 
 // Newton iterations. They return 0, or -1: refused (sizes, radix or a's exponent outside the
 // contract, or a result record sharing bytes with a, as below; nothing written), an operand they
-// cannot handle (noted at each; the result records untouched), or a step repeated more often than
+// cannot handle (noted at each; the result records untouched), a fault a carry recovery reported
+// (see mp_mul_d2i; the iteration stops at once), or a step repeated more often than
 // convergence can need (at most 64 times at one length; an operand that is no number, as a record
 // with a sign and a zero first digit, gets there), which leaves the results unspecified.
 //

@@ -11,8 +11,7 @@ int32_t mp_mulh(int32_t n, int32_t radix, const mp_number* x, const mp_number* y
     mp_mul_i2d(n, radix, nfft, 0, x, d1);
     mp_mul_i2d(n, radix, nfft, 0, y, d2);
     mp_mul_cmul(nfft, d1, d2);
-    mp_mul_d2i(n, radix, nfft, d2, out);
-    return 0;
+    return mp_mul_d2i(n, radix, nfft, d2, out);
 }
 
 int32_t mp_mulh_use_in1fft(int32_t n, int32_t radix, const double* d1, int32_t shift,
@@ -21,6 +20,5 @@ int32_t mp_mulh_use_in1fft(int32_t n, int32_t radix, const double* d1, int32_t s
     const int32_t i = mp_mul_split_index(n, shift, y, y);
     mp_mul_i2d(n, radix, nfft, i, y, d2);
     mp_mul_cmul_nt_d1(nfft, d1, d2);
-    mp_mul_d2i(n, radix, nfft, d2, out);
-    return 0;
+    return mp_mul_d2i(n, radix, nfft, d2, out);
 }

@@ -11,10 +11,10 @@ int32_t mp_mulhf(int32_t n, int32_t radix, const mp_number* x, const mp_number* 
     mp_mul_i2d(n, radix, nfft, 0, x, d1);
     mp_mul_i2d(n, radix, nfft, 0, y, d2);
     mp_mul_cmul(nfft, d1, d2); // d1: saved Xh
-    mp_mul_d2i(n, radix, nfft, d2, tmp);
-    mp_mul_low_product(n, radix, d1, y, out, nfft, d2);
+    int32_t status = mp_mul_d2i(n, radix, nfft, d2, tmp);
+    status |= mp_mul_low_product(n, radix, d1, y, out, nfft, d2);
     mp_add_unchecked(n, radix, out, tmp, out);
-    return 0;
+    return status;
 }
 
 int32_t mp_mulhf_use_in1fft(int32_t n, int32_t radix, const double* d1, const mp_number* y,
@@ -22,8 +22,8 @@ int32_t mp_mulhf_use_in1fft(int32_t n, int32_t radix, const double* d1, const mp
     if (!mp_sizes_ok(n, radix, nfft) || !mp_exponent_ok(y)) return -1;
     mp_mul_i2d(n, radix, nfft, 0, y, d2);
     mp_mul_cmul_nt_d1(nfft, d1, d2);
-    mp_mul_d2i(n, radix, nfft, d2, tmp);
-    mp_mul_low_product(n, radix, d1, y, out, nfft, d2);
+    int32_t status = mp_mul_d2i(n, radix, nfft, d2, tmp);
+    status |= mp_mul_low_product(n, radix, d1, y, out, nfft, d2);
     mp_add_unchecked(n, radix, out, tmp, out);
-    return 0;
+    return status;
 }

@@ -68,15 +68,16 @@ inline mp_newton_next mp_newton_advance(mp_newton_schedule* s, int32_t prc, int6
 
 // The Newton correction product: r (cnt digits) becomes the approximation whose saved transform
 // of length e is in d1 times r, on cnt digits. r is packed from its first non-zero digit, so the
-// transform holds its leading digits; d1 is left as it was, d2 is work storage.
-inline void mp_newton_times_residual(int32_t cnt, int32_t radix, int32_t e, const double* d1,
-                                     mp_number* r, double* d2) {
+// transform holds its leading digits; d1 is left as it was, d2 is work storage. Returns what
+// mp_mul_d2i returned.
+inline int32_t mp_newton_times_residual(int32_t cnt, int32_t radix, int32_t e, const double* d1,
+                                        mp_number* r, double* d2) {
     const int16_t* rd = mp_digits(r);
     int32_t j = 0;
     while (j < cnt && rd[j] == 0) ++j;
     mp_mul_i2d(cnt, radix, e, j, r, d2);
     mp_mul_cmul_nt_d1(e, d1, d2);
-    mp_mul_d2i(cnt, radix, e, d2, r);
+    return mp_mul_d2i(cnt, radix, e, d2, r);
 }
 
 } // namespace pi_agm::mp

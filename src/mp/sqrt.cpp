@@ -71,7 +71,7 @@ mp_scaled rounding_added(int32_t n, int32_t radix, int32_t h, const mp_number* y
 // approximation agreed to.
 int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                   mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved,
-                  sqrt_terms* terms) {
+                  sqrt_terms* terms, int32_t* status) {
     const int32_t h = e / 2 + 1;
     // The length of the previous step when lengths double.
     const int32_t g = std::max(e / 2, 2);
@@ -90,9 +90,9 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     if (terms != nullptr) k.y_old = lead(y);
     if (*saved == g) {
         mp_mul_csqu_nt_d1(g, d1);
-        mp_mul_d2i(cnt, radix, g, d1, tmp);
+        *status |= mp_mul_d2i(cnt, radix, g, d1, tmp);
     } else {
-        mp_squh(cnt, radix, y, tmp, g, d1);
+        *status |= mp_squh(cnt, radix, y, tmp, g, d1);
     }
     mp_round_unchecked(n, radix, h, x);
     if (terms != nullptr) {
@@ -105,14 +105,14 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_mul_i2d(cnt, radix, e, 0, x, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
     mp_mul_cmul(e, d1, d2);
-    mp_mul_d2i(wide, radix, e, d2, tmp);
+    *status |= mp_mul_d2i(wide, radix, e, d2, tmp);
     // y = 2 y - x y y.
     mp_sub_unchecked(wide, radix, y, tmp, tmp);
     if (terms != nullptr) k.u = mp_scaled_div(radix, lead(tmp), k.y_old);
     mp_add_unchecked(wide, radix, y, tmp, y);
     // r = a - x x.
     mp_mul_csqu_nt_d1(e, d1);
-    mp_mul_d2i(n, radix, e, d1, tmp);
+    *status |= mp_mul_d2i(n, radix, e, d1, tmp);
     mp_sub_unchecked(n, radix, a, tmp, tmp);
     int32_t m = e + 1;
     if (tmp->sign != 0) {
@@ -130,7 +130,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_mul_i2d(cnt, radix, e, 0, y, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
     mp_mul_cmul(e, d1, d2);
-    mp_mul_d2i(wide, radix, e, d2, tmp);
+    *status |= mp_mul_d2i(wide, radix, e, d2, tmp);
     *saved = e;
     mp_idiv_2_unchecked(wide, radix, tmp, tmp);
     if (terms != nullptr) {
@@ -189,8 +189,9 @@ void sqrt_refine(int32_t n, int32_t radix, mp_number* x, mp_number* tmp, const s
 } // namespace
 
 int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
-                       mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved) {
-    return sqrt_step(n, radix, a, x, y, tmp, e, d1, d2, saved, nullptr);
+                       mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved,
+                       int32_t* status) {
+    return sqrt_step(n, radix, a, x, y, tmp, e, d1, d2, saved, nullptr, status);
 }
 
 // The iteration; with `full` its steps at the full length take the second-order terms as well.
@@ -211,8 +212,10 @@ int32_t mp_sqrt_limited(int32_t n, int32_t radix, const mp_number* a, mp_number*
         const int32_t prc = mp_newton_precision(s, n);
         sqrt_terms terms;
         const bool refine = full && s.e >= nfft;
-        const int32_t m =
-            sqrt_step(prc, radix, a, x, y, tmp, s.e, d1, d2, &saved, refine ? &terms : nullptr);
+        int32_t status = 0;
+        const int32_t m = sqrt_step(prc, radix, a, x, y, tmp, s.e, d1, d2, &saved,
+                                    refine ? &terms : nullptr, &status);
+        if (status != 0) return -1;
         if (refine) sqrt_refine(prc, radix, x, tmp, terms, rem);
         const mp_newton_next next = mp_newton_advance(&s, prc, m);
         if (next != mp_newton_again) return next == mp_newton_done ? 0 : -1;

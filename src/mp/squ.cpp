@@ -16,11 +16,11 @@ int32_t mp_squ(int32_t n, int32_t radix, const mp_number* x, mp_number* out, mp_
     mp_mul_cmul(nfft, d1, d2); // d1: saved Xh, d2: Xh Xl
     mp_mul_add_low_low(n, radix, nfft, i, x, x, true, d2);
     const int32_t cnt = mp_mul_low_count(n, i);
-    mp_mul_d2i(cnt, radix, nfft, d2, tmp);
+    int32_t status = mp_mul_d2i(cnt, radix, nfft, d2, tmp);
     mp_add_unchecked(cnt, radix, tmp, tmp, tmp);
     mp_mul_csqu_nt_d1(nfft, d1);
-    mp_mul_d2i(n, radix, nfft, d1, out);
+    status |= mp_mul_d2i(n, radix, nfft, d1, out);
     mp_mul_clear_tail(n, cnt, tmp);
     mp_add_unchecked(n, radix, out, tmp, out);
-    return 0;
+    return status;
 }

@@ -9,8 +9,7 @@ int32_t mp_squh(int32_t n, int32_t radix, const mp_number* x, mp_number* out, in
     if (!mp_sizes_ok(n, radix, nfft) || !mp_exponent_ok(x)) return -1;
     mp_mul_i2d(n, radix, nfft, 0, x, d1);
     mp_mul_csqu(nfft, d1);
-    mp_mul_d2i(n, radix, nfft, d1, out);
-    return 0;
+    return mp_mul_d2i(n, radix, nfft, d1, out);
 }
 
 int32_t mp_squh_save_infft(int32_t n, int32_t radix, const mp_number* x, mp_number* out,
@@ -18,13 +17,11 @@ int32_t mp_squh_save_infft(int32_t n, int32_t radix, const mp_number* x, mp_numb
     if (!mp_sizes_ok(n, radix, nfft) || !mp_exponent_ok(x)) return -1;
     mp_mul_i2d(n, radix, nfft, 0, x, d1);
     mp_mul_csqu_save_d1(nfft, d1, d2);
-    mp_mul_d2i(n, radix, nfft, d2, out);
-    return 0;
+    return mp_mul_d2i(n, radix, nfft, d2, out);
 }
 
 int32_t mp_squh_use_in1fft(int32_t n, int32_t radix, double* d1, mp_number* out, int32_t nfft) {
     if (!mp_sizes_ok(n, radix, nfft)) return -1;
     mp_mul_csqu_nt_d1(nfft, d1);
-    mp_mul_d2i(n, radix, nfft, d1, out);
-    return 0;
+    return mp_mul_d2i(n, radix, nfft, d1, out);
 }

@@ -10,9 +10,9 @@ using namespace pi_agm::mp;
 int32_t mp_squhf_use_infft(int32_t n, int32_t radix, double* d1, const mp_number* x, mp_number* out,
                            mp_number* tmp, int32_t nfft, double* d2) {
     if (!mp_sizes_ok(n, radix, nfft) || !mp_exponent_ok(x)) return -1;
-    mp_mul_low_product(n, radix, d1, x, tmp, nfft, d2);
+    int32_t status = mp_mul_low_product(n, radix, d1, x, tmp, nfft, d2);
     mp_mul_csqu_nt_d1(nfft, d1);
-    mp_mul_d2i(n, radix, nfft, d1, out);
+    status |= mp_mul_d2i(n, radix, nfft, d1, out);
     mp_add_unchecked(n, radix, out, tmp, out);
-    return 0;
+    return status;
 }

@@ -718,4 +718,69 @@ TEST(Contract, NewtonRepeatLimitIsWhatEndsTheIteration) {
     }
 }
 
+// Carry recovery never converts what has no integer: a NaN or an infinity anywhere in the array,
+// a coefficient too large to round exactly, an exponent beyond the 32-bit range. It returns -1,
+// leaves the array as it was and the result as the exact zero; the products through it pass the
+// -1 on.
+TEST(Contract, CarryRecoveryRefusesCoefficientsWithoutAnInteger) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        int32_t index;
+        double value;
+    } kCases[] = {{"NaN exponent", 0, kNaN},
+                  {"NaN first coefficient", 1, kNaN},
+                  {"NaN middle coefficient", kNfft / 2, kNaN},
+                  {"NaN last coefficient", kNfft, kNaN},
+                  {"NaN leading coefficient", kNfft + 1, kNaN},
+                  {"+infinity", 3, inf},
+                  {"-infinity", kNfft + 1, -inf},
+                  {"too large to round", 5, 0x1p51 * kNfft},
+                  {"exponent beyond 32 bits", 0, 0x1p32}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        bench t;
+        // A product to convert, spoiled at one element.
+        ASSERT_EQ(
+            mp_squh_save_infft(kN, kRadix, t.a.get(), t.y.get(), kNfft, t.d1.data(), t.d2.data()),
+            0);
+        ASSERT_EQ(mp_mul_csqu_nt_d1(kNfft, t.d1.data()), 0);
+        t.d1[static_cast<std::size_t>(c.index)] = c.value;
+        const std::vector<double> before = t.d1;
+        EXPECT_EQ(mp_mul_d2i(kN, kRadix, kNfft, t.d1.data(), t.out.get()), -1);
+        EXPECT_EQ(std::memcmp(t.d1.data(), before.data(), before.size() * sizeof(double)), 0);
+        EXPECT_EQ(t.out->sign, 0);
+        EXPECT_EQ(t.out->exponent, 0);
+        EXPECT_TRUE(mp_record_ok(kN, kRadix, t.out.get()));
+        EXPECT_EQ(mp_digits(t.out.get())[kN], 0x5a5a) << "a digit beyond n was written";
+    }
+    // Through the products: a saved transform spoiled by a NaN.
+    for (const op& o : {kMulhUse, kMulhfUse, kSquhUse, kSquhfUse}) {
+        SCOPED_TRACE(o.name);
+        bench t;
+        save_a(t);
+        t.d1[7] = kNaN;
+        EXPECT_EQ(o.run(t, sizes{.shift = 0}), -1);
+        EXPECT_TRUE(mp_record_ok(kN, kRadix, t.out.get()));
+    }
+}
+
+TEST(Contract, PackingAndCarryRecoveryRefuseSizesOutsideTheContract) {
+    const op i2d{"mp_mul_i2d", [](bench& t, const sizes& s) {
+                     return mp_mul_i2d(s.n, s.radix, s.nfft, s.shift, t.a.get(), t.d1.data());
+                 }};
+    const op d2i{"mp_mul_d2i", [](bench& t, const sizes& s) {
+                     return mp_mul_d2i(s.n, s.radix, s.nfft, t.d1.data(), t.out.get());
+                 }};
+    for (const op& o : {i2d, d2i}) {
+        expect_accepted(o, sizes{});
+        for (const int32_t radix : {0, 9, 100000}) expect_refused(o, sizes{.radix = radix});
+        for (const int32_t nfft : {0, 1, 12, -4}) expect_refused(o, sizes{.n = 4, .nfft = nfft});
+    }
+    expect_refused(i2d, sizes{.shift = -1});
+    expect_refused(d2i, sizes{.n = 0});
+    // Packing takes any exponent a record can carry: the partial products pass the limit.
+    expect_accepted(i2d, sizes{}, [](bench& t) { t.a->exponent = INT32_MAX; });
+}
+
 } // namespace
