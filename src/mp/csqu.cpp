@@ -1,6 +1,7 @@
 // Spectral squares of a transform array: the counterpart of the products for one operand, with
 // one forward transform (none for a saved transform) and one backward transform.
 #include "fft/fft.h"
+#include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/mul_internal.h"
 #include "mp/spectral.h"
@@ -18,40 +19,41 @@ void square_scalars(int32_t nfft, const double* a, double* out) {
 }
 } // namespace
 
-namespace pi_agm::mp {
-
-void mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads) {
+int32_t pi_agm::mp::mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads) {
+    if (!mp_nfft_ok(nfft)) return -1;
     cdft_threads(nfft, 1, d1 + 1, threads);
     if (nfft > 2) mp_mul_rcsqu(nfft, d1 + 1, threads);
     square_scalars(nfft, d1, d1);
     cdft_threads(nfft, -1, d1 + 1, threads);
+    return 0;
 }
 
-void mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2, int32_t threads) {
+int32_t mp_mul_csqu(int32_t nfft, double* d1) {
+    return mp_mul_csqu_threads(nfft, d1, 1);
+}
+
+int32_t pi_agm::mp::mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2,
+                                                int32_t threads) {
+    if (!mp_nfft_ok(nfft)) return -1;
     cdft_threads(nfft, 1, d1 + 1, threads);
     if (nfft > 2) mp_mul_rcsqu_save(nfft, d1 + 1, d2 + 1, threads);
     square_scalars(nfft, d1, d2);
     cdft_threads(nfft, -1, d2 + 1, threads);
+    return 0;
 }
 
-void mp_mul_csqu_nt_d1_threads(int32_t nfft, double* d1, int32_t threads) {
+int32_t mp_mul_csqu_save_d1(int32_t nfft, double* d1, double* d2) {
+    return mp_mul_csqu_save_d1_threads(nfft, d1, d2, 1);
+}
+
+int32_t pi_agm::mp::mp_mul_csqu_nt_d1_threads(int32_t nfft, double* d1, int32_t threads) {
+    if (!mp_nfft_ok(nfft)) return -1;
     if (nfft > 2) mp_mul_rcsqu_nt_in(nfft, d1 + 1, threads);
     square_scalars(nfft, d1, d1);
     cdft_threads(nfft, -1, d1 + 1, threads);
+    return 0;
 }
 
-} // namespace pi_agm::mp
-
-using namespace pi_agm::mp;
-
-void mp_mul_csqu(int32_t nfft, double* d1) {
-    mp_mul_csqu_threads(nfft, d1, 1);
-}
-
-void mp_mul_csqu_save_d1(int32_t nfft, double* d1, double* d2) {
-    mp_mul_csqu_save_d1_threads(nfft, d1, d2, 1);
-}
-
-void mp_mul_csqu_nt_d1(int32_t nfft, double* d1) {
-    mp_mul_csqu_nt_d1_threads(nfft, d1, 1);
+int32_t mp_mul_csqu_nt_d1(int32_t nfft, double* d1) {
+    return mp_mul_csqu_nt_d1_threads(nfft, d1, 1);
 }

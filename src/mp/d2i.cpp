@@ -10,6 +10,7 @@
 
 #include "fft/threads.h"
 #include "fft/tuning.h"
+#include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
 
@@ -380,13 +381,21 @@ void mp_fill_d2i_forms(isa_form f, mp_forms* t) {
 } // namespace pi_agm::mp
 
 namespace pi_agm::mp {
-void mp_mul_d2i_threads(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
-                        int32_t threads) {
+int32_t mp_mul_d2i_threads(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                           int32_t threads) {
+    if (!mp_radix_ok(radix) || !mp_nfft_ok(nfft) || n < 1) return -1;
+    if (!mp_coefficients_ok(nfft, in)) {
+        // Never converted (a NaN or an infinity has no integer): the result is the exact zero,
+        // the array is left as it was, and the fault is reported.
+        mp_load_0(n, radix, out);
+        return -1;
+    }
     mp_forms_chosen().d2i(n, radix, nfft, in, out,
                           pi_agm::fft::use_threads(threads, n, pi_agm::tuning::kThreadedCarryFrom));
+    return 0;
 }
 } // namespace pi_agm::mp
 
-void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
-    pi_agm::mp::mp_forms_chosen().d2i(n, radix, nfft, in, out, 1);
+int32_t mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
+    return pi_agm::mp::mp_mul_d2i_threads(n, radix, nfft, in, out, 1);
 }

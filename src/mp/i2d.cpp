@@ -7,6 +7,7 @@
 
 #include "fft/threads.h"
 #include "fft/tuning.h"
+#include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
 
@@ -176,16 +177,18 @@ void mp_fill_i2d_forms(isa_form f, mp_forms* t) {
 
 } // namespace pi_agm::mp
 
-void mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
-                double* out) {
-    pi_agm::mp::mp_forms_chosen().i2d(n, radix, nfft, shift, in, out, 1);
-}
-
 namespace pi_agm::mp {
-void mp_mul_i2d_threads(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
-                        double* out, int32_t threads) {
+int32_t mp_mul_i2d_threads(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
+                           const mp_number* in, double* out, int32_t threads) {
+    if (!mp_radix_ok(radix) || !mp_nfft_ok(nfft) || shift < 0) return -1;
     mp_forms_chosen().i2d(
         n, radix, nfft, shift, in, out,
         pi_agm::fft::use_threads(threads, nfft, pi_agm::tuning::kThreadedCarryFrom));
+    return 0;
 }
 } // namespace pi_agm::mp
+
+int32_t mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
+                   double* out) {
+    return pi_agm::mp::mp_mul_i2d_threads(n, radix, nfft, shift, in, out, 1);
+}

@@ -15,25 +15,25 @@ namespace pi_agm::mp {
 
 // The spectral products and squares of mp.h (mp_mul_cmul ... mp_mul_csqu_nt_d1) with their
 // transforms on up to `threads` threads (cdft_threads); the same bits for every count.
-void mp_mul_cmul_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
-void mp_mul_cmul_nt_d1_threads(int32_t nfft, const double* d1, double* d2, int32_t threads);
-void mp_mul_cmul_nt_d2_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
-void mp_mul_cmul_nt_out_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
-void mp_mul_cmul_nt_d1_add_threads(int32_t nfft, const double* d1, double* d2, double* d3,
-                                   int32_t threads);
-void mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads);
-void mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
-void mp_mul_csqu_nt_d1_threads(int32_t nfft, double* d1, int32_t threads);
+int32_t mp_mul_cmul_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
+int32_t mp_mul_cmul_nt_d1_threads(int32_t nfft, const double* d1, double* d2, int32_t threads);
+int32_t mp_mul_cmul_nt_d2_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
+int32_t mp_mul_cmul_nt_out_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
+int32_t mp_mul_cmul_nt_d1_add_threads(int32_t nfft, const double* d1, double* d2, double* d3,
+                                      int32_t threads);
+int32_t mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads);
+int32_t mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
+int32_t mp_mul_csqu_nt_d1_threads(int32_t nfft, double* d1, int32_t threads);
 
 // mp_mul_i2d with its balancing on up to `threads` threads from tuning::kThreadedCarryFrom
 // (nfft); the same values for every count.
-void mp_mul_i2d_threads(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
-                        double* out, int32_t threads);
+int32_t mp_mul_i2d_threads(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
+                           const mp_number* in, double* out, int32_t threads);
 
 // mp_mul_d2i with its carries on up to `threads` threads from tuning::kThreadedCarryFrom digits;
 // the same digits for every count.
-void mp_mul_d2i_threads(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
-                        int32_t threads);
+int32_t mp_mul_d2i_threads(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                           int32_t threads);
 
 // The index from which the low part of x (and y) is packed: the first index from start on, below
 // n, at which x or y has a non-zero digit; n when there is none, start when start >= n. Pass the
@@ -68,9 +68,9 @@ void mp_mul_add_low_low(int32_t n, int32_t radix, int32_t nfft, int32_t i, const
 
 // The low product for the hf operations: the number whose saved transform is d1 times the low
 // part of y, into low as a term ready to be added to the high product with n digits (tail
-// cleared). d2 is work storage.
-void mp_mul_low_product(int32_t n, int32_t radix, const double* d1, const mp_number* y,
-                        mp_number* low, int32_t nfft, double* d2, int32_t threads);
+// cleared). d2 is work storage. Returns what mp_mul_d2i returned.
+int32_t mp_mul_low_product(int32_t n, int32_t radix, const double* d1, const mp_number* y,
+                           mp_number* low, int32_t nfft, double* d2, int32_t threads);
 
 // The spectral steps take Width pairs at a time, one per lane of a vector of Width doubles (a
 // double for Width 1): pairs j, j - 2, ..., j - 2 (Width - 1) with k = nfft - j, k + 2, ... in
