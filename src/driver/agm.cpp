@@ -6,6 +6,7 @@
 // from a subtraction. The first two iterations are done in closed form.
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
 #include "driver/driver.h"
@@ -28,8 +29,12 @@ double rem_through_root(int32_t n, int32_t radix, const mp_number* p, const mp_n
 }
 } // namespace
 
-void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, run_storage& s,
-                       int64_t setup_start_ms, double* total) {
+int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, run_storage& s,
+                          int64_t setup_start_ms, double* total) {
+    // Faults the products and iterations report (-1): with the sizes the driver chose no check
+    // refuses a call, so only a coefficient the carry recovery cannot convert gets here. The
+    // computation runs on and the fault is answered at the end.
+    int32_t fault = 0;
     const int32_t n = size.n;
     const int32_t nfft = size.nfft;
     mp_number* a = s.agm_a;
@@ -38,11 +43,11 @@ void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix,
     mp_number* diff = s.agm_diff;
 
     // Set-up, with g = sqrt(1 + 3/sqrt(8)): D_1 = 3/4 - 1/sqrt(2), D_2 = 3/8 + 3/sqrt(8) - g.
-    mp_invisqrt(n, radix, 8, sum, s.work1, s.work2, nfft, s.fft1, s.fft2);
+    fault |= mp_invisqrt(n, radix, 8, sum, s.work1, s.work2, nfft, s.fft1, s.fft2);
     mp_imul(n, radix, sum, 3, diff);
     mp_sscanf(n, log10_radix, "1", a);
     mp_add(n, radix, a, diff, a);
-    mp_sqrt_full(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2, nullptr);
+    fault |= mp_sqrt_full(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2, nullptr);
     mp_sscanf(n, log10_radix, "0.625", diff);
     mp_sub(n, radix, b, diff, diff);
     mp_add(n, radix, b, b, b);        // 2g = 4 b_2^2
@@ -71,8 +76,9 @@ void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix,
         mp_number* g = reinterpret_cast<mp_number*>(s.fft3);
         const double product_rem = mp_mul_rem(n, radix, a, b, diff, s.work1, nfft, s.fft1, s.fft2,
                                               s.fft3); // x y
+        if (std::isnan(product_rem)) fault = -1;
         double root_rem = 0;
-        mp_sqrt_full(n, radix, diff, g, s.work1, s.work2, nfft, s.fft1, s.fft2, &root_rem);
+        fault |= mp_sqrt_full(n, radix, diff, g, s.work1, s.work2, nfft, s.fft1, s.fft2, &root_rem);
         const double left = root_rem + rem_through_root(n, radix, diff, g, product_rem);
         mp_sub(n, radix, a, g, a);
         mp_sub(n, radix, b, g, b);
@@ -95,21 +101,22 @@ void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix,
     // and the second reuses the transform of Xh that the first leaves in fft1.
     const int64_t start = driver_clock_ms();
     mp_idiv_2(n, radix, diff, diff);
-    mp_squh(n, radix, diff, diff, nfft, s.fft1); // D^2/4
-    mp_add(n, radix, a, b, a);                   // X
-    mp_mulhf(n, radix, a, sum, sum, s.work1, nfft, s.fft1, s.fft2);
+    fault |= mp_squh(n, radix, diff, diff, nfft, s.fft1); // D^2/4
+    mp_add(n, radix, a, b, a);                            // X
+    fault |= mp_mulhf(n, radix, a, sum, sum, s.work1, nfft, s.fft1, s.fft2);
     mp_sub(n, radix, sum, diff, sum); // Xh S - D^2/4
     // fft1 holds the transform of Xh: the reciprocal works in fft2 and fft3 only.
-    mp_inv(n, radix, sum, b, s.work1, s.work2, nfft, s.fft2, s.fft3);
-    mp_squhf_use_infft(n, radix, s.fft1, a, a, s.work1, nfft, s.fft2);
+    fault |= mp_inv(n, radix, sum, b, s.work1, s.work2, nfft, s.fft2, s.fft3);
+    fault |= mp_squhf_use_infft(n, radix, s.fft1, a, a, s.work1, nfft, s.fft2);
     mp_sub(n, radix, a, diff, a);
     mp_idiv_2(n, radix, diff, diff);
     mp_sub(n, radix, a, diff, a); // Xh X - 3 D^2/8
-    mp_mul(n, radix, a, b, a, s.work1, nfft, s.fft1, s.fft2, s.fft3);
+    fault |= mp_mul(n, radix, a, b, a, s.work1, nfft, s.fft1, s.fft2, s.fft3);
     mp_idiv(n, radix, a, pow2, a);
     // The last digit of the record is left out: the text holds log10_radix * nfft decimals. It
     // needs at most 4 nfft + 19 bytes and fft1 has 8 nfft + 16, which is tightest at nfft = 2.
     static_assert(mp_sprintf_bytes(2 + 1, 4) <= 8 * 2 + 16);
     mp_sprintf(n - 1, log10_radix, a, reinterpret_cast<char*>(s.fft1));
     *total += seconds_between(start, driver_clock_ms());
+    return fault;
 }

@@ -102,9 +102,10 @@ struct run_storage {
 // The pi computation: starting values in closed form, the AGM iteration with one progress line
 // per iteration, and the final combination. Leaves the decimal text of pi (3.1415...e0, with
 // log10_radix * nfft decimals) in s.fft1 as a character buffer. Adds the set-up interval (from
-// setup_start_ms), every iteration and the final phase to *total, in seconds.
-void driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, run_storage& s,
-                       int64_t setup_start_ms, double* total);
+// setup_start_ms), every iteration and the final phase to *total, in seconds. Returns 0, or -1
+// when a product or an iteration reported a fault (the text is then not pi).
+int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, run_storage& s,
+                          int64_t setup_start_ms, double* total);
 
 // Writes the decimal text of pi (3.1415...e0) to "pi<decimals>.txt" in the current directory in
 // groups of ten digits, five groups to a line and an empty line after every twenty lines, and

@@ -52,7 +52,12 @@ int main(int argc, char** argv) {
         const double error_margin = choice.error_margin;
         driver_report("nfft= %d\nradix= %d\nerror_margin= %g\n", size.nfft, radix, error_margin);
         driver_report("calculating %d digits of PI...\n", log10_radix * size.nfft);
-        driver_compute_pi(size, radix, log10_radix, storage, start, &total);
+        if (driver_compute_pi(size, radix, log10_radix, storage, start, &total) != 0) {
+            // Nothing the sizing chose trips a check; this is a fault of the run itself (a
+            // coefficient of a product that was not finite), and no digit file is written.
+            driver_warn("a product met a coefficient it cannot convert; no digit file written");
+            return 1;
+        }
         // A digit file that could not be written ends the run with the writer's own message and
         // a failure status (the storage is freed on the way out), not with the total of a
         // finished run.

@@ -70,9 +70,7 @@ void cftbsub(int n, double* a) {
 } // namespace pi_agm::fft
 
 void cdft(int n, int isgn, double* a) {
-    // Lengths outside the contract (not a power of two, or below 2) leave the array untouched
-    // rather than letting the stages index past its end.
-    if (n < 2 || (n & (n - 1)) != 0) return;
+    if (!pi_agm::fft::transform_length_ok(n)) return;
     if (isgn >= 0) {
         pi_agm::fft::cftfsub(n, a);
     } else {

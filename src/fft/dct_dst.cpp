@@ -8,6 +8,7 @@ namespace pi_agm::fft {
 namespace {
 
 template <bool Sine> void cosine_or_sine(int n, int isgn, double* a) {
+    if (!transform_length_ok(n)) return;
     const auto rotate = Sine ? dstsub : dctsub;
     const auto rotate4 = Sine ? dstsub4 : dctsub4;
     if (isgn >= 0) {

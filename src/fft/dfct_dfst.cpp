@@ -16,6 +16,7 @@ namespace pi_agm::fft {
 namespace {
 
 template <bool Sine> void full_period(int n, double* a) {
+    if (!transform_length_ok(n)) return;
     int m = n / 2;
     for (int j = Sine ? 1 : 0; j < m; ++j) {
         const int k = n - j;

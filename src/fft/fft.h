@@ -3,6 +3,12 @@
  *
  * Lengths count doubles. Complex data is interleaved, real part first. No routine scales its
  * result. Usable from C and C++.
+ *
+ * The length contract, shared by all six: n is a power of two of at least 2 (dfct reads and writes
+ * a[0 .. n], the others a[0 .. n-1]). Any other length (0, 1, 3, 12, a negative one) returns at
+ * once and leaves the array untouched, without reading it. With a valid length the array must be
+ * there: a null or too short array is the caller's fault, as in FFTW, and is not detected. isgn is
+ * read only for its sign; every value is valid.
  */
 #ifndef PI_AGM_FFT_H
 #define PI_AGM_FFT_H
@@ -17,7 +23,8 @@
 extern "C" {
 #endif
 
-/* The library's version, "major.minor.patch". */
+/* The library's version, "major.minor.patch". Since 0.2 every transform checks its length as
+ * described above (before, only cdft did). */
 const char* pi_agm_fft_version(void);
 
 /* Complex DFT of n/2 points in a[0 .. n-1]. isgn >= 0: X_k = sum_j x_j exp(+2 pi i j k / (n/2));

@@ -7,6 +7,12 @@
 
 namespace pi_agm::fft {
 
+// The length contract of the public transforms: a power of two of at least 2. Anything else
+// leaves the array untouched rather than letting the stages index outside it.
+inline bool transform_length_ok(int n) {
+    return n >= 2 && (n & (n - 1)) == 0;
+}
+
 // Drivers of the complex transform: forward (+ exponent) and backward (- exponent).
 void cftfsub(int n, double* a);
 void cftbsub(int n, double* a);

@@ -4,6 +4,7 @@
 // the even and odd samples, and the final pair step puts R(0) in a[0] and R(n/2) in a[1].
 void rdft(int n, int isgn, double* a) {
     using namespace pi_agm::fft;
+    if (!transform_length_ok(n)) return;
     if (isgn >= 0) {
         if (n > 4) {
             cftfsub(n, a);

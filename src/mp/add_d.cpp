@@ -1,19 +1,36 @@
 // Adding a small value given in double precision with a power of the radix.
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <limits>
 
+#include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/newton.h"
 #include "mp/newton_refine.h"
+#include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
 
+namespace {
+// Bound of e before the value is normalised: far beyond every exponent a record can carry, and
+// normalising (a few hundred places at most for a finite double) cannot take it past the 64-bit
+// range.
+constexpr int64_t kPowerBound = int64_t{1} << 62;
+} // namespace
+
 double mp_add_d(int32_t count, int32_t radix, double m, int64_t e, mp_number* x, mp_number* tmp) {
+    constexpr double kRefused = std::numeric_limits<double>::quiet_NaN();
+    if (!mp_radix_ok(radix) || !mp_exponent_ok(x) || e < -kPowerBound || e > kPowerBound) {
+        return kRefused;
+    }
     if (count < 1) return 0;
     // |m| in [1, radix); a zero or non-finite value adds nothing.
     const mp_scaled v = mp_scaled_normal(radix, {m, e});
     if (v.m == 0) return 0;
+    // A value above the exponent limit is refused as a record there would be, and so is one below
+    // it that would become the whole result (x zero); below it and added to a non-zero x it
+    // changes x's last digits at most, like any small term.
+    if (v.e > kMpExponentLimit || (x->sign == 0 && v.e < -kMpExponentLimit)) return kRefused;
     const int64_t unit = int64_t{x->exponent} - count + 1;
     const int64_t shift = v.e - unit;
     // Up to 2^52 in any radix from 10 on: at most 16 digits.
@@ -37,14 +54,15 @@ double mp_add_d(int32_t count, int32_t radix, double m, int64_t e, mp_number* x,
         len = std::min({mp_lead_digits(radix), count, 17});
         mp_unexp_d2mp(len, radix, std::fabs(v.m), digits);
     }
-    if (len == 0 || len > count || exponent - len + 1 < INT32_MIN || exponent > INT32_MAX) {
-        return left;
-    }
+    if (len == 0 || len > count) return left;
+    // Only a count beyond 2^30 could take the units' place below the 32-bit range.
+    if (exponent - len + 1 < std::numeric_limits<int32_t>::min()) return kRefused;
     mp_load_0(count, radix, tmp);
     tmp->sign = v.m > 0 ? 1 : -1;
     tmp->exponent = static_cast<int32_t>(exponent);
     int16_t* d = mp_digits(tmp);
     for (int32_t i = 0; i < len; ++i) d[i] = digits[i];
-    mp_add(count, radix, x, tmp, x);
+    // The sum without the exponent check: the added value may lie below the limit while x does not.
+    mp_add_unchecked(count, radix, x, tmp, x);
     return left;
 }

@@ -1,11 +1,16 @@
 #include <algorithm>
 
+#include "mp/checks.h"
 #include "mp/mp.h"
+#include "mp/unchecked.h"
+
+using namespace pi_agm::mp;
 
 namespace {
 
-// Exponents are worked out in 64 bits; one beyond the 32-bit range saturates at its end rather
-// than wrapping. Such a number lies far outside anything a computation of digits reaches.
+// Exponents are worked out in 64 bits. From operands within twice the exponent limit (the partial
+// products of mp_mul) and counts up to 2^30 no result leaves the 32-bit range; beyond that it
+// would saturate at its end rather than wrap.
 int32_t mp_saturate_exponent(int64_t e) {
     return static_cast<int32_t>(std::clamp<int64_t>(e, INT32_MIN, INT32_MAX));
 }
@@ -55,12 +60,24 @@ void mp_signed_add(int32_t count, int32_t radix, const mp_number* a, const mp_nu
 
 } // namespace
 
+void pi_agm::mp::mp_add_unchecked(int32_t count, int32_t radix, const mp_number* a,
+                                  const mp_number* b, mp_number* z) {
+    mp_signed_add(count, radix, a, b, b->sign, z);
+}
+
+void pi_agm::mp::mp_sub_unchecked(int32_t count, int32_t radix, const mp_number* a,
+                                  const mp_number* b, mp_number* z) {
+    mp_signed_add(count, radix, a, b, -b->sign, z);
+}
+
 int32_t mp_add(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, mp_number* z) {
+    if (!mp_radix_ok(radix) || !mp_exponents_ok(a, b)) return -1;
     mp_signed_add(count, radix, a, b, b->sign, z);
     return 0;
 }
 
 int32_t mp_sub(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, mp_number* z) {
+    if (!mp_radix_ok(radix) || !mp_exponents_ok(a, b)) return -1;
     mp_signed_add(count, radix, a, b, -b->sign, z);
     return 0;
 }

@@ -3,6 +3,7 @@
 // (nfft/2) times the cyclic convolution of the two packed sequences, its exponent in element 0 and
 // its signed leading coefficient in element nfft + 1, the layout mp_mul_d2i reads.
 #include "fft/fft.h"
+#include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/spectral.h"
 
@@ -21,37 +22,46 @@ template <typename Inner> void combine(int32_t nfft, const double* d1, double* d
 }
 } // namespace
 
-void mp_mul_cmul(int32_t nfft, double* d1, double* d2) {
+int32_t mp_mul_cmul(int32_t nfft, double* d1, double* d2) {
+    if (!mp_nfft_ok(nfft)) return -1;
     cdft(nfft, 1, d1 + 1);
     cdft(nfft, 1, d2 + 1);
     combine(nfft, d1, d2,
             [d1](int32_t m, const double*, double* b) { mp_mul_rcmul(m, d1 + 1, b); });
     cdft(nfft, -1, d2 + 1);
+    return 0;
 }
 
-void mp_mul_cmul_nt_d1(int32_t nfft, const double* d1, double* d2) {
+int32_t mp_mul_cmul_nt_d1(int32_t nfft, const double* d1, double* d2) {
+    if (!mp_nfft_ok(nfft)) return -1;
     cdft(nfft, 1, d2 + 1);
     combine(nfft, d1, d2, mp_mul_rcmul_nt_in1);
     cdft(nfft, -1, d2 + 1);
+    return 0;
 }
 
-void mp_mul_cmul_nt_d2(int32_t nfft, double* d1, double* d2) {
+int32_t mp_mul_cmul_nt_d2(int32_t nfft, double* d1, double* d2) {
+    if (!mp_nfft_ok(nfft)) return -1;
     cdft(nfft, 1, d1 + 1);
     combine(nfft, d1, d2,
             [d1](int32_t m, const double*, double* b) { mp_mul_rcmul_nt_in2(m, d1 + 1, b); });
     cdft(nfft, -1, d2 + 1);
+    return 0;
 }
 
 // Leaves the product in d2 in spectral form, to be accumulated by mp_mul_cmul_nt_d1_add.
-void mp_mul_cmul_nt_out(int32_t nfft, double* d1, double* d2) {
+int32_t mp_mul_cmul_nt_out(int32_t nfft, double* d1, double* d2) {
+    if (!mp_nfft_ok(nfft)) return -1;
     cdft(nfft, 1, d1 + 1);
     cdft(nfft, 1, d2 + 1);
     combine(nfft, d1, d2,
             [d1](int32_t m, const double*, double* b) { mp_mul_rcmul_nt_out(m, d1 + 1, b); });
+    return 0;
 }
 
 // d3 = d3 + d1 d2, then back-transformed; d3 keeps the exponent of the product it already holds.
-void mp_mul_cmul_nt_d1_add(int32_t nfft, const double* d1, double* d2, double* d3) {
+int32_t mp_mul_cmul_nt_d1_add(int32_t nfft, const double* d1, double* d2, double* d3) {
+    if (!mp_nfft_ok(nfft)) return -1;
     cdft(nfft, 1, d2 + 1);
     const double p = d1[1], q = d1[2], r = d2[1], s = d2[2];
     d3[1] += p * r + q * s;
@@ -59,4 +69,5 @@ void mp_mul_cmul_nt_d1_add(int32_t nfft, const double* d1, double* d2, double* d
     if (nfft > 2) mp_mul_rcmul_nt_in1_add(nfft, d1 + 1, d2 + 1, d3 + 1);
     d3[nfft + 1] += d1[nfft + 1] * d2[nfft + 1];
     cdft(nfft, -1, d3 + 1);
+    return 0;
 }

@@ -1,6 +1,7 @@
 // Spectral squares of a transform array: the counterpart of the products for one operand, with
 // one forward transform (none for a saved transform) and one backward transform.
 #include "fft/fft.h"
+#include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/spectral.h"
 
@@ -17,22 +18,28 @@ void square_scalars(int32_t nfft, const double* a, double* out) {
 }
 } // namespace
 
-void mp_mul_csqu(int32_t nfft, double* d1) {
+int32_t mp_mul_csqu(int32_t nfft, double* d1) {
+    if (!mp_nfft_ok(nfft)) return -1;
     cdft(nfft, 1, d1 + 1);
     if (nfft > 2) mp_mul_rcsqu(nfft, d1 + 1);
     square_scalars(nfft, d1, d1);
     cdft(nfft, -1, d1 + 1);
+    return 0;
 }
 
-void mp_mul_csqu_save_d1(int32_t nfft, double* d1, double* d2) {
+int32_t mp_mul_csqu_save_d1(int32_t nfft, double* d1, double* d2) {
+    if (!mp_nfft_ok(nfft)) return -1;
     cdft(nfft, 1, d1 + 1);
     if (nfft > 2) mp_mul_rcsqu_save(nfft, d1 + 1, d2 + 1);
     square_scalars(nfft, d1, d2);
     cdft(nfft, -1, d2 + 1);
+    return 0;
 }
 
-void mp_mul_csqu_nt_d1(int32_t nfft, double* d1) {
+int32_t mp_mul_csqu_nt_d1(int32_t nfft, double* d1) {
+    if (!mp_nfft_ok(nfft)) return -1;
     if (nfft > 2) mp_mul_rcsqu_nt_in(nfft, d1 + 1);
     square_scalars(nfft, d1, d1);
     cdft(nfft, -1, d1 + 1);
+    return 0;
 }

@@ -9,6 +9,7 @@
 #endif
 
 #include "fft/tuning.h"
+#include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
 
@@ -297,6 +298,15 @@ void mp_fill_d2i_forms(isa_form f, mp_forms* t) {
 
 } // namespace pi_agm::mp
 
-void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
-    pi_agm::mp::mp_forms_chosen().d2i(n, radix, nfft, in, out);
+int32_t mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
+    using namespace pi_agm::mp;
+    if (!mp_radix_ok(radix) || !mp_nfft_ok(nfft) || n < 1) return -1;
+    if (!mp_coefficients_ok(nfft, in)) {
+        // Never converted (a NaN or an infinity has no integer): the result is the exact zero,
+        // the array is left as it was, and the fault is reported.
+        mp_load_0(n, radix, out);
+        return -1;
+    }
+    mp_forms_chosen().d2i(n, radix, nfft, in, out);
+    return 0;
 }

@@ -5,6 +5,7 @@
 #include <immintrin.h>
 #endif
 
+#include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
 
@@ -121,7 +122,10 @@ void mp_fill_i2d_forms(isa_form f, mp_forms* t) {
 
 } // namespace pi_agm::mp
 
-void mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
-                double* out) {
-    pi_agm::mp::mp_forms_chosen().i2d(n, radix, nfft, shift, in, out);
+int32_t mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
+                   double* out) {
+    using namespace pi_agm::mp;
+    if (!mp_radix_ok(radix) || !mp_nfft_ok(nfft) || shift < 0) return -1;
+    mp_forms_chosen().i2d(n, radix, nfft, shift, in, out);
+    return 0;
 }

@@ -1,19 +1,29 @@
+#include "mp/checks.h"
 #include "mp/mp.h"
+#include "mp/unchecked.h"
+
+using namespace pi_agm::mp;
 
 // z = a / 2, truncated: each digit halved with the remainder carried down. A leading digit of 1
 // halves to 0, so the result then starts one place lower and loses no digit. radix must be even.
 // With an even radix the remainder carried into a digit is the parity of the digit above, so
 // every digit of the quotient comes from two digits of a alone and the loops carry nothing from
 // one step to the next.
-void mp_idiv_2(int32_t count, int32_t radix, const mp_number* a, mp_number* z) {
+int32_t mp_idiv_2(int32_t count, int32_t radix, const mp_number* a, mp_number* z) {
+    if (!mp_radix_ok(radix) || !mp_exponent_ok(a)) return -1;
+    mp_idiv_2_unchecked(count, radix, a, z);
+    return 0;
+}
+
+void pi_agm::mp::mp_idiv_2_unchecked(int32_t count, int32_t radix, const mp_number* a,
+                                     mp_number* z) {
     if (count <= 0) return;
     const int16_t* ad = mp_digits(a);
     int16_t* zd = mp_digits(z);
     const int32_t half = radix / 2;
     z->sign = a->sign;
     if (ad[0] == 1) {
-        // At the bottom of the exponent range the exponent stays at its end.
-        z->exponent = a->exponent > INT32_MIN ? a->exponent - 1 : INT32_MIN;
+        z->exponent = a->exponent - 1;
         // Digit j of the quotient is digit j + 1 of a halved plus half the radix when digit j
         // is odd; upward, so z may be a (each digit of a is read before it is overwritten).
         for (int32_t j = 0; j < count - 1; ++j) {

@@ -1,26 +1,15 @@
-#include <algorithm>
-
+#include "mp/checks.h"
 #include "mp/mp.h"
+#include "mp/unchecked.h"
 
-// z = a * k, truncated to count digits. k = INT32_MIN is negated in double, where it fits.
-void mp_imul(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_number* z) {
-    const int32_t sign = a->sign;
-    double factor = k;
-    if (k < 0) {
-        z->sign = -sign;
-        factor = -factor;
-    } else {
-        z->sign = k == 0 ? 0 : sign;
-    }
-    mp_unsgn_imul(count, radix, a, factor, z);
-    if (z->sign == 0) z->exponent = 0;
-}
+using namespace pi_agm::mp;
 
+namespace {
 // The magnitude product, digit by digit in doubles. Every sum and product with radix or k is a
 // whole number far below 2^53 (k < 2^31 and digits < 10^4), so exact; only the products with the
 // reciprocal r are rounded, and the added half keeps that rounding from ever truncating a quotient
 // one unit low. The carry can reach about k, which is why it lives in a double.
-void mp_unsgn_imul(int32_t count, double radix, const mp_number* a, double k, mp_number* z) {
+void unsgn_imul(int32_t count, double radix, const mp_number* a, double k, mp_number* z) {
     const double r = 1 / radix;
     const int16_t* ad = mp_digits(a);
     int16_t* zd = mp_digits(z);
@@ -33,7 +22,8 @@ void mp_unsgn_imul(int32_t count, double radix, const mp_number* a, double k, mp
     // The number of base-radix digits of the final carry.
     int32_t e = 0;
     for (double v = carry + 0.5; v > 1; v *= r) ++e;
-    z->exponent = static_cast<int32_t>(std::min<int64_t>(int64_t{a->exponent} + e, INT32_MAX));
+    // At most ten places more than a's exponent: within the 32-bit range.
+    z->exponent = a->exponent + e;
     if (e == 0) return;
     // A factor with more digits than the number: the carry's lowest digits fall off, truncated
     // like every other dropped digit. (Rounding them could carry into a new digit and leave the
@@ -46,4 +36,33 @@ void mp_unsgn_imul(int32_t count, double radix, const mp_number* a, double k, mp
         zd[i] = static_cast<int16_t>(v - radix * q);
         carry = q;
     }
+}
+} // namespace
+
+// z = a * k, truncated to count digits. k = INT32_MIN is negated in double, where it fits.
+int32_t mp_imul(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_number* z) {
+    if (!mp_radix_ok(radix) || !mp_exponent_ok(a)) return -1;
+    mp_imul_unchecked(count, radix, a, k, z);
+    return 0;
+}
+
+void pi_agm::mp::mp_imul_unchecked(int32_t count, int32_t radix, const mp_number* a, int32_t k,
+                                   mp_number* z) {
+    const int32_t sign = a->sign;
+    double factor = k;
+    if (k < 0) {
+        z->sign = -sign;
+        factor = -factor;
+    } else {
+        z->sign = k == 0 ? 0 : sign;
+    }
+    unsgn_imul(count, radix, a, factor, z);
+    if (z->sign == 0) z->exponent = 0;
+}
+
+int32_t mp_unsgn_imul(int32_t count, double radix, const mp_number* a, double k, mp_number* z) {
+    // The comparisons also refuse a NaN.
+    if (!mp_radix_ok(radix) || !mp_exponent_ok(a) || !(k >= 0 && k <= kMpFactorLimit)) return -1;
+    unsgn_imul(count, radix, a, k, z);
+    return 0;
 }

@@ -2,10 +2,12 @@
 // transform length that doubles from step to step.
 #include <algorithm>
 
+#include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/mul_internal.h"
 #include "mp/newton.h"
 #include "mp/newton_schedule.h"
+#include "mp/unchecked.h"
 
 namespace pi_agm::mp {
 
@@ -22,43 +24,57 @@ void mp_inv_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x) {
 }
 
 int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
-                      mp_number* tmp2, int32_t e, double* d1, double* d2) {
+                      mp_number* tmp2, int32_t e, double* d1, double* d2, int32_t* status) {
     const int32_t h = e / 2 + 1;
     const int32_t cnt = std::max(n / 2 + 1, n - h);
     // Rounded to h digits, x fits one transform array: its saved transform in d1 serves all
     // three products of the step.
-    mp_round(n, radix, h, x);
+    mp_round_unchecked(n, radix, h, x);
     mp_mul_i2d(n, radix, e, 0, x, d1);
     mp_mul_i2d(n, radix, e, 0, a, d2);
     mp_mul_cmul(e, d1, d2);
-    mp_mul_d2i(n, radix, e, d2, tmp1);
+    *status |= mp_mul_d2i(n, radix, e, d2, tmp1);
     mp_load_1(n, radix, tmp2);
-    mp_sub(n, radix, tmp2, tmp1, tmp2);
+    mp_sub_unchecked(n, radix, tmp2, tmp1, tmp2);
     // The low part of a starts at its first non-zero digit from h on.
     const int32_t i = mp_mul_split_index(n, h, a, a);
     mp_mul_i2d(n, radix, e, i, a, d2);
     mp_mul_cmul_nt_d1(e, d1, d2);
-    mp_mul_d2i(n, radix, e, d2, tmp1);
-    mp_sub(cnt, radix, tmp2, tmp1, tmp2);
+    *status |= mp_mul_d2i(n, radix, e, d2, tmp1);
+    mp_sub_unchecked(cnt, radix, tmp2, tmp1, tmp2);
     // r = 1 - a x lies between radix^(-k) and radix^(1-k): x agreed with 1/a to about k digits.
     const int32_t k = tmp2->sign != 0 ? -tmp2->exponent : e + 1;
-    mp_newton_times_residual(cnt, radix, e, d1, tmp2, d2);
-    mp_add(n, radix, x, tmp2, x);
+    *status |= mp_newton_times_residual(cnt, radix, e, d1, tmp2, d2);
+    mp_add_unchecked(n, radix, x, tmp2, x);
     return k;
+}
+
+int32_t mp_inv_limited(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
+                       mp_number* tmp2, int32_t nfft, double* d1, double* d2,
+                       int32_t repeat_limit) {
+    mp_newton_schedule s = mp_newton_start(radix, nfft, repeat_limit);
+    mp_inv_init(mp_newton_precision(s, n), radix, a, x);
+    for (;;) {
+        const int32_t prc = mp_newton_precision(s, n);
+        int32_t status = 0;
+        const int32_t k = mp_inv_newton(prc, radix, a, x, tmp1, tmp2, s.e, d1, d2, &status);
+        if (status != 0) return -1;
+        const mp_newton_next next = mp_newton_advance(&s, prc, k);
+        if (next != mp_newton_again) return next == mp_newton_done ? 0 : -1;
+    }
 }
 
 } // namespace pi_agm::mp
 
 using namespace pi_agm::mp;
 
+// Every step reads a again after x has been written, and a copy of a would need a record the call
+// does not have: x on (part of) a is refused.
 int32_t mp_inv(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
                mp_number* tmp2, int32_t nfft, double* d1, double* d2) {
-    if (a->sign == 0) return -1;
-    mp_newton_schedule s = mp_newton_start(radix, nfft);
-    mp_inv_init(mp_newton_precision(s, n), radix, a, x);
-    for (;;) {
-        const int32_t prc = mp_newton_precision(s, n);
-        const int32_t k = mp_inv_newton(prc, radix, a, x, tmp1, tmp2, s.e, d1, d2);
-        if (!mp_newton_advance(&s, prc, k)) return 0;
+    if (a->sign == 0 || !mp_sizes_ok(n, radix, nfft) || !mp_exponent_ok(a) ||
+        mp_records_overlap(a, n, x, n)) {
+        return -1;
     }
+    return mp_inv_limited(n, radix, a, x, tmp1, tmp2, nfft, d1, d2, kMpNewtonRepeatLimit);
 }

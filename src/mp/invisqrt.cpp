@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/newton.h"
 #include "mp/newton_schedule.h"
+#include "mp/unchecked.h"
 
 namespace pi_agm::mp {
 
@@ -22,22 +24,37 @@ void mp_invisqrt_init(int32_t n, int32_t radix, int32_t k, mp_number* y) {
 }
 
 int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
-                           mp_number* tmp2, int32_t e, double* d1, double* d2) {
+                           mp_number* tmp2, int32_t e, double* d1, double* d2, int32_t* status) {
     const int32_t h = e / 2 + 1;
     const int32_t cnt = std::max(n / 2 + 1, n - h);
     // The square and the correction share the saved transform of the rounded y in d1.
-    mp_round(n, radix, h, y);
+    mp_round_unchecked(n, radix, h, y);
     mp_mul_i2d(n, radix, e, 0, y, d1);
     mp_mul_csqu_save_d1(e, d1, d2);
-    mp_mul_d2i(n, radix, e, d2, tmp1);
-    mp_imul(n, radix, tmp1, k, tmp1);
+    *status |= mp_mul_d2i(n, radix, e, d2, tmp1);
+    mp_imul_unchecked(n, radix, tmp1, k, tmp1);
     mp_load_1(n, radix, tmp2);
-    mp_sub(n, radix, tmp2, tmp1, tmp2);
+    mp_sub_unchecked(n, radix, tmp2, tmp1, tmp2);
     const int32_t m = tmp2->sign != 0 ? -tmp2->exponent : e + 1;
-    mp_newton_times_residual(cnt, radix, e, d1, tmp2, d2);
-    mp_idiv_2(cnt, radix, tmp2, tmp2);
-    mp_add(n, radix, y, tmp2, y);
+    *status |= mp_newton_times_residual(cnt, radix, e, d1, tmp2, d2);
+    mp_idiv_2_unchecked(cnt, radix, tmp2, tmp2);
+    mp_add_unchecked(n, radix, y, tmp2, y);
     return m;
+}
+
+int32_t mp_invisqrt_limited(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
+                            mp_number* tmp2, int32_t nfft, double* d1, double* d2,
+                            int32_t repeat_limit) {
+    mp_newton_schedule s = mp_newton_start(radix, nfft, repeat_limit);
+    mp_invisqrt_init(mp_newton_precision(s, n), radix, k, y);
+    for (;;) {
+        const int32_t prc = mp_newton_precision(s, n);
+        int32_t status = 0;
+        const int32_t m = mp_invisqrt_newton(prc, radix, k, y, tmp1, tmp2, s.e, d1, d2, &status);
+        if (status != 0) return -1;
+        const mp_newton_next next = mp_newton_advance(&s, prc, m);
+        if (next != mp_newton_again) return next == mp_newton_done ? 0 : -1;
+    }
 }
 
 } // namespace pi_agm::mp
@@ -46,12 +63,6 @@ using namespace pi_agm::mp;
 
 int32_t mp_invisqrt(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
                     mp_number* tmp2, int32_t nfft, double* d1, double* d2) {
-    if (k <= 0) return -1;
-    mp_newton_schedule s = mp_newton_start(radix, nfft);
-    mp_invisqrt_init(mp_newton_precision(s, n), radix, k, y);
-    for (;;) {
-        const int32_t prc = mp_newton_precision(s, n);
-        const int32_t m = mp_invisqrt_newton(prc, radix, k, y, tmp1, tmp2, s.e, d1, d2);
-        if (!mp_newton_advance(&s, prc, m)) return 0;
-    }
+    if (k <= 0 || !mp_sizes_ok(n, radix, nfft)) return -1;
+    return mp_invisqrt_limited(n, radix, k, y, tmp1, tmp2, nfft, d1, d2, kMpNewtonRepeatLimit);
 }

@@ -4,8 +4,37 @@
 // Every operation is a plain function over caller-owned storage: it takes the digit count first,
 // then the base (`radix`, or `log10_radix` for the text conversions), then its inputs, the
 // result, work records, the transform length `nfft` and the transform arrays. Nothing here
-// allocates, prints or keeps state between calls. A result may be the same record as an input;
-// work records and transform arrays must be distinct from everything else in the call.
+// allocates, prints or keeps state between calls.
+//
+// The contract, shared by every operation unless its comment says otherwise:
+//   radix       10, 100, 1000 or 10000; log10_radix (text conversions) 1 to 4.
+//   nfft        a power of two of at least 2; a transform array holds mp_array_doubles(nfft).
+//   n           the digits of the records of a product or a Newton iteration: 1 to nfft + 2 (what
+//               the arrays hold); a record holds at least the count it is handed.
+//   count       the digits an operation without transforms works on; every record it touches
+//               holds at least that many. count <= 0 is allowed and works on no digit.
+//   shift       never negative.
+//   exponents   every record handed to an operation has an exponent within
+//               [-kMpExponentLimit, kMpExponentLimit] (see there).
+//   records     a record is normalised: digits in [0, radix), a non-zero number has a non-zero
+//               first digit, zero is sign 0, exponent 0 and every digit 0. The digits are not
+//               checked (that would cost a pass over them); other records give unspecified
+//               results (the Newton iterations still end, see there).
+//   aliasing    a result may be the same record as an input, except in mp_inv, mp_sqrt and
+//               mp_sqrt_full (see there). Work records and transform arrays must be distinct from
+//               everything else in the call; that is not checked.
+//   exactness   a product is exact to within a unit of its last digit (rounding as each comment
+//               says) for a radix no larger than the one mp_radix_select picks at that nfft from
+//               the error test at base 10: 10000 up to nfft = 2^24, 1000 from 2^25 to 2^27 at
+//               least (the test gives the same bits on every machine). A larger radix can give
+//               products wrong far above their last digit (radix 10000 from nfft 2^25 on),
+//               and nothing reports it.
+// A call that breaks the rules on radix, log10_radix, nfft, n, shift or exponents is refused
+// (this is checked; the other rules are the caller's): the operation returns -1 (mp_add_d and
+// mp_mul_rem, which return a double: NaN) and writes nothing, its outputs, work records and
+// transform arrays untouched. These checks are a few integer comparisons at the entry. Since 0.2;
+// before, the arithmetic validated nothing (functions that returned nothing then return int32_t
+// now: 0 done, -1 refused).
 //
 // The parts of the names:
 //   h           the high part only: an operand's first nfft/2 + 1 digits, what one transform
@@ -33,8 +62,20 @@
 #define PI_AGM_MP_VERSION_PATCH 0
 #define PI_AGM_MP_VERSION "0.2.0"
 
-// The library's version, "major.minor.patch".
+// The library's version, "major.minor.patch". Since 0.2 the operations check their sizes, bases,
+// shifts and exponents at the entry and refuse what the contract above rules out, returning -1;
+// the Newton iterations refuse aliased results and end instead of looping.
 const char* mp_version();
+
+// The exponent range: every operation refuses (-1, or NaN where it returns a double; nothing
+// written) a record whose exponent lies beyond +-kMpExponentLimit = 2^29. Refusing rather than
+// saturating, because a saturated exponent leaves a wrong value that looks like a right one, and
+// a refusal is one rule for every operation, stated and tested by the same table. Within the
+// range no operation saturates or wraps: results are exact, and may pass the limit by what one
+// operation adds (a product about doubles the exponent, a sum adds one, a quotient by a machine
+// integer moves it by at most ten places); the operation they are handed to next refuses them.
+// The comparisons read any exponent.
+constexpr int32_t kMpExponentLimit = int32_t{1} << 29;
 
 // The record header. It is followed in the same block by the digits: `n` 16-bit signed values
 // in [0, radix), most significant first. The value is
@@ -67,87 +108,129 @@ inline const int16_t* mp_digits(const mp_number* a) {
                                             sizeof(mp_number));
 }
 
-// Loading and comparison.
-void mp_load_0(int32_t count, int32_t radix, mp_number* a);
-void mp_load_1(int32_t count, int32_t radix, mp_number* a);
+// Loading and comparison. The loads return 0, or -1 for a radix outside the four.
+int32_t mp_load_0(int32_t count, int32_t radix, mp_number* a);
+int32_t mp_load_1(int32_t count, int32_t radix, mp_number* a);
+// -1, 0 or +1 as a is below, equal to or above b (on count digits). Checks nothing (its -1 is an
+// answer): radix is not read, and any exponent compares right.
 int32_t mp_cmp(int32_t count, int32_t radix, const mp_number* a, const mp_number* b);
-// Compares magnitudes: reads only exponent and digits.
+// Compares magnitudes: reads only exponent and digits. Right for non-zero magnitudes only (a zero
+// compares by its exponent 0); checks nothing.
 int32_t mp_unsgn_cmp(int32_t count, const mp_number* a, const mp_number* b);
 
-// Addition, subtraction and rounding. Results are truncated to count digits.
+// Addition, subtraction and rounding. Results are truncated to count digits. Return 0, or -1
+// (refused).
 int32_t mp_add(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, mp_number* z);
 int32_t mp_sub(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, mp_number* z);
 // x = x + m radix^e on count digits, for a value given in double precision: taken as a whole
 // number of units of x's last digit, or as its leading digits where it lies far above that digit
-// (or x is zero); tmp is work storage. Returns what was left out, in units of x's last digit as it
-// was before the addition.
+// (or x is zero); tmp is work storage, distinct from x. Returns what was left out, in units of
+// x's last digit as it was before the addition (0 when m is zero or not finite: nothing added).
+// Refused (NaN, x and tmp untouched): a radix outside the four, x's exponent beyond the limit, e
+// beyond +-2^62, or m radix^e above the limit (or below it while x is zero).
 double mp_add_d(int32_t count, int32_t radix, double m, int64_t e, mp_number* x, mp_number* tmp);
+// Digit strings without the header: z = a + b radix^(-shift) over count digits, truncated;
+// returns the carry out of the top digit (0 or 1; with 1 the sum is shifted one place down and
+// z[0] = 1). z may be a or b. -1 for a negative shift or a radix outside the four.
 int32_t mp_unexp_add(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
                      const int16_t* b, int16_t* z);
+// z = a - b radix^(-shift), normalised (leading zeros removed, zeros filled in below); requires
+// a >= b radix^(-shift) over the kept digits. Returns the leading zeros removed (count for a zero
+// difference). z may be a or b. -1 for a negative shift or a radix outside the four.
 int32_t mp_unexp_sub(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
                      const int16_t* b, int16_t* z);
-void mp_round(int32_t count, int32_t radix, int32_t m, mp_number* a);
+// Rounds a's magnitude to its first m digits, half up (any m: m >= count changes nothing, m < 0
+// gives zero). Returns 0, or -1 (refused).
+int32_t mp_round(int32_t count, int32_t radix, int32_t m, mp_number* a);
 
-// Multiplication and division by machine integers, and halving. Results are truncated.
-void mp_imul(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_number* z);
+// Multiplication and division by machine integers, and halving. Results are truncated. Return
+// 0, or -1: refused, or (mp_idiv) k = 0; z untouched.
+int32_t mp_imul(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_number* z);
 int32_t mp_idiv(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_number* z);
-void mp_idiv_2(int32_t count, int32_t radix, const mp_number* a, mp_number* z);
-// Magnitude routines: read and write only exponent and digits.
-void mp_unsgn_imul(int32_t count, double radix, const mp_number* a, double k, mp_number* z);
-void mp_unsgn_idiv(int32_t count, double radix, const mp_number* a, double k, mp_number* z);
+int32_t mp_idiv_2(int32_t count, int32_t radix, const mp_number* a, mp_number* z);
+// Magnitude routines: read and write only exponent and digits. radix is one of the four (as a
+// double), k a whole number: 0 <= k <= 2^31 for mp_unsgn_imul, 1 <= k <= 2^31 for mp_unsgn_idiv,
+// whose a must be a non-zero magnitude (first digit non-zero) of count >= 1 digits, and a's
+// exponent within the limit. Return 0, or -1 for anything else (NaN included), z untouched; that
+// k is whole is not checked.
+int32_t mp_unsgn_imul(int32_t count, double radix, const mp_number* a, double k, mp_number* z);
+int32_t mp_unsgn_idiv(int32_t count, double radix, const mp_number* a, double k, mp_number* z);
 
 // Decimal text. mp_sprintf needs a buffer of at least
-// 1 + 1 + 1 + (log10_radix - 1) + log10_radix * (count - 1) + 1 + 11 + 1 characters.
+// 1 + 1 + 1 + (log10_radix - 1) + log10_radix * (count - 1) + 1 + 11 + 1 characters. It returns
+// the characters of the exponent it wrote (at least 1), or -1 (log10_radix outside 1 to 4, a's
+// exponent beyond the limit; text untouched).
 int32_t mp_sprintf(int32_t count, int32_t log10_radix, const mp_number* a, char* text);
-void mp_sscanf(int32_t count, int32_t log10_radix, const char* text, mp_number* z);
+// Reads decimal text into z (count digits, dropped beyond, not rounded). Returns 0, or -1 for a
+// log10_radix outside 1 to 4 or a text whose exponent lies beyond the limit; z untouched.
+int32_t mp_sscanf(int32_t count, int32_t log10_radix, const char* text, mp_number* z);
 // The buffer size mp_sprintf needs for count digits.
 constexpr std::size_t mp_sprintf_bytes(std::size_t count, std::size_t log10_radix) {
     return 3 + (log10_radix - 1) + log10_radix * (count > 0 ? count - 1 : 0) + 1 + 11 + 1;
 }
 
-// Transform arrays: packing digits into doubles and carry recovery.
-void mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
-                double* out);
-void mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out);
+// Transform arrays: packing digits into doubles and carry recovery, the products' own steps,
+// which take any exponent a record can carry (the partial products' pass the limit). mp_mul_i2d
+// packs min(n - shift, nfft/2 + 1) digits of in from index shift on (none when n <= shift) into
+// out; returns 0, or -1 for a radix or nfft outside the contract or a negative shift (out
+// untouched).
+int32_t mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
+                   double* out);
+// mp_mul_d2i turns an inverse-transformed product in `in` (which it changes) into the n >= 1
+// digits of out; the digits past what the product holds are 0. Returns 0; -1 for a radix or nfft
+// outside the contract or n < 1 (nothing written); and -1 for an array it cannot convert: an
+// element that is NaN or infinite, a coefficient too large to round exactly (beyond 2^50 nfft)
+// or an exponent beyond the 32-bit range. Such an array is never converted: out becomes the
+// exact zero (n digits) and `in` is left as it was. The products, squares and Newton iterations
+// pass this -1 on (their results then are unspecified but valid records). It is the fault report
+// a later check of the rounding will use as well.
+int32_t mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out);
 
-// Spectral products over whole transform arrays.
-void mp_mul_cmul(int32_t nfft, double* d1, double* d2);
-void mp_mul_cmul_nt_d1(int32_t nfft, const double* d1, double* d2);
-void mp_mul_cmul_nt_d2(int32_t nfft, double* d1, double* d2);
-void mp_mul_cmul_nt_out(int32_t nfft, double* d1, double* d2);
-void mp_mul_cmul_nt_d1_add(int32_t nfft, const double* d1, double* d2, double* d3);
-void mp_mul_csqu(int32_t nfft, double* d1);
-void mp_mul_csqu_save_d1(int32_t nfft, double* d1, double* d2);
-void mp_mul_csqu_nt_d1(int32_t nfft, double* d1);
+// Spectral products over whole transform arrays (the arrays must be distinct). Return 0, or -1
+// for an nfft that is not a power of two of at least 2, the arrays untouched.
+int32_t mp_mul_cmul(int32_t nfft, double* d1, double* d2);
+int32_t mp_mul_cmul_nt_d1(int32_t nfft, const double* d1, double* d2);
+int32_t mp_mul_cmul_nt_d2(int32_t nfft, double* d1, double* d2);
+int32_t mp_mul_cmul_nt_out(int32_t nfft, double* d1, double* d2);
+int32_t mp_mul_cmul_nt_d1_add(int32_t nfft, const double* d1, double* d2, double* d3);
+int32_t mp_mul_csqu(int32_t nfft, double* d1);
+int32_t mp_mul_csqu_save_d1(int32_t nfft, double* d1, double* d2);
+int32_t mp_mul_csqu_nt_d1(int32_t nfft, double* d1);
 
-// Products and squares.
-void mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
-            mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3);
+// Products and squares: 1 <= n <= nfft + 2, exact as the contract's exactness rule says. out may
+// be an input; a saved transform in d1 comes from a save at the same nfft. Return 0, or -1:
+// refused (n, radix, nfft, shift or an input's exponent outside the contract; nothing written),
+// or a fault that a carry recovery reported (see mp_mul_d2i; out is then a valid record of no
+// meaningful value).
+int32_t mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
+               mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3);
 // mp_mul that also returns what the exact product has beyond out's last digit, in units of that
 // digit: x y = out + rem radix^(last), to within a hundredth of a unit from nfft 8 on (a quarter
 // below). The cross products are converted with four digits more and cut, not rounded, so out may
-// differ from mp_mul's by a unit.
+// differ from mp_mul's by a unit. Refused (or faulted) as mp_mul is, with NaN.
 double mp_mul_rem(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
                   mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3);
-void mp_squ(int32_t n, int32_t radix, const mp_number* x, mp_number* out, mp_number* tmp,
-            int32_t nfft, double* d1, double* d2);
-void mp_mulh(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
-             int32_t nfft, double* d1, double* d2);
-void mp_mulhf(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
-              mp_number* tmp, int32_t nfft, double* d1, double* d2);
-void mp_mulh_use_in1fft(int32_t n, int32_t radix, const double* d1, int32_t shift,
-                        const mp_number* y, mp_number* out, int32_t nfft, double* d2);
-void mp_mulhf_use_in1fft(int32_t n, int32_t radix, const double* d1, const mp_number* y,
-                         mp_number* out, mp_number* tmp, int32_t nfft, double* d2);
-void mp_squh(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
-             double* d1);
-void mp_squh_save_infft(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
-                        double* d1, double* d2);
-void mp_squh_use_in1fft(int32_t n, int32_t radix, double* d1, mp_number* out, int32_t nfft);
-void mp_squhf_use_infft(int32_t n, int32_t radix, double* d1, const mp_number* x, mp_number* out,
-                        mp_number* tmp, int32_t nfft, double* d2);
+int32_t mp_squ(int32_t n, int32_t radix, const mp_number* x, mp_number* out, mp_number* tmp,
+               int32_t nfft, double* d1, double* d2);
+int32_t mp_mulh(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
+                int32_t nfft, double* d1, double* d2);
+int32_t mp_mulhf(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
+                 mp_number* tmp, int32_t nfft, double* d1, double* d2);
+int32_t mp_mulh_use_in1fft(int32_t n, int32_t radix, const double* d1, int32_t shift,
+                           const mp_number* y, mp_number* out, int32_t nfft, double* d2);
+int32_t mp_mulhf_use_in1fft(int32_t n, int32_t radix, const double* d1, const mp_number* y,
+                            mp_number* out, mp_number* tmp, int32_t nfft, double* d2);
+int32_t mp_squh(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
+                double* d1);
+int32_t mp_squh_save_infft(int32_t n, int32_t radix, const mp_number* x, mp_number* out,
+                           int32_t nfft, double* d1, double* d2);
+int32_t mp_squh_use_in1fft(int32_t n, int32_t radix, double* d1, mp_number* out, int32_t nfft);
+int32_t mp_squhf_use_infft(int32_t n, int32_t radix, double* d1, const mp_number* x, mp_number* out,
+                           mp_number* tmp, int32_t nfft, double* d2);
 
-// Error test and radix selection.
+// Error test and radix selection. mp_mul_radix_test returns the error measure (>= 0), or -1 for a
+// radix outside the four, an nfft outside the contract or n < 1 (d untouched); d holds
+// mp_array_doubles(nfft).
 double mp_mul_radix_test(int32_t n, int32_t radix, int32_t nfft, double* d);
 struct mp_radix_choice {
     int32_t radix;
@@ -155,17 +238,29 @@ struct mp_radix_choice {
     double error_margin;
 };
 // Picks the largest radix among 10, 100, 1000 and 10000 whose predicted FFT error stays below
-// 0.4, from the result of mp_mul_radix_test at radix 10 and the digit count n.
+// 0.4, from the result of mp_mul_radix_test at radix 10 (with n = nfft + 2) and the digit count
+// n. Products at that length are exact for the radix it returns (the contract's exactness rule:
+// 10000 up to nfft = 2^24, 1000 from 2^25). Checks nothing: any n and test result give a choice.
 mp_radix_choice mp_radix_select(int32_t n, double test_result);
 
-// The value of the first n digits (digits[0] in the units place) in double precision.
+// The value of the first n digits (digits[0] in the units place) in double precision. Checks
+// nothing.
 double mp_unexp_mp2d(int32_t n, int32_t radix, const int16_t* digits);
 
-// Newton iterations: reciprocal.
+// Newton iterations. They return 0, or -1: refused (sizes, radix or a's exponent outside the
+// contract, or a result record sharing bytes with a, as below; nothing written), an operand they
+// cannot handle (noted at each; the result records untouched), a fault a carry recovery reported
+// (see mp_mul_d2i; the iteration stops at once), or a step repeated more often than
+// convergence can need (at most 64 times at one length; an operand that is no number, as a record
+// with a sign and a zero first digit, gets there), which leaves the results unspecified.
+//
+// Reciprocal x = 1/a. -1 for a zero a. x may not be a (nor overlap it): each step reads a again
+// after x is written and a copy would need a record the call does not have, so that is refused.
 int32_t mp_inv(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
                mp_number* tmp2, int32_t nfft, double* d1, double* d2);
 
-// Newton iterations: square root (with its reciprocal) and inverse square root of an integer.
+// Square root x of a with its reciprocal y (to about half the digits). -1 for a negative a (a
+// zero a gives x = 0, y untouched). x and y may not be a nor each other (refused, as for mp_inv).
 int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                 mp_number* tmp, int32_t nfft, double* d1, double* d2);
 // The same root with its last digit right as well: the steps at the full length add the
@@ -173,9 +268,10 @@ int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_n
 // digit where mp_sqrt's last digit is a guard digit (off by up to about radix / x's first digit
 // units). With rem non-null, *rem = (sqrt(a) - x) in units of x's last digit, to within a few
 // hundredths (0 for a zero or negative a). A few passes over the digits more than mp_sqrt, no
-// more transforms.
+// more transforms. Refused as mp_sqrt is (rem then untouched too).
 int32_t mp_sqrt_full(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                      mp_number* tmp, int32_t nfft, double* d1, double* d2, double* rem);
+// Inverse square root y = 1/sqrt(k) of a machine integer. -1 for k <= 0.
 int32_t mp_invisqrt(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
                     mp_number* tmp2, int32_t nfft, double* d1, double* d2);
 

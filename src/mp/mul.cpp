@@ -1,7 +1,10 @@
 // The full product of two numbers through transforms of length nfft.
 #include <algorithm>
+#include <limits>
 
+#include "mp/checks.h"
 #include "mp/mul_internal.h"
+#include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
 
@@ -46,20 +49,21 @@ double left_out(int32_t radix, const low_digits& s, int64_t unit) {
 // coefficients, which carry into that digit, are added to them. With rem, the cross term is
 // converted with four digits more, and what the sum leaves below its last digit is returned.
 double mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
-           mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3, bool rem) {
+           mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3, bool rem,
+           int32_t* status) {
     const int32_t i = mp_mul_split_index(n, nfft / 2 + 1, x, y);
     mp_mul_i2d(n, radix, nfft, 0, x, d1);
     mp_mul_i2d(n, radix, nfft, i, y, d3);
     mp_mul_cmul_nt_out(nfft, d1, d3); // d1: saved Xh, d3: Xh Yl in spectral form
     mp_mul_i2d(n, radix, nfft, 0, y, d2);
     mp_mul_cmul_nt_d2(nfft, d2, d1); // d2: saved Yh, d1: Xh Yh
-    mp_mul_d2i(n, radix, nfft, d1, tmp);
+    *status = mp_mul_d2i(n, radix, nfft, d1, tmp);
     mp_mul_i2d(n, radix, nfft, i, x, d1);
     mp_mul_cmul_nt_d1_add(nfft, d2, d1, d3); // d3: Xh Yl + Yh Xl
     mp_mul_add_low_low(n, radix, nfft, i, x, y, false, d3);
     const int32_t cnt = mp_mul_low_count(n, i);
     const int32_t wide = rem ? std::min(n, cnt + 4) : cnt;
-    mp_mul_d2i(wide, radix, nfft, d3, out);
+    *status |= mp_mul_d2i(wide, radix, nfft, d3, out);
     low_digits high_low{}, cross_low{};
     if (rem) {
         high_low = save_low(n, tmp, n - 2, n);
@@ -71,7 +75,7 @@ double mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_
         }
     }
     mp_mul_clear_tail(n, cnt, out);
-    mp_add(n, radix, out, tmp, out);
+    mp_add_unchecked(n, radix, out, tmp, out);
     if (!rem || out->sign == 0) return 0;
     const int64_t unit = int64_t{out->exponent} - n + 1;
     return out->sign * (left_out(radix, high_low, unit) + left_out(radix, cross_low, unit));
@@ -79,12 +83,20 @@ double mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_
 
 } // namespace
 
-void mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
-            mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3) {
-    mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, false);
+int32_t mp_mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
+               mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3) {
+    if (!mp_sizes_ok(n, radix, nfft) || !mp_exponents_ok(x, y)) return -1;
+    int32_t status = 0;
+    mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, false, &status);
+    return status;
 }
 
 double mp_mul_rem(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_number* out,
                   mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3) {
-    return mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, true);
+    if (!mp_sizes_ok(n, radix, nfft) || !mp_exponents_ok(x, y)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    int32_t status = 0;
+    const double rem = mul(n, radix, x, y, out, tmp, nfft, d1, d2, d3, true, &status);
+    return status == 0 ? rem : std::numeric_limits<double>::quiet_NaN();
 }

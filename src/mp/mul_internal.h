@@ -46,9 +46,9 @@ void mp_mul_add_low_low(int32_t n, int32_t radix, int32_t nfft, int32_t i, const
 
 // The low product for the hf operations: the number whose saved transform is d1 times the low
 // part of y, into low as a term ready to be added to the high product with n digits (tail
-// cleared). d2 is work storage.
-void mp_mul_low_product(int32_t n, int32_t radix, const double* d1, const mp_number* y,
-                        mp_number* low, int32_t nfft, double* d2);
+// cleared). d2 is work storage. Returns what mp_mul_d2i returned.
+int32_t mp_mul_low_product(int32_t n, int32_t radix, const double* d1, const mp_number* y,
+                           mp_number* low, int32_t nfft, double* d2);
 
 // The spectral steps take Width pairs at a time, one per lane of a vector of Width doubles (a
 // double for Width 1): pairs j, j - 2, ..., j - 2 (Width - 1) with k = nfft - j, k + 2, ... in

@@ -16,22 +16,37 @@ int32_t mp_get_nfft_init(int32_t radix, int32_t nfft);
 // mp_unexp_mp2d).
 void mp_unexp_d2mp(int32_t n, int32_t radix, double v, int16_t* digits);
 
+// The steps below OR what their carry recoveries return (0, or -1 for a fault) into *status.
+//
 // Reciprocal: x = 1 / a from a double seed, and one step of length e (returns the digits its
 // approximation agreed to).
 void mp_inv_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x);
 int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
-                      mp_number* tmp2, int32_t e, double* d1, double* d2);
+                      mp_number* tmp2, int32_t e, double* d1, double* d2, int32_t* status);
+
+// The iterations behind mp_inv, mp_sqrt (full: mp_sqrt_full) and mp_invisqrt, without the checks
+// at their entries, giving up with -1 when a step is repeated more than repeat_limit times at one
+// length (the entries pass kMpNewtonRepeatLimit; tests pass less).
+int32_t mp_inv_limited(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,
+                       mp_number* tmp2, int32_t nfft, double* d1, double* d2, int32_t repeat_limit);
+int32_t mp_sqrt_limited(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                        mp_number* tmp, int32_t nfft, double* d1, double* d2, bool full,
+                        double* rem, int32_t repeat_limit);
+int32_t mp_invisqrt_limited(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
+                            mp_number* tmp2, int32_t nfft, double* d1, double* d2,
+                            int32_t repeat_limit);
 
 // Square root x with its inverse y: the seeds, and one coupled step of length e. saved is the
 // step length at which d1 holds the transform of the rounded y (0 for none); the step updates it.
 void mp_sqrt_init(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y);
 int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
-                       mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved);
+                       mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved,
+                       int32_t* status);
 
 // Inverse square root y of the integer k: the seed and one step of length e.
 void mp_invisqrt_init(int32_t n, int32_t radix, int32_t k, mp_number* y);
 int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
-                           mp_number* tmp2, int32_t e, double* d1, double* d2);
+                           mp_number* tmp2, int32_t e, double* d1, double* d2, int32_t* status);
 
 } // namespace pi_agm::mp
 

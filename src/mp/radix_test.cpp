@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/mul_internal.h"
 
-using pi_agm::mp::mp_mul_d2i_test;
+using namespace pi_agm::mp;
 
 double mp_mul_radix_test(int32_t n, int32_t radix, int32_t nfft, double* d) {
+    // n counts digits but reads none: every n >= 1 is valid (only the first nfft/2 + 1 matter).
+    if (!mp_radix_ok(radix) || !mp_nfft_ok(nfft) || n < 1) return -1;
     const int32_t h = std::min(n, (nfft >> 1) + 1);
     d[nfft + 1] = radix - 1;
     for (int32_t j = h + 1; j <= nfft; ++j) d[j] = 0.0;

@@ -1,8 +1,18 @@
+#include "mp/checks.h"
 #include "mp/mp.h"
+#include "mp/unchecked.h"
+
+using namespace pi_agm::mp;
 
 // Rounds the magnitude of a to its first m digits, half up (half away from zero, as the sign is
 // left alone). With m >= count nothing changes.
-void mp_round(int32_t count, int32_t radix, int32_t m, mp_number* a) {
+int32_t mp_round(int32_t count, int32_t radix, int32_t m, mp_number* a) {
+    if (!mp_radix_ok(radix) || !mp_exponent_ok(a)) return -1;
+    mp_round_unchecked(count, radix, m, a);
+    return 0;
+}
+
+void pi_agm::mp::mp_round_unchecked(int32_t count, int32_t radix, int32_t m, mp_number* a) {
     if (m >= count) return;
     int16_t* d = mp_digits(a);
     if (m < 0) {
@@ -26,8 +36,7 @@ void mp_round(int32_t count, int32_t radix, int32_t m, mp_number* a) {
         }
         d[i] = 0;
     }
-    // The carry passed the first digit: the magnitude is now one unit of the next place up. At the
-    // top of the exponent range the exponent stays at its end.
+    // The carry passed the first digit: the magnitude is now one unit of the next place up.
     d[0] = 1;
-    if (a->exponent < INT32_MAX) ++a->exponent;
+    ++a->exponent;
 }

@@ -16,14 +16,15 @@ void mp_mul_clear_tail(int32_t n, int32_t cnt, mp_number* low) {
     for (int32_t d = cnt; d < n; ++d) digits[d] = 0;
 }
 
-void mp_mul_low_product(int32_t n, int32_t radix, const double* d1, const mp_number* y,
-                        mp_number* low, int32_t nfft, double* d2) {
+int32_t mp_mul_low_product(int32_t n, int32_t radix, const double* d1, const mp_number* y,
+                           mp_number* low, int32_t nfft, double* d2) {
     const int32_t i = mp_mul_split_index(n, nfft / 2 + 1, y, y);
     mp_mul_i2d(n, radix, nfft, i, y, d2);
     mp_mul_cmul_nt_d1(nfft, d1, d2);
     const int32_t cnt = mp_mul_low_count(n, i);
-    mp_mul_d2i(cnt, radix, nfft, d2, low);
+    const int32_t status = mp_mul_d2i(cnt, radix, nfft, d2, low);
     mp_mul_clear_tail(n, cnt, low);
+    return status;
 }
 
 } // namespace pi_agm::mp

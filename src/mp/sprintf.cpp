@@ -1,7 +1,10 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "mp/checks.h"
 #include "mp/mp.h"
+
+using namespace pi_agm::mp;
 
 namespace {
 // Writes v as exactly width decimal digits, with leading zeros.
@@ -17,6 +20,7 @@ void mp_put_digits(int32_t v, int32_t width, char* out) {
 // remaining decimal digits of digits[0] to digits[count-1] (trailing zeros included), then the
 // decimal exponent of the first digit. Returns the number of characters of the exponent.
 int32_t mp_sprintf(int32_t count, int32_t log10_radix, const mp_number* a, char* text) {
+    if (!mp_log10_radix_ok(log10_radix) || !mp_exponent_ok(a)) return -1;
     const int32_t L = log10_radix;
     if (a->sign < 0) *text++ = '-';
     // digits[0] goes to positions 1 to L; p is the first of them that is not '0' (L for zero).
@@ -32,7 +36,8 @@ int32_t mp_sprintf(int32_t count, int32_t log10_radix, const mp_number* a, char*
     for (int32_t i = 1; i < count; ++i, out += L) mp_put_digits(d[i], L, out);
     *out++ = 'e';
     // The decimal exponent is worked out in 64 bits: L times an exponent near the ends of the
-    // 32-bit range does not fit 32 bits, yet still takes at most 11 characters.
+    // 32-bit range would not fit 32 bits; within the exponent limit it takes at most 11
+    // characters.
     const int64_t exponent = int64_t{L} * a->exponent + (L - p);
     return std::snprintf(out, 12, "%" PRId64, exponent);
 }

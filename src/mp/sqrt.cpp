@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/newton.h"
 #include "mp/newton_refine.h"
 #include "mp/newton_schedule.h"
+#include "mp/unchecked.h"
 
 namespace pi_agm::mp {
 
@@ -69,7 +71,7 @@ mp_scaled rounding_added(int32_t n, int32_t radix, int32_t h, const mp_number* y
 // approximation agreed to.
 int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                   mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved,
-                  sqrt_terms* terms) {
+                  sqrt_terms* terms, int32_t* status) {
     const int32_t h = e / 2 + 1;
     // The length of the previous step when lengths double.
     const int32_t g = std::max(e / 2, 2);
@@ -84,15 +86,15 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     const auto lead = [&](const mp_number* r) { return mp_scaled_of(n, radix, r); };
     // y back to the precision it had after the previous step; if that step left the transform
     // of exactly this y in d1, square it from there.
-    mp_round(wide, radix, g / 2 + 1, y);
+    mp_round_unchecked(wide, radix, g / 2 + 1, y);
     if (terms != nullptr) k.y_old = lead(y);
     if (*saved == g) {
         mp_mul_csqu_nt_d1(g, d1);
-        mp_mul_d2i(cnt, radix, g, d1, tmp);
+        *status |= mp_mul_d2i(cnt, radix, g, d1, tmp);
     } else {
-        mp_squh(cnt, radix, y, tmp, g, d1);
+        *status |= mp_squh(cnt, radix, y, tmp, g, d1);
     }
-    mp_round(n, radix, h, x);
+    mp_round_unchecked(n, radix, h, x);
     if (terms != nullptr) {
         k.x_r = lead(x);
         // The digits of y y beyond the packed ones are left out of x y y, which leaves x_r^2
@@ -103,15 +105,15 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_mul_i2d(cnt, radix, e, 0, x, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
     mp_mul_cmul(e, d1, d2);
-    mp_mul_d2i(wide, radix, e, d2, tmp);
+    *status |= mp_mul_d2i(wide, radix, e, d2, tmp);
     // y = 2 y - x y y.
-    mp_sub(wide, radix, y, tmp, tmp);
+    mp_sub_unchecked(wide, radix, y, tmp, tmp);
     if (terms != nullptr) k.u = mp_scaled_div(radix, lead(tmp), k.y_old);
-    mp_add(wide, radix, y, tmp, y);
+    mp_add_unchecked(wide, radix, y, tmp, y);
     // r = a - x x.
     mp_mul_csqu_nt_d1(e, d1);
-    mp_mul_d2i(n, radix, e, d1, tmp);
-    mp_sub(n, radix, a, tmp, tmp);
+    *status |= mp_mul_d2i(n, radix, e, d1, tmp);
+    mp_sub_unchecked(n, radix, a, tmp, tmp);
     int32_t m = e + 1;
     if (tmp->sign != 0) {
         m = a->exponent - tmp->exponent;
@@ -123,19 +125,19 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
         k.r_tail = mp_scaled_tail(n, radix, packed, tmp);
     }
     // x = x + y r / 2; the transform of y rounded to h digits stays in d1 for the next step.
-    mp_round(wide, radix, h, y);
+    mp_round_unchecked(wide, radix, h, y);
     if (terms != nullptr) k.y_r = lead(y);
     mp_mul_i2d(cnt, radix, e, 0, y, d1);
     mp_mul_i2d(cnt, radix, e, 0, tmp, d2);
     mp_mul_cmul(e, d1, d2);
-    mp_mul_d2i(wide, radix, e, d2, tmp);
+    *status |= mp_mul_d2i(wide, radix, e, d2, tmp);
     *saved = e;
-    mp_idiv_2(wide, radix, tmp, tmp);
+    mp_idiv_2_unchecked(wide, radix, tmp, tmp);
     if (terms != nullptr) {
         k.t = lead(tmp);
         k.unit_before = int64_t{x->exponent} - n + 1;
     }
-    mp_add(n, radix, x, tmp, x);
+    mp_add_unchecked(n, radix, x, tmp, x);
     return m;
 }
 
@@ -187,21 +189,22 @@ void sqrt_refine(int32_t n, int32_t radix, mp_number* x, mp_number* tmp, const s
 } // namespace
 
 int32_t mp_sqrt_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
-                       mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved) {
-    return sqrt_step(n, radix, a, x, y, tmp, e, d1, d2, saved, nullptr);
+                       mp_number* tmp, int32_t e, double* d1, double* d2, int32_t* saved,
+                       int32_t* status) {
+    return sqrt_step(n, radix, a, x, y, tmp, e, d1, d2, saved, nullptr, status);
 }
 
-namespace {
 // The iteration; with `full` its steps at the full length take the second-order terms as well.
-int32_t sqrt_run(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
-                 mp_number* tmp, int32_t nfft, double* d1, double* d2, bool full, double* rem) {
+int32_t mp_sqrt_limited(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
+                        mp_number* tmp, int32_t nfft, double* d1, double* d2, bool full,
+                        double* rem, int32_t repeat_limit) {
     if (rem != nullptr) *rem = 0;
     if (a->sign < 0) return -1;
     if (a->sign == 0) {
         mp_load_0(n, radix, x);
         return 0;
     }
-    mp_newton_schedule s = mp_newton_start(radix, nfft);
+    mp_newton_schedule s = mp_newton_start(radix, nfft, repeat_limit);
     mp_sqrt_init(mp_newton_precision(s, n), radix, a, x, y);
     // The step length at which d1 holds the transform of the rounded y; none yet.
     int32_t saved = 0;
@@ -209,24 +212,40 @@ int32_t sqrt_run(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_
         const int32_t prc = mp_newton_precision(s, n);
         sqrt_terms terms;
         const bool refine = full && s.e >= nfft;
-        const int32_t m =
-            sqrt_step(prc, radix, a, x, y, tmp, s.e, d1, d2, &saved, refine ? &terms : nullptr);
+        int32_t status = 0;
+        const int32_t m = sqrt_step(prc, radix, a, x, y, tmp, s.e, d1, d2, &saved,
+                                    refine ? &terms : nullptr, &status);
+        if (status != 0) return -1;
         if (refine) sqrt_refine(prc, radix, x, tmp, terms, rem);
-        if (!mp_newton_advance(&s, prc, m)) return 0;
+        const mp_newton_next next = mp_newton_advance(&s, prc, m);
+        if (next != mp_newton_again) return next == mp_newton_done ? 0 : -1;
     }
 }
-} // namespace
 
 } // namespace pi_agm::mp
 
 using namespace pi_agm::mp;
 
+namespace {
+// Every step reads a again after x and y have been written, and a copy of a would need a record
+// the call does not have: x or y on (part of) a, or x and y sharing bytes, are refused, like the
+// sizes and exponents outside the contract. Nothing is written then, rem included.
+bool sqrt_refused(int32_t n, int32_t radix, const mp_number* a, const mp_number* x,
+                  const mp_number* y, int32_t nfft) {
+    return !mp_sizes_ok(n, radix, nfft) || !mp_exponent_ok(a) || mp_records_overlap(a, n, x, n) ||
+           mp_records_overlap(a, n, y, n) || mp_records_overlap(x, n, y, n);
+}
+} // namespace
+
 int32_t mp_sqrt(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                 mp_number* tmp, int32_t nfft, double* d1, double* d2) {
-    return sqrt_run(n, radix, a, x, y, tmp, nfft, d1, d2, false, nullptr);
+    if (sqrt_refused(n, radix, a, x, y, nfft)) return -1;
+    return mp_sqrt_limited(n, radix, a, x, y, tmp, nfft, d1, d2, false, nullptr,
+                           kMpNewtonRepeatLimit);
 }
 
 int32_t mp_sqrt_full(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
                      mp_number* tmp, int32_t nfft, double* d1, double* d2, double* rem) {
-    return sqrt_run(n, radix, a, x, y, tmp, nfft, d1, d2, true, rem);
+    if (sqrt_refused(n, radix, a, x, y, nfft)) return -1;
+    return mp_sqrt_limited(n, radix, a, x, y, tmp, nfft, d1, d2, true, rem, kMpNewtonRepeatLimit);
 }

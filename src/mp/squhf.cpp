@@ -1,14 +1,18 @@
 // The high part of a number times the whole of it, from the saved transform of the high part.
+#include "mp/checks.h"
 #include "mp/mul_internal.h"
+#include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
 
 // Xh X = Xh Xh + Xh Xl: the cross term is not doubled, so this equals the square only where Xl is
 // negligible. d1 holds the saved transform of Xh and is consumed.
-void mp_squhf_use_infft(int32_t n, int32_t radix, double* d1, const mp_number* x, mp_number* out,
-                        mp_number* tmp, int32_t nfft, double* d2) {
-    mp_mul_low_product(n, radix, d1, x, tmp, nfft, d2);
+int32_t mp_squhf_use_infft(int32_t n, int32_t radix, double* d1, const mp_number* x, mp_number* out,
+                           mp_number* tmp, int32_t nfft, double* d2) {
+    if (!mp_sizes_ok(n, radix, nfft) || !mp_exponent_ok(x)) return -1;
+    int32_t status = mp_mul_low_product(n, radix, d1, x, tmp, nfft, d2);
     mp_mul_csqu_nt_d1(nfft, d1);
-    mp_mul_d2i(n, radix, nfft, d1, out);
-    mp_add(n, radix, out, tmp, out);
+    status |= mp_mul_d2i(n, radix, nfft, d1, out);
+    mp_add_unchecked(n, radix, out, tmp, out);
+    return status;
 }

@@ -1,6 +1,9 @@
-#include <algorithm>
+#include <cstdint>
 
+#include "mp/checks.h"
 #include "mp/mp.h"
+
+using namespace pi_agm::mp;
 
 namespace {
 
@@ -37,8 +40,10 @@ const char* mp_skip_blanks(const char* text) {
 // Reads decimal text into z: blanks, an optional sign, digits with at most a point among them
 // (blanks and further points among the digits are skipped), and an optional exponent after e, E, d
 // or D. Digits beyond count are dropped, not rounded. Text without a significant digit gives the
-// exact zero. An exponent beyond the range of a record saturates at its end.
-void mp_sscanf(int32_t count, int32_t log10_radix, const char* text, mp_number* z) {
+// exact zero. Text whose exponent (in base-radix places) lies beyond the limit is refused, like
+// a log10_radix outside 1 to 4: -1, z untouched.
+int32_t mp_sscanf(int32_t count, int32_t log10_radix, const char* text, mp_number* z) {
+    if (!mp_log10_radix_ok(log10_radix)) return -1;
     const int32_t L = log10_radix;
     int16_t* zd = mp_digits(z);
     const char* s = mp_skip_blanks(text);
@@ -71,7 +76,8 @@ void mp_sscanf(int32_t count, int32_t log10_radix, const char* text, mp_number* 
     int64_t q = e / L;
     if (e % L < 0) --q;
     int32_t j = static_cast<int32_t>(e - q * L);
-    z->exponent = static_cast<int32_t>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+    if (q < -kMpExponentLimit || q > kMpExponentLimit) return -1;
+    z->exponent = static_cast<int32_t>(q);
 
     int32_t v = 0;
     int32_t index = 0;
@@ -95,6 +101,7 @@ void mp_sscanf(int32_t count, int32_t log10_radix, const char* text, mp_number* 
         // No significant digit came first. Usually every digit is 0 then; after a second point
         // ("..05") a zero can stand first with digits after it, and the record must still be the
         // exact zero.
-        mp_load_0(count, 0, z);
+        mp_load_0(count, mp_radix_of(L), z);
     }
+    return 0;
 }

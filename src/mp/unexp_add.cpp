@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "mp/checks.h"
 #include "mp/digit_carry.h"
 #include "mp/mp.h"
 
@@ -7,10 +8,11 @@ using namespace pi_agm::mp;
 
 // z = a + b * radix^(-shift) over count digits, truncated. Returns the carry out of the top
 // digit; when it is 1 the sum is already shifted one place down with z[0] = 1. Every digit is
-// read before the position that could alias it is written, so z may be a or b. shift must not
-// be negative.
+// read before the position that could alias it is written, so z may be a or b. A negative
+// shift or a base outside the four is refused with -1.
 int32_t mp_unexp_add(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
                      const int16_t* b, int16_t* z) {
+    if (shift < 0 || !mp_radix_ok(radix)) return -1;
     if (count <= 0) return 0;
     if (shift == 0 && a[0] + b[0] >= radix) {
         // The sum certainly grows by one digit: produce it shifted down in one pass. The digit

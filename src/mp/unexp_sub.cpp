@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mp/checks.h"
 #include "mp/digit_carry.h"
 #include "mp/mp.h"
 
@@ -8,10 +9,12 @@ using namespace pi_agm::mp;
 
 // z = a - b * radix^(-shift) over count digits, truncated, then normalised: leading zero digits
 // are removed and zeros fill the vacated low places. Requires a >= b * radix^(-shift) over the
-// kept digits (there is no final borrow) and shift >= 0. Returns the number of leading zeros
-// removed, count when the difference is zero. z may be a or b.
+// kept digits (there is no final borrow) and shift >= 0 (a negative shift, or a base outside the
+// four, is refused with -1). Returns the number of leading zeros removed, count when the difference
+// is zero. z may be a or b.
 int32_t mp_unexp_sub(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
                      const int16_t* b, int16_t* z) {
+    if (shift < 0 || !mp_radix_ok(radix)) return -1;
     if (count <= 0) return 0;
     if (shift > count) shift = count;
     int32_t borrow = mp_carry_sub(radix, count - shift, a + shift, b, z + shift, 0);

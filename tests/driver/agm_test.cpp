@@ -21,7 +21,8 @@ PiRun compute(int32_t nfft, int32_t radix, int32_t log10_radix) {
     PiRun run;
     if (!storage.allocate(size)) return run;
     testing::internal::CaptureStdout();
-    driver_compute_pi(size, radix, log10_radix, storage, driver_clock_ms(), &run.total);
+    EXPECT_EQ(driver_compute_pi(size, radix, log10_radix, storage, driver_clock_ms(), &run.total),
+              0);
     run.progress = testing::internal::GetCapturedStdout();
     run.text = reinterpret_cast<const char*>(storage.fft1);
     return run;

@@ -130,26 +130,27 @@ std::vector<AddCase> add_cases() {
                 {1, 1, {7, 0, 0}},
                 {-1, 1, {7, 5, 0}}},
         AddCase{"CountOne", '+', 1, {1, 0, {9}}, {1, 0, {9999}}, {1, 1, {1}}},
-        // Exponents at the ends of the 32-bit range neither wrap nor overflow: the shift is
-        // worked out in 64 bits and a result beyond the range keeps the end's exponent.
+        // Exponents at the ends of the exponent range: the gap between them is worked out
+        // without overflow, and a result one place beyond the range is exact (the next operation
+        // refuses it).
         AddCase{"ExtremeExponentGap",
                 '+',
                 2,
-                {1, INT32_MAX, {5, 0}},
-                {1, INT32_MIN, {5, 0}},
-                {1, INT32_MAX, {5, 0}}},
-        AddCase{"ExponentSaturatesAtTop",
+                {1, kMpExponentLimit, {5, 0}},
+                {1, -kMpExponentLimit, {5, 0}},
+                {1, kMpExponentLimit, {5, 0}}},
+        AddCase{"CarryPastTheTopIsExact",
                 '+',
                 2,
-                {1, INT32_MAX, {9999, 1}},
-                {1, INT32_MAX, {1, 0}},
-                {1, INT32_MAX, {1, 0}}},
-        AddCase{"ExponentSaturatesAtBottom",
+                {1, kMpExponentLimit, {9999, 1}},
+                {1, kMpExponentLimit, {1, 0}},
+                {1, kMpExponentLimit + 1, {1, 0}}},
+        AddCase{"CancellationPastTheBottomIsExact",
                 '-',
                 2,
-                {1, INT32_MIN, {5, 7}},
-                {1, INT32_MIN, {5, 0}},
-                {1, INT32_MIN, {7, 0}}}};
+                {1, -kMpExponentLimit, {5, 7}},
+                {1, -kMpExponentLimit, {5, 0}},
+                {1, -kMpExponentLimit - 1, {7, 0}}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Listed, AddSubTable, testing::ValuesIn(add_cases()),

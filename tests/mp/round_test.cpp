@@ -48,8 +48,14 @@ std::vector<RoundCase> round_cases() {
         RoundCase{"NoDigitsKeptRoundsUp", 3, 0, 1, 2, {5000, 1, 1}, 3, {1, 0, 0}},
         RoundCase{"NoDigitsKeptRoundsDown", 3, 0, 1, 2, {4999, 1, 1}, 0, {0, 0, 0}},
         RoundCase{"NegativeMRoundsToZero", 3, -2, 1, 2, {9999, 1, 1}, 0, {0, 0, 0}},
-        RoundCase{
-            "ExponentStaysAtTopOfRange", 2, 1, 1, INT32_MAX, {9999, 9000}, INT32_MAX, {1, 0}}};
+        RoundCase{"CarryAtTopOfRangeIsExact",
+                  2,
+                  1,
+                  1,
+                  kMpExponentLimit,
+                  {9999, 9000},
+                  kMpExponentLimit + 1,
+                  {1, 0}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Listed, RoundTable, testing::ValuesIn(round_cases()),

@@ -96,9 +96,30 @@ std::vector<SmallCase> small_cases() {
         {"HalfDropsLastHalfUnit", Op::half, r, 3, 1, 0, {3, 1415, 9265}, 0, 1, 0, {1, 5707, 9632}},
         {"HalfOfNegative", Op::half, 10, 2, -1, 4, {1, 1}, 0, -1, 3, {5, 5}},
         {"HalfOfZero", Op::half, r, 3, 0, 0, {0, 0, 0}, 0, 0, 0, {0, 0, 0}},
-        // Exponents at the ends of the range do not wrap.
-        {"HalfAtBottomOfRange", Op::half, 10, 2, 1, INT32_MIN, {1, 0}, 0, 1, INT32_MIN, {5, 0}},
-        {"ProductAtTopOfRange", Op::imul, 10, 2, 1, INT32_MAX, {5, 0}, 4, 1, INT32_MAX, {2, 0}},
+        // Exponents at the ends of the range: a result one place beyond is exact (the next
+        // operation refuses it).
+        {"HalfAtBottomOfRange",
+         Op::half,
+         10,
+         2,
+         1,
+         -kMpExponentLimit,
+         {1, 0},
+         0,
+         1,
+         -kMpExponentLimit - 1,
+         {5, 0}},
+        {"ProductAtTopOfRange",
+         Op::imul,
+         10,
+         2,
+         1,
+         kMpExponentLimit,
+         {5, 0},
+         4,
+         1,
+         kMpExponentLimit + 1,
+         {2, 0}},
     };
 }
 

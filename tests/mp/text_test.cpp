@@ -53,10 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{4, 1, 1, 0, {1234, 0, 0, 0}, "1.234e3"},
                     PrintCase{2, 3, 1, -3, {5, 10, 99, 0}, "5.1099e-6"},
                     PrintCase{1, 4, -1, 0, {7, 0, 0, 1}, "-7.001e0"},
-                    // Exponents near the ends of the record's range need more than 32 bits once
-                    // multiplied by the decimal digits per place; they still take 11 characters.
-                    PrintCase{4, 2, 1, INT32_MAX, {9999, 1, 0, 0}, "9.9990001e8589934591"},
-                    PrintCase{4, 2, -1, INT32_MIN, {1, 1, 0, 0}, "-1.0001e-8589934592"}));
+                    // Exponents at the ends of the record's range can need more than 32 bits
+                    // once multiplied by the decimal digits per place.
+                    PrintCase{4, 2, 1, kMpExponentLimit, {9999, 1, 0, 0}, "9.9990001e2147483651"},
+                    PrintCase{4, 2, -1, -kMpExponentLimit, {1, 1, 0, 0}, "-1.0001e-2147483648"}));
 
 struct ScanCase {
     const char* text;
@@ -113,15 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"..0129", 1, 4, 0, 0, zero}, ScanCase{"0.0.05", 1, 4, 0, 0, zero},
         // The exponent is read like "%d": white space, a sign, digits.
         ScanCase{"5e \t+2", 1, 2, 1, 2, {5, 0, 0, 0}}, ScanCase{"5e-", 1, 2, 1, 0, {5, 0, 0, 0}},
-        // Decimal exponents past the 32-bit range that a record can still carry are
-        // held exactly; beyond that the exponent saturates at the end of the range.
-        ScanCase{"1e8589934591", 4, 2, 1, INT32_MAX, {1000, 0, 0, 0}},
-        ScanCase{"-25e-8589934593", 4, 2, -1, INT32_MIN, {2, 5000, 0, 0}},
-        ScanCase{"25e8589934592", 4, 2, 1, INT32_MAX, {25, 0, 0, 0}},
-        ScanCase{"1e99999999999999999999999999999", 4, 2, 1, INT32_MAX, {1, 0, 0, 0}},
-        ScanCase{"1e-99999999999999999999999999999", 4, 2, 1, INT32_MIN, {1, 0, 0, 0}},
-        ScanCase{"7e2147483648", 1, 2, 1, INT32_MAX, {7, 0, 0, 0}},
-        ScanCase{"7e-2147483649", 1, 2, 1, INT32_MIN, {7, 0, 0, 0}}));
+        // Decimal exponents past the 32-bit range are read exactly up to the ends of the
+        // record's exponent range (texts beyond it are refused: tests/mp/contract_test.cpp).
+        ScanCase{"1e2147483651", 4, 2, 1, kMpExponentLimit, {1000, 0, 0, 0}},
+        ScanCase{"-25e-2147483649", 4, 2, -1, -kMpExponentLimit, {2, 5000, 0, 0}},
+        ScanCase{"7e536870912", 1, 2, 1, kMpExponentLimit, {7, 0, 0, 0}},
+        ScanCase{"7e-536870912", 1, 2, 1, -kMpExponentLimit, {7, 0, 0, 0}}));
 
 // A text far longer than the count: the leading zeros after the point and the digits before it
 // move the exponent, the dropped digits do not change the kept ones.
@@ -148,8 +145,8 @@ TEST(Text, RoundTripsEveryRecord) {
             for (int trial = 0; trial < 100; ++trial) {
                 mp_random(count, radix, rng, a.get(), -50, 50);
                 if (trial == 0) mp_load_0(count, radix, a.get());
-                if (trial == 1) a->exponent = INT32_MAX;
-                if (trial == 2) a->exponent = INT32_MIN;
+                if (trial == 1) a->exponent = kMpExponentLimit;
+                if (trial == 2) a->exponent = -kMpExponentLimit;
                 mp_sprintf(count, log10_radix, a.get(), text.data());
                 mp_sscanf(count, log10_radix, text.data(), b.get());
                 ASSERT_EQ(mp_describe(b.get(), count), mp_describe(a.get(), count))
