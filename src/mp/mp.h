@@ -150,8 +150,9 @@ int32_t mp_idiv(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_
 int32_t mp_idiv_2(int32_t count, int32_t radix, const mp_number* a, mp_number* z);
 // Magnitude routines: read and write only exponent and digits. radix is one of the four (as a
 // double), k a whole number: 0 <= k <= 2^31 for mp_unsgn_imul, 1 <= k <= 2^31 for mp_unsgn_idiv,
-// whose a must be a non-zero magnitude (first digit non-zero) of count >= 1 digits. Return 0, or
-// -1 for anything else (NaN included), z untouched.
+// whose a must be a non-zero magnitude (first digit non-zero) of count >= 1 digits, and a's
+// exponent within the limit. Return 0, or -1 for anything else (NaN included), z untouched; that
+// k is whole is not checked.
 int32_t mp_unsgn_imul(int32_t count, double radix, const mp_number* a, double k, mp_number* z);
 int32_t mp_unsgn_idiv(int32_t count, double radix, const mp_number* a, double k, mp_number* z);
 
