@@ -5,11 +5,6 @@
 // recursion does. Every block goes through the same routines in the same order as in cdft, so
 // the result is the same bits for any thread count. The blocked bit reversal ends the transform,
 // its exchanges split into one part a thread.
-#include <algorithm>
-#if defined(_OPENMP)
-#include <omp.h>
-#endif
-
 #include "fft/fft_internal.h"
 #include "fft/threads.h"
 #include "fft/tuning.h"
@@ -104,16 +99,6 @@ void cftsub_threads(int n, int isgn, double* a, int threads) {
             }
         }
     }
-}
-
-int use_threads(int threads, int64_t work, int64_t from) {
-    if (threads <= 1 || work < from) return 1;
-#if defined(_OPENMP)
-    // The processors of the process's affinity mask when the runtime started.
-    return std::min(threads, omp_get_num_procs());
-#else
-    return 1;
-#endif
 }
 
 } // namespace pi_agm::fft
