@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Wraps CMake. `make` and `make run` build the program and its libraries alone (and `make run`
 # computes pi); `make test` builds and runs the tests.
 SHELL := /bin/bash

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the CI scripts: installs what a fresh Debian machine lacks, and nothing twice.
 
 # Installs those of the named Debian packages that are not installed yet; a name may carry an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the benchmarks: random inputs and the per-item counters of a run.
 #ifndef PI_AGM_BENCH_SUPPORT_H
 #define PI_AGM_BENCH_SUPPORT_H

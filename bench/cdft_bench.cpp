@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time of the complex DFT, forward and backward, from 2^6 to 2^22 doubles: per transform (the
 // benchmark's own time) and per complex point ("per_point"; items_per_second is its inverse).
 // The transform runs the instruction-set form the process chose (PI_AGM_ISA picks one); the

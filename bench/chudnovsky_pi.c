@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* chudnovsky-pi: the parallel peer of the whole-program benchmark and an independent reference
  * for pi-agm's digits. Computes pi by the Chudnovsky series with GMP integers (binary splitting,
  * the top levels of the splitting tree as OpenMP tasks), and writes the decimals in pi-agm's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks every decimal of a pi-agm run against chudnovsky-pi (bench/chudnovsky_pi.c), which
 # computes pi with GMP by another method and writes the same digit-file layout.
 #

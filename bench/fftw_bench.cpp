@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The complex DFT against FFTW, side by side: one iteration is a forward and a backward
 // transform of the same array in place, from 2^10 to 2^22 doubles (2^9 to 2^21 complex points),
 // by cdft and by FFTW plans made with FFTW_ESTIMATE and with FFTW_MEASURE (single thread).

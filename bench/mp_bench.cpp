@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time of the Newton operations on n = nfft + 2 digit numbers in base 10000, from nfft 2^10 to
 // 2^20: the square root with its reciprocal (mp_sqrt, and mp_sqrt_full with the second-order
 // terms and the remainder, as each AGM iteration runs it), the reciprocal (mp_inv) and the

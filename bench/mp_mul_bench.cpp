@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time of the FFT products of n = nfft + 2 digit numbers in base 10000, from nfft 2^8 to 2^22:
 // the full product (mp_mul, and mp_mul_rem with what it leaves below its last digit), the full
 // square, the half-length square, and the error test of a run. Then the vectorised routines in

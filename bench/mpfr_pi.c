@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* mpfr-pi: the peer program of the whole-program benchmark. Computes pi with MPFR's
  * mpfr_const_pi to the given number of decimals, converts it to decimal text with mpfr_get_str
  * and writes the text to mpfr_pi<decimals>.txt in the current directory, so its work matches

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Time against decimals for pi-agm and its MPFR peer, from the CSV files of run_programs.sh:
 # medians, with bars from the fastest to the slowest run; a point of a single run says so.
 # Called as: gnuplot -e "programs='programs.csv'; growth='growth.csv'; output='programs.svg'"

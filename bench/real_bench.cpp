@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time of the real DFT, the cosine and sine transforms and the type-I transforms from 2^6 to
 // 2^20 values: per transform (the benchmark's own time) and per value ("per_value";
 // items_per_second is its inverse). Where FFTW is installed, its real-to-complex, REDFT01 and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole-program benchmark: pi-agm against the MPFR peer (mpfr-pi, bench/mpfr_pi.c) at the
 # same number of decimals, side by side on one core, and the growth of pi-agm's time from 2^16
 # to 2^24 requested digits.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Looks for the benchmark peers and tools: Google Benchmark, FFTW, MPFR, GNU time and gnuplot.
 # They are benchmark-only dependencies: the program and its libraries need none of them. Nothing
 # is installed unless asked: with BENCH_INSTALL=1, as root on a Debian-like machine, what is

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Speed-up against threads: the whole program at each request with each thread count, and the
 # parallel Chudnovsky peer (chudnovsky-pi, where it is built) beside it at the same counts and
 # the decimals pi-agm writes for the request. Wall time of the whole process, the median of REPS

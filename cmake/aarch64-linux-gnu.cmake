@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu, its executables run by
 # qemu-user on the build machine. GoogleTest, GMP and MPFR come from Debian's arm64 packages
 # (multiarch: /usr/lib/aarch64-linux-gnu), which the compiler and CMake find on their own.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation: the program, the two libraries, their public headers under include/pi-agm/, a
 # CMake package (find_package(pi-agm CONFIG) giving pi-agm::fft and pi-agm::mp), a pkg-config
 # file for each library, the license and the man page.

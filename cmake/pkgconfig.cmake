@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run at install time (from install.cmake): writes PC_OUTPUT from PC_TEMPLATE for the prefix
 # being installed to, with the library and include directories (PC_LIBDIR, PC_INCLUDEDIR, as
 # configured: relative to the prefix or absolute) as plain paths.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Multiplies two decimal numbers with the pi-agm number operations and prints the product.
 // Usage: mp_multiply X Y    e.g.  mp_multiply 123456789 -0.5e3
 #include <algorithm>

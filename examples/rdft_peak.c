@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Samples a signal made of two sines and some noise, transforms it with rdft and prints the
  * strongest frequency.  Usage: rdft_peak [frequency]  (default 37, in cycles per 1024 samples). */
 #include <math.h>

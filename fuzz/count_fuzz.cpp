@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line digit count: any bytes parse without misbehaving, to a value that agrees with
 // a plain reading of the same syntax, and sizing from it is consistent.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal text of any bytes: reading never fails or misbehaves, the record it gives obeys the
 // invariants, and its own text reads back to the same record.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public transforms on arbitrary power-of-two lengths up to 2^12 with finite data of any scale:
 // no access outside the array (the array is exactly as long as the transform needs, so the
 // address sanitizer sees any stray access), and each transform followed by its inverse gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pi by the Gauss-Legendre arithmetic-geometric mean, carried on scaled squares of the two means:
 // with a_0 = 1, b_0 = 1/sqrt(2) and j iterations done,
 //   agm_a = x = 2^j a_j^2,  agm_b = y = 2^j b_j^2,  agm_diff = D_j = 2^j (a_j^2 - b_j^2),

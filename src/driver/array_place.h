@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the program places its transform arrays, shared with the benchmarks so that they measure
 // the products as the program runs them. Any placement gives the same results.
 #ifndef PI_AGM_DRIVER_ARRAY_PLACE_H

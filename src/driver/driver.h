@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program driver: argument, sizing, storage, clock and the run itself.
 #ifndef PI_AGM_DRIVER_H
 #define PI_AGM_DRIVER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver/interrupt.h"
 
 #include <unistd.h>

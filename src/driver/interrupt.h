@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signals of a run: a file size limit and a closed pipe reported as write errors, and an
 // interrupted run that leaves no temporary digit file behind.
 #ifndef PI_AGM_DRIVER_INTERRUPT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pi-agm: computes the decimal digits of pi by the arithmetic-geometric mean and writes them to
 // the file pi<decimals>.txt in the current directory.
 #include <cstdio>

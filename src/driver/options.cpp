@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: options before the one operand, read with getopt_long from one table that
 // also gives the help text.
 #include <getopt.h>

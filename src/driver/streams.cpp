@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's two output streams: the run report on standard output, which must reach it, and
 // warnings and errors on standard error, each prefixed with the program's name.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How many threads a run takes: the request, or every processor of the process's CPU affinity
 // mask (which taskset, cgroups and container limits narrow), whichever is smaller.
 #include <sched.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit-reversal permutations that put the results of the butterfly stages into natural order.
 //
 // The general routines walk two counters in reversed bit order (no index table); all their

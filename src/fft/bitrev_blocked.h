@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit reversal in blocks, from 512 doubles on.
 //
 // With N = 2^p points, write an element index as k = (u, v, w): u its top q bits, w its low q

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Complex DFT entry and the two drivers that choose, by length, between the fixed-size kernels,
 // the radix-4 stages and the recursive decomposition, and end with the bit-reversal permutation.
 #include "fft/fft_internal.h"

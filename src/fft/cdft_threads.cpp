@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The complex transform on several threads. The first stage runs over the whole array, and the
 // stages of its four quarters over each of them, in one part a thread; after a block's stage its
 // four quarters are independent transforms, so the recursion's next levels become OpenMP tasks down

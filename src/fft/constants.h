@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Constants of the transform package shared by several of its files.
 #ifndef PI_AGM_FFT_CONSTANTS_H
 #define PI_AGM_FFT_CONSTANTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cosine and sine transforms ddct and ddst: a rotation step maps either onto a real DFT of the
 // same length, and a pairwise sum/difference pass moves between the DFT's packing and the
 // coefficients. The sine transform changes the signs of that pass; its term of index n lives in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cosine and sine transforms of the full period, dfct and dfst, by an even-odd recursion on
 // halving lengths.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choice of instruction-set form, made once per process.
 #include "fft/dispatch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instruction-set forms of the vectorised routines of both libraries, and the one choice
 // among them that a process makes. Every form gives the bits of the scalar form; they differ only
 // in speed.

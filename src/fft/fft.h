@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The transform package: in-place discrete Fourier, cosine and sine transforms of power-of-two
  * lengths, with twiddle factors computed during each call (no tables, no work arrays, no state).
  *

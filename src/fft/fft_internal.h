@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal routines of the transform package, shared by the complex, real and trigonometric
 // transforms. Lengths count doubles; arrays hold interleaved complex points, real part first.
 #ifndef PI_AGM_FFT_INTERNAL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tables of the instruction-set forms, and the entry points that run the chosen one.
 #include "fft/forms.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instruction-set forms of the transform package's vectorised routines: the radix-4 stages,
 // the 8- and 16-point kernels with their dispatchers, and the blocked bit reversal. A table per
 // form holds one routine of each; a form without a routine of its own takes the best one of lower

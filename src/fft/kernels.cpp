@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed-size kernels of 2 and 4 points, in plain scalar code (they are only reached by
 // transforms of 4 and 8 doubles); the 8- and 16-point kernels and the dispatchers have forms of
 // their own (kernels_simd.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8- and 16-point kernels and their dispatchers compiled for AVX2 processors: the one-point
 // code of the SSE2 form in VEX encoding (three-operand instructions, no register copies).
 #if defined(__x86_64__)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed-size kernels of 8 and 16 points and the two dispatchers that finish 32- and 64-point
 // blocks with them, written once over the one-point register of point.h; kernels_scalar.cpp,
 // kernels_sse2.cpp and kernels_avx2.cpp compile them for their forms. Everything here has internal

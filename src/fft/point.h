@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One complex point (real part first) as a two-lane register, and the lane-by-lane operations the
 // transforms build their vector forms from. On x86-64 the register is an SSE2 one; the portable
 // form (every other architecture, and the scalar form on x86-64) is a struct of two doubles with

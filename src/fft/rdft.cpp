@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fft/fft_internal.h"
 
 // The n real values are read as n/2 complex points; the split stage separates the transforms of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recursive decomposition of long transforms: depth first, one radix-4 stage per level, until a
 // block has 512 doubles or fewer; such a block is finished by the expansion routines, which run
 // the next stage on each quarter and hand the quarters to the kernel dispatchers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A counter that counts in reversed bit order, shared by the bit-reversal permutations.
 #ifndef PI_AGM_FFT_REVERSED_COUNTER_H
 #define PI_AGM_FFT_REVERSED_COUNTER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fft/fft_internal.h"
 #include "fft/twiddle_pairs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The radix-4 stages in AVX2 form: two neighbouring points per register in the main loop, and
 // the twiddle sequences advanced two at a time. Only called where the processor runs AVX2.
 #if defined(__x86_64__)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The radix-4 stages in portable form: one complex point per struct of two doubles, the same
 // operations lane by lane as the vector forms. Every architecture runs it.
 #define PI_AGM_FORM_TARGET

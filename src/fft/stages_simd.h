@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts shared by the forms of the radix-4 stages: the twiddle generation, the vector forms,
 // the butterflies, the middle points, and the whole stages with one complex point per register
 // (the scalar and SSE2 forms). The form of two points per register (stages_wide.h) runs its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The radix-4 stages in SSE2 form, one complex point per register; every x86-64 processor runs
 // it.
 #if defined(__x86_64__)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The radix-4 stages with two neighbouring points per register: the two-point vector form, the
 // twiddle sequences advanced two at a time in the halves of a 256-bit register, and the stage
 // loops. Included by stages_avx2.cpp with its target; everything has internal linkage. No FMA is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The thread count of a parallel step.
 #include "fft/threads.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The thread count a parallel step runs on, shared by both libraries. Every threaded routine
 // takes the count from its caller as a plain argument; a count of 1 (or a build without OpenMP)
 // runs the one-thread code and enters no parallel region.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sine and cosine from additions and multiplications alone (see trig.h).
 #include "fft/trig.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sine and cosine from additions and multiplications alone, so that the twiddle factors, and with
 // them every transform and product, come out the same bits on every machine: the math library's
 // sin and cos differ in their last bit between libraries and between the forms one library picks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tuning thresholds of both libraries in one place, each with the measurement that set it:
 // lengths from which one way of doing a step beats another, block sizes and restart intervals.
 // None of them changes a result unless it says so.

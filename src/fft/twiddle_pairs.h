@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The twiddles of the real-sequence split and join steps, shared by the real transform (rft.cpp)
 // and the spectral products of the number library: pair j, k = n - j of double indices, for even
 // j from n/2 - 2 down to 2, gets wr = 0.5 - 0.5 sin(j theta), wi = 0.5 cos(j theta), theta = pi /

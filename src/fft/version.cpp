@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fft/fft.h"
 
 const char* pi_agm_fft_version() {

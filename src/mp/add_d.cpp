@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adding a small value given in double precision with a power of the radix.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks at the public entries: the few integer comparisons by which an operation refuses
 // sizes, bases and exponents that mp.h rules out (it then returns -1 and writes nothing).
 #ifndef PI_AGM_MP_CHECKS_H

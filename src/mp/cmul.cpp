@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Spectral products of two transform arrays: forward transforms, the scalar elements and point 0,
 // the inner layer for every other point, and the backward transform. The result holds
 // (nfft/2) times the cyclic convolution of the two packed sequences, its exponent in element 0 and

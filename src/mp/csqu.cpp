@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Spectral squares of a transform array: the counterpart of the products for one operand, with
 // one forward transform (none for a saved transform) and one backward transform.
 #include "fft/fft.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Carry recovery: turns an inverse-transformed product back into a number.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Carry propagation through digit strings, 32 digits at a time. Whether a digit sends a carry on
 // depends on the carry it receives only when it sits exactly at the threshold, so the carries of
 // a block follow from two bit masks, the digits that generate a carry whatever comes in and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Carry propagation through digit strings, in the form this process takes (digit_carry.cpp).
 #ifndef PI_AGM_MP_DIGIT_CARRY_H
 #define PI_AGM_MP_DIGIT_CARRY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tables of the forms, made once per process.
 #include "mp/forms.h"
 

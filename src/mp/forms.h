@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instruction-set forms of the number library's vectorised routines: the spectral pair
 // steps, packing, carry recovery and the digit carries of addition and subtraction. Each routine
 // has a scalar form and, on x86-64, forms for SSE2, AVX2 and AVX-512 where one pays; a routine

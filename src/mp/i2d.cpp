@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Packing digits of a number into a transform array.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/unchecked.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reciprocal by Newton's iteration x <- x + x (1 - a x), from a double-precision seed, with a
 // transform length that doubles from step to step.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inverse square root of a positive machine integer k by Newton's iteration
 // y <- y + y (1 - k y y) / 2.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The leading coefficients of the low-times-low term of a full product.
 #include "mp/mul_internal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Multiple-precision floating-point numbers in a power-of-ten base, their products through a
 // floating-point FFT, and Newton iterations for reciprocals and square roots.
 //

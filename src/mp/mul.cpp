@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The full product of two numbers through transforms of length nfft.
 #include <algorithm>
 #include <limits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internals shared by the FFT products: the split of an operand into a high and a low part, and
 // the real-to-complex post- and pre-processing with its computed twiddles.
 #ifndef PI_AGM_MP_MUL_INTERNAL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Products of the high part of one operand: with the other operand's high part, or with its low
 // part from a given index when the first operand comes as a saved transform.
 #include "mp/checks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high part of one operand times the whole of the other: Xh Y = Xh Yh + Xh Yl.
 #include "mp/checks.h"
 #include "mp/mul_internal.h"

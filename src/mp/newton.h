@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Newton iterations' seeds and steps, which mp_inv, mp_sqrt, mp_sqrt_full and mp_invisqrt run
 // over the schedule of newton_schedule.h.
 #ifndef PI_AGM_MP_NEWTON_H

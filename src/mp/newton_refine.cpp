@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mp/newton_refine.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The second-order terms of a Newton step, which mp_sqrt_full adds in its full-length steps. A
 // step that starts from an approximation of h digits and corrects it to n = 2h digits leaves an
 // error of the order of the square of its correction, which reaches the last digits of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The schedule of step lengths shared by the Newton iterations (reciprocal, square root, inverse
 // square root): the first step length from mp_get_nfft_init, then doubling up to nfft, a step
 // being repeated at the same length while its approximation agreed to too few digits, but never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choice of the digit base from the measured error of a square at base 10.
 #include <limits>
 

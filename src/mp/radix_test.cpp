@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error test: squares the operand with the largest packed digits that a product at this
 // transform length can have and measures how far the coefficients land from integers.
 #include <algorithm>

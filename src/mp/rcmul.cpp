@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inner layer of the spectral products of two operands: post-processing of the complex
 // transforms, pointwise product and pre-processing of the product, for every point but point 0.
 // All pointers address element 1 of a transform array. Each form instantiates the same

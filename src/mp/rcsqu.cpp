@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inner layer of the spectral squares: post-processing of the complex transform, pointwise square
 // and pre-processing, for every point but point 0. Pointers address element 1 of a transform
 // array. Each form instantiates the same templates at the width of its registers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inner layer of the spectral products and squares, in the form this process takes: the
 // post-processing of complex transforms into transforms of real sequences, the pointwise product
 // or square, and the pre-processing of the result, for every point but point 0. All pointers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The split of operands into a high part and a low part, and the sum of the partial products.
 #include "mp/mul_internal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Square root with its reciprocal by a coupled Newton iteration: x <- x + y (a - x x) / 2 for the
 // root, y <- y + y (1 - x y) for the inverse root at half the precision of x (y / 2 stands in for
 // 1 / (2 x)).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The full square of a number through transforms of length nfft.
 #include "mp/checks.h"
 #include "mp/mul_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Squares of the high part of a number, optionally saving or reusing its transform.
 #include "mp/checks.h"
 #include "mp/mul_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The high part of a number times the whole of it, from the saved transform of the high part.
 #include "mp/checks.h"
 #include "mp/mul_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record operations without the checks at their public entries, for the library's own
 // intermediate values: partial products, reciprocals and Newton corrections of operands within the
 // exponent limit can pass it (by one place for a reciprocal, by the record's length for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mp/mp.h"
 
 // The mantissa sum of digits[i] * radix^(-i), evaluated from the last digit up (Horner).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mp/mp.h"
 
 const char* mp_version() {

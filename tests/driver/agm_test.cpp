@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pi computation on its own, at every radix: progress report and decimal text.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program run as a user would: command line, options, warnings, banner, usage and sizing
 // report, and where each message goes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The digit file: its layout, and failures that leave no partial file behind.
 #include <gtest/gtest.h>
 #include <sys/resource.h>

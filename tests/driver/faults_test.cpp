@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults of the environment, each met by the program run as a user would run it: a directory it
 // cannot write, the digit file's name taken by a directory, a file size limit, standard output
 // that fails while the digit file is written, and a run interrupted by a signal during the

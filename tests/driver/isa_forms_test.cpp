@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program under every instruction-set form that this processor runs, each forced through
 // PI_AGM_ISA: every form writes the scalar form's digit file and prints the scalar form's output
 // but for the times, the sizing (nfft, radix, error_margin) and the progress lines included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long runs of the program (a million decimals and more) against the MPFR reference.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program run as a user would: the messages of a full run and the digit file it writes.
 #include <gtest/gtest.h>
 

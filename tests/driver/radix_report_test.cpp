@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sizing report of a run: the base chosen by the error test and its predicted error.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The digit count argument and the sizes derived from it.
 #include <gtest/gtest.h>
 

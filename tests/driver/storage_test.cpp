@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The working storage of a run: every block usable over its whole length, the transform arrays
 // placed with element 1 (where the transforms start) on a 64-byte line and at three different
 // places within a 4 KiB page, and all of it given back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program on several threads: 2, 3 and the machine's core count write the one-thread run's
 // digit file and print its output but for the times (sizing, error_margin and progress lines
 // included), at requests from the smallest transform to 2^20 digits, the largest on both sides of

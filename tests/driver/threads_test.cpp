@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The thread count of a run: 0 takes every processor of the affinity mask, a larger request is
 // lowered to that number, and a smaller one stands. Checked under a mask narrowed to two
 // processors (as taskset narrows it), then under the mask the test started with.

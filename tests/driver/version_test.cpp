@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One version everywhere: the project's, in both public headers' macros, in what each library
 // returns, and in the man page's footer (the program's --version is checked with the command
 // line).
@@ -39,7 +40,10 @@ TEST(Version, ManPageFooterNamesTheProjectVersion) {
     bool exists = false;
     const std::string page = read_file(std::string(PI_AGM_SOURCE_DIR) + "/doc/pi-agm.1", &exists);
     ASSERT_TRUE(exists);
-    const std::string title = page.substr(0, page.find('\n'));
+    // The title line, after the comment lines at the top.
+    const std::size_t start = page.find("\n.TH ");
+    ASSERT_NE(start, std::string::npos);
+    const std::string title = page.substr(start + 1, page.find('\n', start + 1) - start - 1);
     EXPECT_EQ(title.rfind(".TH PI-AGM 1 ", 0), 0u) << title;
     EXPECT_NE(title.find(" \"pi-agm " PI_AGM_PROJECT_VERSION "\" "), std::string::npos) << title;
 }

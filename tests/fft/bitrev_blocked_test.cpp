@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The blocked bit reversal of every instruction-set form against the reversed-counter walk and a
 // naive index reversal, at every power of two from 2 to 2^22 doubles, plain and conjugating, at
 // 16-byte and at 8-byte alignment. Bit patterns are compared, so a lost or doubled negation (+0.0

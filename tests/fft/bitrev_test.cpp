@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit-reversal permutations against a naive index reversal.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-double bit reversal against reversed indices computed bit by bit.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The public transform header from plain C: every transform on a tiny array, with results that
  * are exact in double precision. Exits 0 when all agree, 1 otherwise. */
 #include <math.h>

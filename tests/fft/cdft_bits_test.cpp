@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vectorised complex transform gives exactly the bits of the plain scalar transform it
 // replaced (frozen in scalar_cdft.h): whole transforms in both directions, and each stage, kernel
 // and permutation on its own, for arrays at 16-byte and at 8-byte alignment (the multiplication

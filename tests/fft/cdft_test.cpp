@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The complex DFT against directly summed transforms, its edge cases and round trips.
 #include <gtest/gtest.h>
 

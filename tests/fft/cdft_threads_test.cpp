@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cdft_threads gives exactly the bits of cdft for every thread count, at lengths on both sides of
 // the cut-off from which it uses threads and of the task block length, in both directions; and
 // lengths outside the contract leave the array alone as cdft does. The parts of the first stage

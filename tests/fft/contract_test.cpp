@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The length contract of the six public transforms: a length that is not a power of two of at
 // least 2 returns without touching (or reading) the array.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cosine and sine transforms against directly summed transforms in both directions, their
 // inverse property, the small cases, and the twiddles of the rotation steps.
 #include <gtest/gtest.h>

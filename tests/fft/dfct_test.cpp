@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The type-I cosine and sine transforms against directly summed transforms, their inverse
 // property, the small cases, and dfst's handling of a[0].
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instruction-set forms and the process's choice among them.
 #include <gtest/gtest.h>
 

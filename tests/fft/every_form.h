@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests over every instruction-set form of the transform package: a parameter list of all forms,
 // and the skip (with its reason) of a form that this build or this processor does not run.
 #ifndef PI_AGM_TESTS_FFT_EVERY_FORM_H

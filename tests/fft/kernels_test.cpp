@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed-size kernels of every instruction-set form against directly summed transforms, and the
 // quarter dispatchers.
 #include <gtest/gtest.h>

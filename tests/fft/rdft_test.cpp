@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real DFT against directly summed transforms, its inverse property, its small and special
 // cases, and the twiddles that the split and join stages generate.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directly summed real, cosine and sine transforms in long double, in the packings of the public
 // header, plus guarded arrays that show stray writes. The sums share no code with the transforms:
 // every angle is reduced to an exact integer index into a table of one full circle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recursive decomposition: whole block transforms in bit-reversed order.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A frozen copy of the complex transform as it was first written: plain scalar code, one double
 // at a time. The vectorised transform of the library must give the same bits as this copy for
 // every input, so its output here is the oracle of the bit-identity tests. Do not change it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The radix-4 stages of every instruction-set form: their generated twiddles read back, and their
 // butterflies.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sine and cosine of the twiddle seeds: within 1.5 ulp of a long double oracle, and the same
 // bits on every machine (a checksum of their bit patterns over fixed arguments).
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and builds the examples against it as a downstream
 # user would: once through the CMake package, once through pkg-config. Then runs them.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installed static libraries define no global name that could clash with a user's own: every
 # symbol they export is declared in an installed header, or lies in the pi_agm namespace, or is
 # an instantiation from the C++ standard library (weak, merged by the linker).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A shared object made from both static libraries, which links only if their code is
 // position-independent. Its one entry point uses each library once.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Runs the check of the shared object built from both static libraries: exit status 0 when both
  * libraries gave the right results through it. */
 #include <stdio.h>

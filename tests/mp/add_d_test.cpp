@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Adding a value given in double precision, against exact rationals.
 #include <cmath>
 

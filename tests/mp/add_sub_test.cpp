@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signed addition and subtraction and their digit routines, against GMP.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random chains of operations at every radix: each result is fed to the next operation, and every
 // result is checked with the record checker and against exact rational arithmetic on the very
 // operands it was computed from. Results written over an operand must equal those written into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The contract of mp.h, rule by rule: every refused call returns -1 (NaN where the operation
 // returns a double) and leaves every record, array and text it was handed byte for byte as it
 // was; every alias mp.h allows gives the bits of the call on separate records; the Newton

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Carry recovery, fed with the exact (nfft/2)-scaled linear convolution of two packed operands,
 // built here by direct summation, so that no transform takes part.
 #include <cmath>

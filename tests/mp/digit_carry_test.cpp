@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long digit strings through mp_unexp_add and mp_unexp_sub, whose carries and borrows are worked
 // out 32 digits at a time: runs of radix - 1 and of 0 that carry across block edges, every shift
 // class around the block size, and every aliasing, each checked against exact GMP integers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every instruction-set form of the vectorised number routines that runs on this processor gives
 // the bits of the scalar form: the spectral pair steps, packing, carry recovery and the digit
 // carries, on random inputs and on the inputs where the vector forms take their other paths

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Packing digits into transform arrays.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reciprocal by Newton's iteration, against exact rational arithmetic.
 #include <algorithm>
 

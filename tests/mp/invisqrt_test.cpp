@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inverse square root of a machine integer, against exact integer square roots.
 #include "support/mp_support.h"
 #include "support/newton_reference.h"

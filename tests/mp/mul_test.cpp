@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Products and squares against exact integer arithmetic.
 #include <cmath>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pieces shared by the Newton iterations: first step length, double <-> digit string
 // conversions and the double-precision seeds.
 #include <cmath>

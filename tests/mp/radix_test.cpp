@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error test and the choice of the digit base.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading and comparison of records.
 #include "support/mp_support.h"
 

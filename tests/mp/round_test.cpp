@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rounding to a shorter length, half away from zero.
 #include <climits>
 

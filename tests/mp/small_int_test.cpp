@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Multiplication and division by machine integers, and halving, against GMP.
 #include <algorithm>
 #include <array>

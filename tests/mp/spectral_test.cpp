@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Spectral products: exact products of packed operands, and the saved-transform and accumulator
 // variants against fresh products.
 #include "support/mp_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Square root with its reciprocal, against exact integer square roots.
 #include <algorithm>
 

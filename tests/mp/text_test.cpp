@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal text: writing records as text and reading text into records.
 #include <array>
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The _threads entries of the number library give exactly the records of their one-thread
 // functions for every thread count, at transform lengths on both sides of the threaded
 // transform's cut-off; and they leave the transform arrays as those do where a later call reads

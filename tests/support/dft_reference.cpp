@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/dft_reference.h"
 
 #include <cmath>

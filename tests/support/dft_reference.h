@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Directly summed complex transforms in long double, for checking the transform package. They
 // share no code with it: every root of unity comes from a long double table built here.
 #ifndef PI_AGM_TESTS_DFT_REFERENCE_H

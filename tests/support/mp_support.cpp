@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/mp_support.h"
 
 #include <sstream>

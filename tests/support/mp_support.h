@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support for the multiple-precision operations: owned records, literal set-up, a record
 // checker, and exact references through GMP rationals.
 #ifndef PI_AGM_TESTS_MP_SUPPORT_H

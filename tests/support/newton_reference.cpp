@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/newton_reference.h"
 
 #include <cmath>

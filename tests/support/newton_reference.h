@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // References for the Newton iterations: exact square roots through GMP integer square roots, and
 // the accuracy the iterations reach.
 #ifndef PI_AGM_TESTS_NEWTON_REFERENCE_H

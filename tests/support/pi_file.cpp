@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/pi_file.h"
 
 #include <regex>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a digit file back, for tests that check the decimals it holds.
 #ifndef PI_AGM_TESTS_PI_FILE_H
 #define PI_AGM_TESTS_PI_FILE_H

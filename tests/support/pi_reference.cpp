@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/pi_reference.h"
 
 #ifdef PI_AGM_HAVE_MPFR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal digits of pi from MPFR, independent of the program's own arithmetic.
 #ifndef PI_AGM_TESTS_PI_REFERENCE_H
 #define PI_AGM_TESTS_PI_REFERENCE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/run_support.h"
 
 #include <fcntl.h>

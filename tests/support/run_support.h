@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support for running the built program as a user would.
 #ifndef PI_AGM_TESTS_RUN_SUPPORT_H
 #define PI_AGM_TESTS_RUN_SUPPORT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test fixture that gives each test a fresh temporary directory to run the program in.
 #ifndef PI_AGM_TESTS_TEMP_DIR_TEST_H
 #define PI_AGM_TESTS_TEMP_DIR_TEST_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support for interrupting the built program at an exact point of its run: it runs under
 // ptrace(2) until it enters a chosen write(2), and then receives a signal as a user would send it.
 #ifndef PI_AGM_TESTS_TRACE_SUPPORT_H
