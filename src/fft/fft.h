@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 /* The transform package: in-place discrete Fourier, cosine and sine transforms of power-of-two
- * lengths, with twiddle factors computed during each call (no tables, no work arrays, no state).
+ * lengths, with twiddle factors computed during each call (no twiddle tables, no work arrays, no
+ * state).
  *
  * Lengths count doubles. Complex data is interleaved, real part first. No routine scales its
  * result. Usable from C and C++.

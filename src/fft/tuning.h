@@ -69,7 +69,7 @@ constexpr int kTaskBlockDoubles = 1 << 14; // doubles
 // speed knob. The recurrences of kTwiddleChains blocks run side by side into stack buffers (16 KiB
 // for 8), so that their latencies overlap: the pair steps of a square at nfft 2^16 took 49, 37,
 // 24, 20 and 21.5 us in the AVX-512 form with 1, 2, 4, 8 and 16 chains (47 and 69.8 us for SSE2
-// with 8 and 1), AMD EPYC (Zen 4), 1 core.
+// with 8 and 1), AMD EPYC (Zen 5), 1 core.
 constexpr int kTwiddleBlockPairs = 128;
 constexpr int kTwiddleChains = 8;
 // From kThreadedPairsFrom (nfft) the pair steps run in one part a thread. A square's pair step
@@ -81,7 +81,7 @@ constexpr int kThreadedPairsFrom = 1 << 15;
 // kCarryChainPairs digit pairs, one chain of carries a part, side by side, so that the chains'
 // divisions overlap. The AVX-512 form took 46, 34 and 31 us at nfft 2^16 (2^16 + 2 digits) with
 // 2, 3 and 4 chains of 64 pairs, 33 and 34 us with 6 and 8 of 32, against 66 us for one chain;
-// SSE2 57, 52, 51 us for 2, 3, 4 chains (AMD EPYC, Zen 4, 1 core). The digits do not change.
+// SSE2 57, 52, 51 us for 2, 3, 4 chains (AMD EPYC, Zen 5, 1 core). The digits do not change.
 constexpr int kCarryChains = 4;
 constexpr int kCarryChainPairs = 64;
 // From kThreadedCarryFrom digits carry recovery runs in segments of whole chunks, one a thread,
