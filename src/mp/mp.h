@@ -5,7 +5,8 @@
 // Every operation is a plain function over caller-owned storage: it takes the digit count first,
 // then the base (`radix`, or `log10_radix` for the text conversions), then its inputs, the
 // result, work records, the transform length `nfft` and the transform arrays. Nothing here
-// allocates, prints or keeps state between calls.
+// allocates or prints, and nothing keeps state between calls but the rounding watchdog's record
+// of each thread (see mp_rounding_watch).
 //
 // The contract, shared by every operation unless its comment says otherwise:
 //   radix       10, 100, 1000 or 10000; log10_radix (text conversions) 1 to 4.
@@ -275,6 +276,25 @@ struct mp_radix_choice {
 // n. Products at that length are exact for the radix it returns (the contract's exactness rule:
 // 10000 up to nfft = 2^24, 1000 from 2^25). Checks nothing: any n and test result give a choice.
 mp_radix_choice mp_radix_select(int32_t n, double test_result);
+
+// The rounding watchdog. Every carry recovery (mp_mul_d2i, and so every product, square and
+// Newton iteration) measures how far each coefficient it rounds lies from its nearest integer.
+// A product whose largest distance passes kMpRoundingBound may have rounded a coefficient to the
+// wrong integer: mp_mul_d2i then reports the fault (-1) like an array it cannot convert. The
+// largest distance met, with the length and radix of the product that met it, is kept for the
+// calling thread (each thread has its own, so calls from different threads stay independent; a
+// call with threads folds its workers' measurements into its caller's) until mp_rounding_reset.
+struct mp_rounding_watch {
+    double max_error; // the largest distance since the reset (0 after one; +infinity for an
+                      // array that could not be converted at all)
+    int32_t nfft;     // the transform length of the product that met it (0: none yet)
+    int32_t radix;    // and its radix
+    int64_t products; // carry recoveries since the reset
+};
+// The bound past which a product is a fault (see its definition for why this value).
+constexpr double kMpRoundingBound = 0.25; // placeholder until the carry recoveries measure
+void mp_rounding_reset();
+mp_rounding_watch mp_rounding_read();
 
 // The value of the first n digits (digits[0] in the units place) in double precision. Checks
 // nothing.

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// The rounding watchdog's record: the largest distance of a coefficient from its nearest integer
+// that the calling thread's carry recoveries have met since the last reset.
+#include "mp/rounding_watch.h"
+#include "mp/mp.h"
+
+namespace pi_agm::mp {
+namespace {
+// One record per thread: the one piece of state the library keeps, so that a caller can read
+// what its own products met without threading a record through every signature.
+thread_local mp_rounding_watch watch{};
+} // namespace
+
+void rounding_note(double max_error, int32_t nfft, int32_t radix) {
+    ++watch.products;
+    if (!(max_error <= watch.max_error)) {
+        watch.max_error = max_error;
+        watch.nfft = nfft;
+        watch.radix = radix;
+    }
+}
+} // namespace pi_agm::mp
+
+void mp_rounding_reset() {
+    pi_agm::mp::watch = mp_rounding_watch{};
+}
+
+mp_rounding_watch mp_rounding_read() {
+    return pi_agm::mp::watch;
+}
