@@ -279,21 +279,26 @@ mp_radix_choice mp_radix_select(int32_t n, double test_result);
 
 // The rounding watchdog. Every carry recovery (mp_mul_d2i, and so every product, square and
 // Newton iteration) measures how far each coefficient it rounds lies from its nearest integer.
-// A product whose largest distance passes kMpRoundingBound may have rounded a coefficient to the
-// wrong integer: mp_mul_d2i then reports the fault (-1) like an array it cannot convert. The
-// largest distance met, with the length and radix of the product that met it, is kept for the
-// calling thread (each thread has its own, so calls from different threads stay independent; a
-// call with threads folds its workers' measurements into its caller's) until mp_rounding_reset.
+// A product whose largest distance passes the bound may have rounded a coefficient to the wrong
+// integer: mp_mul_d2i then reports the fault (-1) like an array it cannot convert. The largest
+// distance met, with the length and radix of the product that met it, is kept for the calling
+// thread (each thread has its own, so calls from different threads stay independent; a call with
+// threads folds its workers' measurements into its caller's) until mp_rounding_reset.
 struct mp_rounding_watch {
     double max_error; // the largest distance since the reset (0 after one; +infinity for an
                       // array that could not be converted at all)
-    int32_t nfft;     // the transform length of the product that met it (0: none yet)
+    double bound;     // the calling thread's bound: kMpRoundingBound unless set
+    int32_t nfft;     // the transform length of the product that met max_error (0: none yet)
     int32_t radix;    // and its radix
     int64_t products; // carry recoveries since the reset
 };
 // The bound past which a product is a fault (see its definition for why this value).
 constexpr double kMpRoundingBound = 0.25; // placeholder until the carry recoveries measure
+// Clears the calling thread's record and sets its bound back to kMpRoundingBound.
 void mp_rounding_reset();
+// Sets the calling thread's bound (a stricter one for tests or cautious callers; values outside
+// (0, 0.5] are taken as 0.5, where rounding to the nearest integer stops being meaningful).
+void mp_rounding_set_bound(double bound);
 mp_rounding_watch mp_rounding_read();
 
 // The value of the first n digits (digits[0] in the units place) in double precision. Checks

@@ -9,6 +9,8 @@ namespace pi_agm::mp {
 // Notes one carry recovery of a product at nfft and radix whose largest distance of a coefficient
 // from its nearest integer was max_error, in the calling thread's record.
 void rounding_note(double max_error, int32_t nfft, int32_t radix);
+// The calling thread's bound.
+double rounding_bound();
 } // namespace pi_agm::mp
 
 #endif
