@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = sscanf count transforms
 
-.PHONY: all build build-tests configure run test test-long test-sanitize test-tsan test-aarch64 fuzz fuzz-smoke fuzz-build bench bench-results install clean
+.PHONY: all build build-tests configure run test test-long test-sanitize test-tsan test-aarch64 test-huge fuzz fuzz-smoke fuzz-build bench bench-results install clean
 
 all: build
 
@@ -59,6 +59,15 @@ test-tsan:
 # program against the native one at several requests; installs what it needs (.ci/aarch64).
 test-aarch64: build
 	JOBS=$(JOBS) .ci/aarch64 $(BUILD)
+
+# Every decimal of two large runs against chudnovsky-pi (bench/chudnovsky_pi.c: GMP, the Chudnovsky
+# series), on HUGE_THREADS threads (0: every core). Not in CI: minutes, and a few GiB of memory.
+HUGE_REQUESTS ?= 67108864 134217728
+HUGE_THREADS ?= 0
+test-huge:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPI_AGM_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target pi-agm chudnovsky-pi
+	@for r in $(HUGE_REQUESTS); do bench/compare_digits.sh $(BUILD)/pi-agm $$r $(HUGE_THREADS) || exit 1; done
 
 # libFuzzer targets (clang): `make fuzz` runs each for FUZZ_SECONDS, `make fuzz-smoke` briefly.
 fuzz-build:

@@ -8,7 +8,8 @@
 # Runs `pi-agm REQUEST` in a temporary directory, reads the number of decimals it wrote from its
 # line "calculating N digits of PI..." (or from the name of its file piN.txt), runs
 # `chudnovsky-pi -t THREADS N` there (THREADS default 1, 0 for every core; pi-agm gets the same
-# -t where its --help lists --threads) and compares the two files with cmp. chudnovsky-pi is taken
+# -t where its --help lists --threads) and compares the two files with cmp; says how long each
+# took and, where GNU time is installed, its peak memory. chudnovsky-pi is taken
 # from beside PI_AGM_BINARY unless CHUDNOVSKY_PI names it.
 #
 # Exit status: 0 when the files are identical; 1 when they differ (the first differing decimal is
@@ -36,8 +37,21 @@ trap 'rm -rf "$work"' EXIT
 pi_agm_args=()
 if "$pi_agm" --help 2>/dev/null | grep -q -- '--threads'; then pi_agm_args=(-t "$threads"); fi
 
+# The peak memory of each program, where GNU time is there to measure it.
+measure=()
+if /usr/bin/time -f '%M' true >/dev/null 2>&1; then measure=(/usr/bin/time -o); fi
+peak_of() { # the kilobytes GNU time wrote to $1, as MiB
+    [[ ${#measure[@]} -gt 0 && -s $1 ]] && awk '{ m = $1 } END { printf ", peak %.0f MiB", m / 1024 }' "$1"
+}
+run_measured() { # FILE PROGRAM ARGS...: PROGRAM ARGS, its peak memory in kilobytes to FILE
+    local file=$1
+    shift
+    if [[ ${#measure[@]} -gt 0 ]]; then "${measure[@]}" "$file" -f '%M' "$@"; else "$@"; fi
+}
+
 start=$(date +%s%N)
-(cd "$work" && "$pi_agm" "${pi_agm_args[@]}" "$request" >"$work/pi-agm.out") ||
+(cd "$work" && run_measured "$work/pi-agm.mem" "$pi_agm" "${pi_agm_args[@]}" "$request" \
+    >"$work/pi-agm.out") ||
     { echo "compare_digits: pi-agm $request failed" >&2; exit 1; }
 middle=$(date +%s%N)
 decimals=$(sed -n 's/^calculating \([0-9]*\) digits of PI\.\.\.$/\1/p' "$work/pi-agm.out")
@@ -50,11 +64,13 @@ fi
 [[ $decimals =~ ^[0-9]+$ && -f $work/pi$decimals.txt ]] ||
     { echo "compare_digits: no digit file from pi-agm $request" >&2; exit 1; }
 
-(cd "$work" && "$chudnovsky" -t "$threads" "$decimals" reference.txt 2>"$work/chudnovsky.err") ||
+(cd "$work" && run_measured "$work/chudnovsky.mem" "$chudnovsky" -t "$threads" "$decimals" \
+    reference.txt 2>"$work/chudnovsky.err") ||
     { cat "$work/chudnovsky.err" >&2; echo "compare_digits: chudnovsky-pi failed" >&2; exit 1; }
 end=$(date +%s%N)
-times=$(awk -v a="$start" -v b="$middle" -v c="$end" \
-    'BEGIN { printf "pi-agm %.2f s, chudnovsky-pi %.2f s", (b - a) / 1e9, (c - b) / 1e9 }')
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f s", (b - a) / 1e9 }'; }
+times="pi-agm $(seconds "$start" "$middle")$(peak_of "$work/pi-agm.mem"), chudnovsky-pi"
+times+=" $(seconds "$middle" "$end")$(peak_of "$work/chudnovsky.mem")"
 
 mine=$work/pi$decimals.txt
 reference=$work/reference.txt
