@@ -58,18 +58,12 @@ TEST_F(Faults, DirectoryThatCannotBeWritten) {
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     // Permission bits do not stop root: then the program runs as the unprivileged user nobody,
     // which may enter the directory but not write to it.
-    std::string as_user;
-    if (geteuid() == 0) {
-        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        const run_result probe = run_in_dir(dir, as_user + pi_agm_command() + " 2>&1");
-        if (probe.status != 1 || probe.out.find("Usage: ") == std::string::npos) {
-            GTEST_SKIP() << "cannot run the program as an unprivileged user: " << probe.out;
-        }
-    }
-    const run_result r = run_in_dir(dir, as_user + pi_agm_command() + " 40");
+    const run_result r = run_pi_agm_unprivileged(dir, {"40"});
+    ASSERT_NE(r.status, 127) << "the program could not be started as an unprivileged user";
     expect_failed_run(r, "pi64.txt");
-    EXPECT_EQ(r.err, "pi-agm: cannot write pi64.txt: Permission denied\n");
-    EXPECT_EQ(r.out.find("writing pi64.txt"), std::string::npos) << r.out;
+    EXPECT_EQ(without_notes(r.err), "pi-agm: cannot write pi64.txt: Permission denied\n");
+    // Found before the computation, which does not start.
+    EXPECT_EQ(r.out, banner + "initializing...\n");
 }
 
 TEST_F(Faults, DigitFileNameTakenByADirectory) {
@@ -77,8 +71,9 @@ TEST_F(Faults, DigitFileNameTakenByADirectory) {
     put_file("pi64.txt/kept", earlier);
     const run_result r = run_pi_agm(dir, "40");
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(ends_with(r.out, "\nwriting pi64.txt...\n")) << r.out;
-    EXPECT_EQ(r.err, "pi-agm: cannot write pi64.txt: Is a directory\n");
+    // Found before the computation, which does not start.
+    EXPECT_EQ(r.out, banner + "initializing...\n");
+    EXPECT_EQ(without_notes(r.err), "pi-agm: cannot write pi64.txt: Is a directory\n");
     EXPECT_EQ(read_file(path("pi64.txt/kept")), earlier);
     EXPECT_EQ(entries(), std::set<std::string>{"pi64.txt"}) << "a temporary file was left";
 }
@@ -90,8 +85,9 @@ TEST_F(Faults, FileSizeLimit) {
     // sh counts the limit in blocks of 512 bytes: the 4.5 kB file cannot be written.
     const run_result r = run_in_dir(dir, "ulimit -f 2 && " + pi_agm_command() + " 4000");
     expect_failed_run(r, "pi4096.txt");
-    EXPECT_TRUE(ends_with(r.out, "\nwriting pi4096.txt...\n")) << r.out;
-    EXPECT_EQ(r.err, "pi-agm: cannot write pi4096.txt: File too large\n");
+    // The limit is compared with the file's size before the computation, which does not start.
+    EXPECT_EQ(r.out, banner + "initializing...\n");
+    EXPECT_EQ(without_notes(r.err), "pi-agm: cannot write pi4096.txt: File too large\n");
 }
 
 // Standard output that fails at the line "writing pi64.txt...", printed once the temporary digit
@@ -102,7 +98,7 @@ TEST_F(Faults, StandardOutputFailsWhileTheDigitFileIsPending) {
     put_file("report", std::string(215, '#'));
     const run_result r = run_in_dir(dir, "ulimit -f 1 && " + pi_agm_command() + " 40 >>report");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "pi-agm: cannot write the standard output: File too large\n");
+    EXPECT_EQ(without_notes(r.err), "pi-agm: cannot write the standard output: File too large\n");
     const std::string report = read_file(path("report"));
     EXPECT_NE(report.find(banner), std::string::npos);
     EXPECT_NE(report.find("\nAGM iteration\n"), std::string::npos) << "the limit came too early";
