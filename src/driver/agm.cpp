@@ -38,6 +38,14 @@ constexpr double kIterationTests = 3.5;
 constexpr double kSetupTests = 9;
 constexpr double kFinalTests = 7;
 
+// The iterations a run of this many decimals takes (64 decimals 2 iterations, 2^26 decimals 22):
+// the binary digits of the decimal count less five.
+int32_t iterations_expected(int64_t decimals) {
+    int32_t expected = 1;
+    while ((decimals >> (expected + 5)) != 0) ++expected;
+    return expected;
+}
+
 // The iterations still to come after one that reached p digits of n: the precision doubles with
 // each, and the loop ends once 4p exceeds n.
 int32_t iterations_left(int64_t p, int32_t n) {
@@ -46,6 +54,11 @@ int32_t iterations_left(int64_t p, int32_t n) {
     return left;
 }
 } // namespace
+
+double driver_seconds_after_test(int64_t decimals, double test_seconds) {
+    const int32_t iterations = iterations_expected(decimals);
+    return (kSetupTests + iterations * kIterationTests + kFinalTests) * test_seconds;
+}
 
 int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, int32_t threads,
                           run_storage& s, int64_t setup_start_ms, double* total,
@@ -57,11 +70,7 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
     int32_t fault = 0;
     run_progress idle;
     if (progress == nullptr) progress = &idle;
-    // The iterations a run of this many decimals takes (64 decimals 2 iterations, 2^26 decimals
-    // 22): the binary digits of the decimal count less five.
-    const int64_t decimals = int64_t{log10_radix} * size.nfft;
-    int32_t expected = 1;
-    while ((decimals >> (expected + 5)) != 0) ++expected;
+    const int32_t expected = iterations_expected(int64_t{log10_radix} * size.nfft);
     double iteration_seconds = kIterationTests * test_seconds;
     const double final_seconds = kFinalTests * test_seconds;
     driver_progress_phase(progress, kSetupTests * test_seconds,

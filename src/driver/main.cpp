@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // pi-agm: computes the decimal digits of pi by the arithmetic-geometric mean and writes them to
 // the file pi<decimals>.txt in the current directory.
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
         digit_file file;
         mp_radix_choice choice{};
         double test_seconds = 0;
+        run_progress progress;
         for (;;) {
             if (!driver_size_run(requested, table, &size)) {
                 driver_warn("%" PRId64 " decimals are beyond the largest run, %" PRId64, requested,
@@ -147,6 +149,22 @@ int main(int argc, char** argv) {
                 driver_drop_digit_file(&file);
                 return allocation_failure();
             }
+            // At 2^26 points and beyond the error test takes seconds: its length for the progress
+            // line is estimated from the test at a 64th of the length, scaled by n log n.
+            driver_progress_begin(&progress, size.nfft, start);
+            if (progress.on) {
+                const int32_t small = std::max(size.nfft / 64, 16);
+                const int64_t small_start = driver_clock_ms();
+                (void)mp_mul_radix_test(small + 2, 10, small, storage.fft1);
+                const double scale = static_cast<double>(size.nfft) / small *
+                                     std::log2(static_cast<double>(size.nfft)) /
+                                     std::log2(static_cast<double>(small));
+                const double estimate =
+                    scale * static_cast<double>(driver_clock_ms() - small_start) / 1000.0;
+                driver_progress_phase(&progress, estimate,
+                                      driver_seconds_after_test(run_decimals(size), estimate),
+                                      "error test");
+            }
             // The base follows from the rounding error of a worst-case square measured at base
             // 10.
             const int64_t test_start = driver_clock_ms();
@@ -160,6 +178,7 @@ int main(int argc, char** argv) {
             driver_drop_digit_file(&file);
             storage.release();
         }
+        driver_progress_pause(&progress);
         const int32_t radix = choice.radix;
         const int32_t log10_radix = choice.log10_radix;
         const double error_margin = choice.error_margin;
@@ -167,8 +186,6 @@ int main(int argc, char** argv) {
         driver_report("calculating %d digits of PI...\n", log10_radix * size.nfft);
         mp_rounding_reset();
         apply_test_hooks();
-        run_progress progress;
-        driver_progress_begin(&progress, size.nfft, start);
         const int32_t fault = driver_compute_pi(size, radix, log10_radix, threads, storage, start,
                                                 &total, &progress, test_seconds);
         driver_progress_end(&progress);

@@ -76,7 +76,12 @@ void driver_progress_text(char* text, std::size_t size, const char* phase, doubl
                   time_left);
 }
 
+run_progress::~run_progress() {
+    driver_progress_end(this);
+}
+
 void driver_progress_begin(run_progress* p, int32_t nfft, int64_t start_ms) {
+    if (p->on) return;
     p->on = nfft >= kProgressMinNfft && isatty(STDERR_FILENO) == 1;
     p->run_start_ms = start_ms;
     if (!p->on) return;

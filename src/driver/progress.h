@@ -29,7 +29,16 @@ struct run_progress {
     int64_t phase_start_ms = 0;
     double phase_seconds = 0; // estimated length of the phase
     double after_seconds = 0; // estimated length of the phases after it
+
+    run_progress() = default;
+    run_progress(const run_progress&) = delete;
+    run_progress& operator=(const run_progress&) = delete;
+    ~run_progress();
 };
+
+// The estimated length of a run of that many decimals after its error test, which took
+// test_seconds: the set-up, the iterations and the final combination.
+double driver_seconds_after_test(int64_t decimals, double test_seconds);
 
 // The line drawn for a phase, with done_seconds of the run behind and left_seconds estimated
 // ahead: "pi-agm: AGM iteration 5 of 22: 23% done, about 31 s left".
@@ -37,7 +46,7 @@ void driver_progress_text(char* text, std::size_t size, const char* phase, doubl
                           double left_seconds);
 
 // Starts drawing for a run of transform length nfft begun at start_ms, when standard error is a
-// terminal and the run long.
+// terminal and the run long; nothing when it draws already.
 void driver_progress_begin(run_progress* p, int32_t nfft, int64_t start_ms);
 // Enters a phase (a printf format for its name), expected to take `seconds`, with `after` seconds
 // estimated after it.
