@@ -126,6 +126,17 @@ TEST_F(DigitFile, ReplacesAnEarlierFileWithOrdinaryPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+// The room the file system must have before a run: never less than the file takes, and not much
+// more (the layout built by cutting the decimals, an oracle apart from the writer's count).
+TEST(DigitFileBytes, BoundsTheFileFromAbove) {
+    for (const int64_t decimals : {8, 64, 1000, 1024, 4096, 65536, 1000000, 1 << 22}) {
+        const uint64_t bytes = layout(std::string(static_cast<std::size_t>(decimals), '1')).size();
+        const uint64_t bound = driver_digit_file_bytes(decimals);
+        EXPECT_GE(bound, bytes) << decimals;
+        EXPECT_LE(bound, bytes + 64) << decimals;
+    }
+}
+
 TEST_F(DigitFile, FinalNameTakenByADirectory) {
     ASSERT_TRUE(std::filesystem::create_directory("pi64.txt"));
     std::string out, err;
