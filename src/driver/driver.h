@@ -128,7 +128,8 @@ struct memory_room {
 uint64_t driver_meminfo_available(const char* meminfo);
 // The room under the current limits: meminfo as /proc/meminfo reads (nullptr where there is
 // none), the address-space and data-size limits from getrlimit, less what the process already
-// maps; threads - 1 thread stacks are counted against the address space.
+// maps; the stacks of threads - 1 workers and of the progress line's thread are counted against
+// the address space.
 memory_room driver_memory_room(const char* meminfo, int32_t threads);
 // "1.5 GiB", "12.0 MiB": a byte count for messages, in MiB below a GiB and GiB above.
 void driver_format_bytes(uint64_t bytes, char* text, std::size_t size);

@@ -73,6 +73,40 @@ const char* bound_name(memory_bound bound) {
     }
 }
 
+// Compares the memory the run needs with what the process can have. Prints the sizing line with
+// both on standard error and returns true when it fits; one line with both and false when not.
+bool memory_suffices(const run_size& size, int32_t threads) {
+    char meminfo_text[8192];
+    const char* meminfo = read_meminfo(meminfo_text, sizeof meminfo_text);
+    const uint64_t need = driver_run_bytes(size);
+    const memory_room room = driver_memory_room(meminfo, threads);
+    char need_text[32], room_text[32];
+    driver_format_bytes(need, need_text, sizeof need_text);
+    driver_format_bytes(room.bytes, room_text, sizeof room_text);
+    if (need > room.bytes) {
+        driver_warn("%" PRId64 " decimals need %s of memory; %s available%s", run_decimals(size),
+                    need_text, room_text, bound_name(room.bound));
+        return false;
+    }
+    const bool bounded = room.bound != memory_bound::none;
+    driver_warn("nfft %d, radix %d, %" PRId64 " decimals: %s of memory%s%s%s%s", size.nfft,
+                driver_radix_of(size.log10_radix), run_decimals(size), need_text,
+                bounded ? ", " : "", bounded ? room_text : "", bounded ? " available" : "",
+                bound_name(room.bound));
+    return true;
+}
+
+// The time the error test will take at the run's length, for the progress line: the test at a
+// 64th of the length (in the run's array d), scaled by n log n.
+double estimate_test_seconds(const run_size& size, double* d) {
+    const int32_t small = std::max(size.nfft / 64, 16);
+    const int64_t start = driver_clock_ms();
+    (void)mp_mul_radix_test(small + 2, 10, small, d);
+    const double seconds = static_cast<double>(driver_clock_ms() - start) / 1000.0;
+    return seconds * static_cast<double>(size.nfft) / small *
+           std::log2(static_cast<double>(size.nfft)) / std::log2(static_cast<double>(small));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -127,40 +161,16 @@ int main(int argc, char** argv) {
                             int64_t{table.log10_radix[kMaxLog2Nfft]} << kMaxLog2Nfft);
                 return allocation_failure();
             }
-            char meminfo_text[8192];
-            const char* meminfo = read_meminfo(meminfo_text, sizeof meminfo_text);
-            const uint64_t need = driver_run_bytes(size);
-            const memory_room room = driver_memory_room(meminfo, threads);
-            char need_text[32], room_text[32];
-            driver_format_bytes(need, need_text, sizeof need_text);
-            driver_format_bytes(room.bytes, room_text, sizeof room_text);
-            const bool bounded = room.bound != memory_bound::none;
-            if (need > room.bytes) {
-                driver_warn("%" PRId64 " decimals need %s of memory; %s available%s",
-                            run_decimals(size), need_text, room_text, bound_name(room.bound));
-                return allocation_failure();
-            }
-            driver_warn("nfft %d, radix %d, %" PRId64 " decimals: %s of memory%s%s%s%s", size.nfft,
-                        driver_radix_of(size.log10_radix), run_decimals(size), need_text,
-                        bounded ? ", " : "", bounded ? room_text : "", bounded ? " available" : "",
-                        bound_name(room.bound));
+            if (!memory_suffices(size, threads)) return allocation_failure();
             if (driver_reserve_digit_file(run_decimals(size), &file) != 0) return 1;
             if (!storage.allocate(size)) {
                 driver_drop_digit_file(&file);
                 return allocation_failure();
             }
-            // At 2^26 points and beyond the error test takes seconds: its length for the progress
-            // line is estimated from the test at a 64th of the length, scaled by n log n.
+            // At 2^26 points and beyond the error test takes seconds: the progress line shows it.
             driver_progress_begin(&progress, size.nfft, start);
             if (progress.on) {
-                const int32_t small = std::max(size.nfft / 64, 16);
-                const int64_t small_start = driver_clock_ms();
-                (void)mp_mul_radix_test(small + 2, 10, small, storage.fft1);
-                const double scale = static_cast<double>(size.nfft) / small *
-                                     std::log2(static_cast<double>(size.nfft)) /
-                                     std::log2(static_cast<double>(small));
-                const double estimate =
-                    scale * static_cast<double>(driver_clock_ms() - small_start) / 1000.0;
+                const double estimate = estimate_test_seconds(size, storage.fft1);
                 driver_progress_phase(&progress, estimate,
                                       driver_seconds_after_test(run_decimals(size), estimate),
                                       "error test");

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -78,12 +79,13 @@ memory_room driver_memory_room(const char* meminfo, int32_t threads) {
     if (meminfo != nullptr) take(driver_meminfo_available(meminfo), memory_bound::available);
     uint64_t total = 0, data = 0;
     mapped_now(&total, &data);
-    // Each worker thread maps a stack of the stack limit's size (or the default).
+    // Each worker thread, and the one that draws the progress line, maps a stack of the stack
+    // limit's size (or the default).
     rlimit stack{};
     uint64_t stack_bytes = kDefaultStack;
     if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
         stack_bytes = stack.rlim_cur;
-    const uint64_t stacks = threads > 1 ? uint64_t(threads - 1) * stack_bytes : 0;
+    const uint64_t stacks = static_cast<uint64_t>(std::max(threads, 1)) * stack_bytes;
     take(room_under(RLIMIT_AS, total + stacks), memory_bound::address_space);
     take(room_under(RLIMIT_DATA, data), memory_bound::data_size);
     return room;
