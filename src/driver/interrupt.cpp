@@ -22,6 +22,8 @@ struct pending_file {
 pending_file pending;
 volatile sig_atomic_t pending_set = 0;
 volatile sig_atomic_t pending_writing = 0;
+// Whether the progress line stands on the terminal: the handler's line then replaces it.
+volatile sig_atomic_t line_drawn = 0;
 
 // The signals whose default ends the process, other than the two ignored ones (SIGPIPE and
 // SIGXFSZ, reported as write errors) and the debugger's SIGTRAP. Those sent to the process end
@@ -84,6 +86,7 @@ extern "C" void on_ending_signal(int sig) {
     const bool fault = is_fault(sig);
     char line[160];
     std::size_t used = 0;
+    if (line_drawn != 0) append(line, sizeof line - 1, &used, "\r\033[K");
     append(line, sizeof line - 1, &used, kDriverName);
     append(line, sizeof line - 1, &used, fault ? ": ended by " : ": interrupted by ");
     append_signal(line, sizeof line - 1, &used, sig);
@@ -166,6 +169,10 @@ void driver_set_pending_file(const char* temp, const char* name) {
     std::strcpy(pending.temp, temp);
     std::strcpy(pending.name, name);
     pending_set = 1;
+}
+
+void driver_note_progress_line(bool drawn) {
+    line_drawn = drawn ? 1 : 0;
 }
 
 void driver_mark_pending_writing() {

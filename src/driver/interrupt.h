@@ -30,6 +30,10 @@ void driver_set_pending_file(const char* temp, const char* name);
 // says that the file was not written (before, the temporary file goes without a word).
 void driver_mark_pending_writing();
 
+// Notes whether the progress line stands on the terminal, so that the line of an ending signal
+// erases it first instead of running on after it.
+void driver_note_progress_line(bool drawn);
+
 // Removes the temporary file recorded as pending, if any, and forgets it: for a run that ends
 // on a failure while the digit file is being written.
 void driver_remove_pending_file();

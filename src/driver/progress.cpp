@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "driver/driver.h"
+#include "driver/interrupt.h"
 
 namespace {
 constexpr auto kRedraw = std::chrono::milliseconds(500);
@@ -37,12 +38,14 @@ void draw(run_progress* p) {
     driver_progress_text(line + prefix, sizeof line - prefix, p->phase, done, left);
     put(line, std::strlen(line));
     p->drawn = true;
+    driver_note_progress_line(true);
 }
 
 void clear(run_progress* p) {
     if (!p->drawn) return;
     put(kClearLine, sizeof kClearLine - 1);
     p->drawn = false;
+    driver_note_progress_line(false);
 }
 
 void drawer_loop(run_progress* p) {
