@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Faults of the environment, each met by the program run as a user would run it: a directory it
-// cannot write, the digit file's name taken by a directory, a file size limit, standard output
-// that fails while the digit file is written, and a run interrupted by a signal during the
-// computation or during the write. In every case the output says what happened, the exit status
-// is non-zero, no truncated file stands under the final name and an earlier digit file of the
-// same name is left as it was.
+// Faults, each met by the program run as a user would run it: a directory it cannot write, the
+// digit file's name taken by a directory, a file size limit (these three found before the
+// computation), standard output that fails while the digit file is written, a run ended by a
+// signal during the computation or during the write, and a product whose rounding the watchdog
+// does not trust. In every case the output says what happened, the exit status is non-zero, no
+// truncated file stands under the final name and an earlier digit file of the same name is left
+// as it was; a signal that arrives once the file is in place ends the run as a finished one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
