@@ -255,8 +255,11 @@ TEST_F(Faults, RoundingPastTheBoundStopsTheRun) {
             GTEST_SKIP() << "this library does not measure its roundings yet";
     }
     put_file("pi64.txt", earlier);
-    const run_result r =
-        run_in_dir(dir, "PI_AGM_TEST_ROUNDING_BOUND=1e-300 '" PI_AGM_TEST_HOOKS_EXE "' 40");
+    std::string command = "PI_AGM_TEST_ROUNDING_BOUND=1e-300 ";
+#ifdef PI_AGM_EMULATOR
+    command += PI_AGM_EMULATOR " ";
+#endif
+    const run_result r = run_in_dir(dir, command + "'" PI_AGM_TEST_HOOKS_EXE "' 40");
     EXPECT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_EQ(r.out.rfind(banner, 0), 0u) << r.out;
     EXPECT_EQ(r.out.find("writing"), std::string::npos) << r.out;
