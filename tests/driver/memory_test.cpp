@@ -74,7 +74,17 @@ TEST(MemoryText, MiBBelowAGiBAndGiBAbove) {
     }
 }
 
-class MemoryCheck : public temp_dir_test<> {};
+class MemoryCheck : public temp_dir_test<> {
+  protected:
+    // A program built with the sanitizers maps terabytes of shadow memory and cannot start under
+    // such limits at all.
+    void SetUp() override {
+        temp_dir_test<>::SetUp();
+        const run_result probe =
+            run_in_dir(dir, "ulimit -v 262144 && ulimit -d 262144 && " + pi_agm_command() + " -V");
+        if (probe.status != 0) GTEST_SKIP() << "the program cannot start under a 256 MiB limit";
+    }
+};
 
 // Under an address-space or data-size limit too small for the run (2^24 points need 576 MiB),
 // the run is refused before anything is allocated or written: "Allocation Failure!" as for a
