@@ -38,14 +38,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (warned == plain || message[sizeof message - 1] != 'x') std::abort();
 
     run_size sizes{};
-    const bool sized = driver_size_run(value, &sizes);
-    if (sized != (value <= INT32_MAX)) std::abort();
+    const bool sized = driver_size_run(value, kRadixTable, &sizes);
+    // Every count up to 3 * 2^29 has a run; beyond the 32-bit range none.
+    constexpr int64_t largest = int64_t{3} << kMaxLog2Nfft;
+    if ((value <= largest && !sized) || (value > INT32_MAX && sized)) std::abort();
     if (sized) {
         const int64_t quarter = value / 4;
         if (sizes.nfft < 2 || (sizes.nfft & (sizes.nfft - 1)) != 0 || sizes.n != sizes.nfft + 2) {
             std::abort();
         }
-        if (sizes.nfft < quarter || (sizes.nfft > 2 && sizes.nfft / 2 >= quarter)) std::abort();
+        // At least the decimals owed, and no length below would give them.
+        if (run_decimals(sizes) < 4 * quarter || sizes.nfft < quarter) std::abort();
+        int32_t log2_half = 0;
+        while ((int32_t{2} << log2_half) < sizes.nfft) ++log2_half;
+        const int32_t half = sizes.nfft / 2;
+        if (half >= 2 && half >= quarter &&
+            int64_t{kRadixTable.log10_radix[log2_half]} * half >= 4 * quarter) {
+            std::abort();
+        }
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "driver/driver.h"
+#include "driver/progress.h"
 
 namespace {
 double seconds_between(int64_t start_ms, int64_t end_ms) {
@@ -28,14 +29,52 @@ double rem_through_root(int32_t n, int32_t radix, const mp_number* p, const mp_n
     for (int64_t k = 0; k > shift; --k) v /= radix;
     return v;
 }
+
+// The costs of the phases in units of the error test (one square at the full length), as
+// measured from 2^20 to 2^24 points: an iteration 2.6 to 4 of them, the set-up and the final
+// combination together about 16. They give the progress line its estimates until the iterations
+// measure themselves.
+constexpr double kIterationTests = 3.5;
+constexpr double kSetupTests = 9;
+constexpr double kFinalTests = 7;
+
+// The iterations a run of this many decimals takes (64 decimals 2 iterations, 2^26 decimals 22):
+// the binary digits of the decimal count less five.
+int32_t iterations_expected(int64_t decimals) {
+    int32_t expected = 1;
+    while ((decimals >> (expected + 5)) != 0) ++expected;
+    return expected;
+}
+
+// The iterations still to come after one that reached p digits of n: the precision doubles with
+// each, and the loop ends once 4p exceeds n.
+int32_t iterations_left(int64_t p, int32_t n) {
+    int32_t left = 0;
+    for (int64_t q = std::max<int64_t>(p, 1); 4 * q <= n; q *= 2) ++left;
+    return left;
+}
 } // namespace
 
+double driver_seconds_after_test(int64_t decimals, double test_seconds) {
+    const int32_t iterations = iterations_expected(decimals);
+    return (kSetupTests + iterations * kIterationTests + kFinalTests) * test_seconds;
+}
+
 int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, int32_t threads,
-                          run_storage& s, int64_t setup_start_ms, double* total) {
+                          run_storage& s, int64_t setup_start_ms, double* total,
+                          run_progress* progress, double test_seconds) {
     // Faults the products and iterations report (-1): with the sizes the driver chose no check
-    // refuses a call, so only a coefficient the carry recovery cannot convert gets here. The
-    // computation runs on and the fault is answered at the end.
+    // refuses a call, so only a product whose rounding the watchdog does not trust, or a
+    // coefficient the carry recovery cannot convert, gets here. The digits that follow would not
+    // be pi's: the run stops after the set-up or the iteration that met it.
     int32_t fault = 0;
+    run_progress idle;
+    if (progress == nullptr) progress = &idle;
+    const int32_t expected = iterations_expected(int64_t{log10_radix} * size.nfft);
+    double iteration_seconds = kIterationTests * test_seconds;
+    const double final_seconds = kFinalTests * test_seconds;
+    driver_progress_phase(progress, kSetupTests * test_seconds,
+                          expected * iteration_seconds + final_seconds, "set-up");
     const int32_t n = size.n;
     const int32_t nfft = size.nfft;
     mp_number* a = s.agm_a;
@@ -55,8 +94,11 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
     mp_add(n, radix, b, b, b);        // 2g = 4 b_2^2
     mp_sub(n, radix, diff, sum, sum); // g - 0.625 - 1/sqrt(8) = 1/2 - D_1 - D_2
     mp_add(n, radix, a, diff, a);     // 3/8 + 3/sqrt(8) + g = 4 a_2^2
+    driver_progress_pause(progress);
     driver_report("AGM iteration\n");
+    if (fault != 0) return fault;
     int32_t pow2 = 4;
+    int32_t done = 0;
     const int64_t setup_end = driver_clock_ms();
     *total += seconds_between(setup_start_ms, setup_end);
     std::fflush(stdout);
@@ -66,6 +108,10 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
     int64_t p = 0;
     do {
         const int64_t start = driver_clock_ms();
+        const int32_t to_go = p == 0 ? expected : iterations_left(p, n);
+        driver_progress_phase(progress, iteration_seconds,
+                              (to_go - 1) * iteration_seconds + final_seconds,
+                              "AGM iteration %d of %d", done + 1, done + to_go);
         pow2 *= 2;
         // D = M - G with M = (x + y)/2 and G = sqrt(x y). Once the means outgrow the radix, the
         // last digits of x y and G are worth more than a unit of pi's last decimal, and D enters
@@ -94,15 +140,22 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
         p = diff->sign != 0 ? -int64_t{diff->exponent} : n;
         const int64_t end = driver_clock_ms();
         const double seconds = seconds_between(start, end);
+        driver_progress_pause(progress);
         driver_report("precision= %" PRId64 ": %0.2f sec\n", 4 * log10_radix * p, seconds);
         std::fflush(stdout);
         *total += seconds;
+        if (fault != 0) return fault;
+        // The last iteration measured predicts the next, and the final phase (about two of them).
+        iteration_seconds = seconds;
+        ++done;
     } while (4 * p <= n);
 
     // pi = (Xh X - 3 D^2/8) / ((Xh S - D^2/4) 2^j) with X = x + y and Xh its first nfft/2 + 1
     // digits: the factor Xh cancels in the quotient, so both main terms are half-length products,
     // and the second reuses the transform of Xh that the first leaves in fft1.
     const int64_t start = driver_clock_ms();
+    driver_progress_phase(progress, iteration_seconds * kFinalTests / kIterationTests, 0,
+                          "final combination");
     mp_idiv_2(n, radix, diff, diff);
     fault |= mp_squh_threads(n, radix, diff, diff, nfft, s.fft1, threads); // D^2/4
     mp_add(n, radix, a, b, a);                                             // X
@@ -121,5 +174,6 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
     static_assert(mp_sprintf_bytes(2 + 1, 4) <= 8 * 2 + 16);
     mp_sprintf(n - 1, log10_radix, a, reinterpret_cast<char*>(s.fft1));
     *total += seconds_between(start, driver_clock_ms());
+    driver_progress_pause(progress);
     return fault;
 }

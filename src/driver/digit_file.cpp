@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cinttypes>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -97,49 +100,100 @@ int32_t report_failure(const char* name, int error) {
 
 } // namespace
 
-int32_t driver_write_digit_file(const char* text, int32_t decimals) {
-    char name[32];
-    std::snprintf(name, sizeof name, "pi%i.txt", static_cast<int>(decimals));
-    // The digits go to a temporary file beside the final one, which replaces any earlier file of
-    // that name only once it is complete and closed. An interrupt removes the temporary file; it
-    // is held back from its creation until it is recorded, and from the rename until it is
-    // forgotten.
-    char temp[48];
-    std::snprintf(temp, sizeof temp, "%s.tmp-XXXXXX", name);
+uint64_t driver_digit_file_bytes(int64_t decimals) {
+    // Each group of ten digits ends with a space or a line end, every twentieth line with an
+    // empty line; the "3." with its empty line, a last short group's line end and the exponent
+    // line take the rest.
+    const uint64_t d = decimals > 0 ? static_cast<uint64_t>(decimals) : 0;
+    return d + d / digits_per_group + d / (digits_per_group * groups_per_line * lines_per_block) +
+           32;
+}
+
+int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file) {
+    *file = digit_file{};
+    std::snprintf(file->name, sizeof file->name, "pi%" PRId64 ".txt", decimals);
+    // A directory of that name would refuse the rename only after the whole computation.
+    struct stat target {};
+    if (stat(file->name, &target) == 0 && S_ISDIR(target.st_mode))
+        return report_failure(file->name, EISDIR);
+    // Room for the whole file: the file size limit, and the free blocks of the file system (what
+    // an unprivileged writer may take). A file system that cannot tell is taken at its word.
+    const uint64_t bytes = driver_digit_file_bytes(decimals);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        bytes > limit.rlim_cur) {
+        return report_failure(file->name, EFBIG);
+    }
+    struct statvfs fs {};
+    if (statvfs(".", &fs) == 0 && fs.f_frsize > 0 &&
+        static_cast<uint64_t>(fs.f_bavail) < (bytes + fs.f_frsize - 1) / fs.f_frsize) {
+        return report_failure(file->name, ENOSPC);
+    }
+    // The digits go to a temporary file beside the final one, made now, so that a directory
+    // that takes no new file shows before the computation; it replaces any earlier file of that
+    // name only once it is complete and closed. An interrupt removes the temporary file; it is
+    // held back from its creation until it is recorded.
+    std::snprintf(file->temp, sizeof file->temp, "%s.tmp-XXXXXX", file->name);
     sigset_t saved;
     driver_hold_interrupts(&saved);
-    const int fd = mkstemp(temp);
+    file->fd = mkstemp(file->temp);
     const int open_error = errno;
-    if (fd >= 0) driver_set_pending_file(temp, name);
+    if (file->fd >= 0) driver_set_pending_file(file->temp, file->name);
     driver_release_interrupts(&saved);
-    if (fd < 0) return report_failure(name, open_error);
+    if (file->fd < 0) return report_failure(file->name, open_error);
     // mkstemp makes the file private to its owner; give it the permissions of a file created the
     // ordinary way (0666 less the umask). A file system that refuses this still takes the digits.
     const mode_t mask = umask(0);
     umask(mask);
-    (void)fchmod(fd, 0666 & ~mask);
+    (void)fchmod(file->fd, 0666 & ~mask);
+    return 0;
+}
+
+void driver_drop_digit_file(digit_file* file) {
+    if (file->fd < 0) return;
+    driver_remove_pending_file();
+    close(file->fd);
+    file->fd = -1;
+}
+
+int32_t driver_write_reserved_digit_file(digit_file* file, const char* text) {
+    // From here an interrupt reports the file as being written.
+    driver_mark_pending_writing();
     // Should standard output fail here, the report removes the temporary file before it ends the
     // run.
-    driver_report("writing %s...\n", name);
+    driver_report("writing %s...\n", file->name);
 
     // The block buffer lives on the heap: 64 KiB is more than a stack frame should hold.
     auto* out = static_cast<block_output*>(std::malloc(sizeof(block_output)));
     int error = out == nullptr ? ENOMEM : 0;
     if (out != nullptr) {
-        out->fd = fd;
+        out->fd = file->fd;
         out->error = 0;
         out->used = 0;
         if (!write_layout(out, text)) error = out->error != 0 ? out->error : EIO;
         std::free(out);
     }
     // A file system that cannot sync a file (EINVAL) has nothing to report.
-    if (error == 0 && fsync(fd) != 0 && errno != EINVAL) error = errno;
-    if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error == 0 && fsync(file->fd) != 0 && errno != EINVAL) error = errno;
+    if (close(file->fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    file->fd = -1;
 
+    // From the rename on the run is finished: the ending signals stay held, so that one arriving
+    // now does not report a complete file as interrupted, and end with the process.
+    sigset_t saved;
     driver_hold_interrupts(&saved);
-    if (error == 0 && std::rename(temp, name) != 0) error = errno;
-    if (error != 0) unlink(temp);
+    if (error == 0 && std::rename(file->temp, file->name) != 0) error = errno;
+    if (error != 0) unlink(file->temp);
     driver_set_pending_file(nullptr, nullptr);
-    driver_release_interrupts(&saved);
-    return error != 0 ? report_failure(name, error) : 0;
+    if (error != 0) {
+        driver_release_interrupts(&saved);
+        return report_failure(file->name, error);
+    }
+    return 0;
+}
+
+int32_t driver_write_digit_file(const char* text, int32_t decimals) {
+    digit_file file;
+    if (driver_reserve_digit_file(decimals, &file) != 0) return 1;
+    return driver_write_reserved_digit_file(&file, text);
 }

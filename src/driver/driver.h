@@ -73,15 +73,66 @@ int64_t driver_parse_count(const char* text);
 // returns true. Returns false, writing nothing, for a plain number.
 bool driver_count_warning(const char* text, char* message, std::size_t size);
 
+// The largest transform length a run may take, 2^29 points: the error test's choice of base is
+// known up to there (kRadixTable), and n = nfft + 2 stays far inside the 32-bit range.
+constexpr int32_t kMaxLog2Nfft = 29;
+
+// The base the error test picks at each transform length, as log10_radix at nfft = 2^k for k = 1
+// to kMaxLog2Nfft (entry 0 unused). The test is deterministic, the same bits on every machine, so
+// this is what it gives everywhere; a table lets the run be sized, and its memory checked, before
+// the test itself (at 2^26 points and beyond it takes seconds and an array of 8 nfft bytes) is
+// run. The run still runs the test at the length chosen and follows it.
+struct radix_table {
+    int32_t log10_radix[kMaxLog2Nfft + 1];
+};
+constexpr radix_table kRadixTable = {
+    {0, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3}};
+
 // Sizes of a run.
 struct run_size {
-    int32_t nfft; // smallest power of two >= requested / 4, at least 2
-    int32_t n;    // digits per record: nfft + 2
+    int32_t nfft;        // the transform length, a power of two of at least 2
+    int32_t n;           // digits per record: nfft + 2
+    int32_t log10_radix; // decimals per digit at that length, as the table of the sizing says
 };
 
-// Derives nfft and n from the requested count. Returns false when the count lies beyond the
-// 32-bit range or a block size would not fit the platform's size type.
-bool driver_size_run(int64_t requested, run_size* size);
+// The base whose digits carry log10_radix decimals.
+constexpr int32_t driver_radix_of(int32_t log10_radix) {
+    int32_t radix = 1;
+    for (int32_t k = 0; k < log10_radix; ++k) radix *= 10;
+    return radix;
+}
+
+// The decimals a run of that size writes: log10_radix * nfft.
+constexpr int64_t run_decimals(const run_size& size) {
+    return int64_t{size.log10_radix} * size.nfft;
+}
+
+// Derives the size of a run from the requested count: nfft is the smallest power of two (at least
+// 2) not below requested / 4, doubled until its base (from table) gives at least 4 * (requested /
+// 4) decimals. Returns false when the count lies beyond the 32-bit range or no length up to
+// 2^kMaxLog2Nfft gives that many decimals.
+bool driver_size_run(int64_t requested, const radix_table& table, run_size* size);
+
+// The bytes a run needs: its storage (run_storage) and the buffer of the digit file's writer.
+uint64_t driver_run_bytes(const run_size& size);
+
+// The memory the process can have for a run: the least of the system's available memory, the
+// room left below the address-space limit and the room left below the data-size limit (each
+// UINT64_MAX where there is none), and which of them that is.
+enum class memory_bound { none, available, address_space, data_size };
+struct memory_room {
+    uint64_t bytes;
+    memory_bound bound;
+};
+// MemAvailable of a /proc/meminfo text, in bytes; UINT64_MAX when the text has none.
+uint64_t driver_meminfo_available(const char* meminfo);
+// The room under the current limits: meminfo as /proc/meminfo reads (nullptr where there is
+// none), the address-space and data-size limits from getrlimit, less what the process already
+// maps; the stacks of threads - 1 workers and of the progress line's thread are counted against
+// the address space.
+memory_room driver_memory_room(const char* meminfo, int32_t threads);
+// "1.5 GiB", "12.0 MiB": a byte count for messages, in MiB below a GiB and GiB above.
+void driver_format_bytes(uint64_t bytes, char* text, std::size_t size);
 
 // Milliseconds of elapsed time from a monotonic clock.
 int64_t driver_clock_ms();
@@ -115,20 +166,67 @@ struct run_storage {
     void release();
 };
 
+struct run_progress;
+
 // The pi computation: starting values in closed form, the AGM iteration with one progress line
 // per iteration, and the final combination. Leaves the decimal text of pi (3.1415...e0, with
 // log10_radix * nfft decimals) in s.fft1 as a character buffer. Adds the set-up interval (from
 // setup_start_ms), every iteration and the final phase to *total, in seconds. Returns 0, or -1
-// when a product or an iteration reported a fault (the text is then not pi).
+// when a product or an iteration reported a fault: the run stops after the set-up or the
+// iteration that met it, and the text is not pi. With progress non-null the phases are drawn
+// there, their lengths estimated from test_seconds, the time the error test took at this length.
 int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, int32_t threads,
-                          run_storage& s, int64_t setup_start_ms, double* total);
+                          run_storage& s, int64_t setup_start_ms, double* total,
+                          run_progress* progress = nullptr, double test_seconds = 0);
 
-// Writes the decimal text of pi (3.1415...e0) to "pi<decimals>.txt" in the current directory in
-// groups of ten digits, five groups to a line and an empty line after every twenty lines, and
-// prints "writing <name>..." on standard output. The file appears under its name only when
-// complete: it is written to a temporary file beside it and renamed when closed, so a failure
-// leaves any earlier file of that name as it was. Returns 0 on success; on failure prints one
-// line on standard error naming the file and the reason and returns 1.
+// The digit file of a run, "pi<decimals>.txt" in the current directory, and the temporary file
+// beside it that takes the digits until they are complete.
+struct digit_file {
+    int fd = -1;
+    char name[32] = {};
+    char temp[48] = {};
+};
+
+// An upper bound on the bytes of the digit file of that many decimals.
+uint64_t driver_digit_file_bytes(int64_t decimals);
+
+// Before the computation: checks that the file's name is not a directory and that the file
+// system and the file size limit leave room for the whole file, and creates the temporary file
+// (which an ending signal removes). Returns 0; on failure prints one line on standard error
+// naming the file and the reason, as a failed write does, leaves nothing and returns 1.
+int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file);
+
+// Removes and closes the temporary file of a reserved digit file, for a run that ends without
+// writing it; nothing for a file that is not reserved.
+void driver_drop_digit_file(digit_file* file);
+
+// Writes the decimal text of pi (3.1415...e0) to the reserved file in groups of ten digits, five
+// groups to a line and an empty line after every twenty lines, and prints "writing <name>..." on
+// standard output. The file appears under its name only when complete: the temporary file is
+// renamed when closed, so a failure leaves any earlier file of that name as it was. Returns 0 on
+// success, with the ending signals held from the rename on (the run is finished: one that arrives
+// now ends it with the process); on failure prints one line on standard error naming the file
+// and the reason and returns 1.
+int32_t driver_write_reserved_digit_file(digit_file* file, const char* text);
+
+// Reserves the file for that many decimals and writes text into it.
 int32_t driver_write_digit_file(const char* text, int32_t decimals);
+
+// What a finished run reports at its end, on standard error.
+struct run_summary {
+    int64_t decimals;        // written
+    const char* file;        // the digit file's name
+    double wall_seconds;     // from the start of the program
+    uint64_t peak_bytes;     // the peak resident memory
+    int32_t threads;         // the run's thread count
+    mp_rounding_watch watch; // the largest rounding error met in any product, and its bound
+};
+
+// The peak resident memory of the process so far, in bytes (0 where it cannot be read).
+uint64_t driver_peak_bytes();
+
+// The summary's text, without the program's name: "wrote 64 decimals to pi64.txt in 0.01 s; peak
+// memory 3.4 MiB, 1 thread, largest rounding error 0.0123 (bound 0.25)".
+void driver_summary_text(char* text, std::size_t size, const run_summary& summary);
 
 #endif

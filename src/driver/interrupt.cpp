@@ -11,47 +11,92 @@
 
 namespace {
 
-// What the handler must know about the digit file being written. Static storage is the standard
-// form for data a signal handler reads; it changes only while the ending signals are held.
+// What the handler must know about the digit file: the temporary file made before the computation
+// and the digit file it stands for, and whether the digits are being written into it. Static
+// storage is the standard form for data a signal handler reads; it changes only while the ending
+// signals are held.
 struct pending_file {
     char temp[64];
     char name[48];
 };
 pending_file pending;
 volatile sig_atomic_t pending_set = 0;
+volatile sig_atomic_t pending_writing = 0;
+// Whether the progress line stands on the terminal: the handler's line then replaces it.
+volatile sig_atomic_t line_drawn = 0;
 
-// The signals that end a run with a message and no temporary file left behind: an interrupt, a
-// termination request and a closed terminal.
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
-
-const char* signal_name(int sig) {
-    switch (sig) {
-    case SIGINT:
-        return "SIGINT";
-    case SIGTERM:
-        return "SIGTERM";
-    default:
-        return "SIGHUP";
-    }
-}
+// The signals whose default ends the process, other than the two ignored ones (SIGPIPE and
+// SIGXFSZ, reported as write errors) and the debugger's SIGTRAP. Those sent to the process end
+// the run with a message and exit status 128 + the number; the faults of the program itself
+// (last, from SIGILL on) remove the file too and then end the process as they would have, core
+// dump included. The real-time signals, whose numbers are known only at run time, are sent ones.
+struct named_signal {
+    int sig;
+    const char* name;
+};
+constexpr named_signal kSentSignals[] = {
+    {SIGHUP, "SIGHUP"},       {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"},
+    {SIGUSR2, "SIGUSR2"},     {SIGALRM, "SIGALRM"}, {SIGTERM, "SIGTERM"}, {SIGXCPU, "SIGXCPU"},
+    {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGIO, "SIGIO"},
+#ifdef SIGSTKFLT
+    {SIGSTKFLT, "SIGSTKFLT"},
+#endif
+#ifdef SIGPWR
+    {SIGPWR, "SIGPWR"},
+#endif
+};
+constexpr named_signal kFaultSignals[] = {{SIGILL, "SIGILL"},   {SIGABRT, "SIGABRT"},
+                                          {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},
+                                          {SIGSEGV, "SIGSEGV"}, {SIGSYS, "SIGSYS"}};
 
 // Appends text to line at *used, within capacity; async-signal-safe (no library call).
 void append(char* line, std::size_t capacity, std::size_t* used, const char* text) {
     for (; *text != '\0' && *used < capacity; ++text) line[(*used)++] = *text;
 }
 
-// Runs in the handler: only write(2), unlink(2) and _exit(2), on data prepared beforehand.
-extern "C" void on_interrupt(int sig) {
+// Appends the signal's name, or "signal N" for one without a name here (a real-time signal).
+void append_signal(char* line, std::size_t capacity, std::size_t* used, int sig) {
+    for (const named_signal& s : kSentSignals) {
+        if (s.sig == sig) return append(line, capacity, used, s.name);
+    }
+    for (const named_signal& s : kFaultSignals) {
+        if (s.sig == sig) return append(line, capacity, used, s.name);
+    }
+    char digits[12];
+    int count = 0;
+    for (unsigned v = static_cast<unsigned>(sig); count == 0 || v != 0; v /= 10)
+        digits[count++] = static_cast<char>('0' + v % 10);
+    char number[13];
+    for (int k = 0; k < count; ++k) number[k] = digits[count - 1 - k];
+    number[count] = '\0';
+    append(line, capacity, used, "signal ");
+    append(line, capacity, used, number);
+}
+
+bool is_fault(int sig) {
+    for (const named_signal& s : kFaultSignals) {
+        if (s.sig == sig) return true;
+    }
+    return false;
+}
+
+// Runs in the handler: only write(2), unlink(2), sigaction(2), raise(3) and _exit(2), on data
+// prepared beforehand.
+extern "C" void on_ending_signal(int sig) {
+    const bool fault = is_fault(sig);
     char line[160];
     std::size_t used = 0;
+    if (line_drawn != 0) append(line, sizeof line - 1, &used, "\r\033[K");
     append(line, sizeof line - 1, &used, kDriverName);
-    append(line, sizeof line - 1, &used, ": interrupted by ");
-    append(line, sizeof line - 1, &used, signal_name(sig));
+    append(line, sizeof line - 1, &used, fault ? ": ended by " : ": interrupted by ");
+    append_signal(line, sizeof line - 1, &used, sig);
     if (pending_set != 0) {
         unlink(pending.temp);
-        append(line, sizeof line - 1, &used, " while writing ");
-        append(line, sizeof line - 1, &used, pending.name);
-        append(line, sizeof line - 1, &used, "; the file was not written");
+        if (pending_writing != 0) {
+            append(line, sizeof line - 1, &used, " while writing ");
+            append(line, sizeof line - 1, &used, pending.name);
+            append(line, sizeof line - 1, &used, "; the file was not written");
+        }
     }
     line[used++] = '\n';
     for (std::size_t done = 0; done < used;) {
@@ -60,12 +105,30 @@ extern "C" void on_interrupt(int sig) {
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
+    if (fault) {
+        // The fault's own ending: with the default disposition back, the signal is raised again
+        // once this handler returns and unblocks it (a fault of an instruction recurs as well).
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(sig, &dfl, nullptr);
+        raise(sig);
+        return;
+    }
     _exit(128 + sig);
 }
 
+// The sent signals, which the program holds back while the record of the pending file changes.
 void interrupt_set(sigset_t* set) {
     sigemptyset(set);
-    for (const int sig : ending_signals) sigaddset(set, sig);
+    for (const named_signal& s : kSentSignals) sigaddset(set, s.sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(set, sig);
+}
+
+void catch_signal(int sig, const struct sigaction& act) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+    sigaction(sig, &act, nullptr);
 }
 
 } // namespace
@@ -78,14 +141,12 @@ void driver_handle_signals() {
     sigaction(SIGPIPE, &ignore, nullptr);
 
     struct sigaction act {};
-    act.sa_handler = on_interrupt;
-    // Every one of them is held while the handler runs, so handlers never nest.
+    act.sa_handler = on_ending_signal;
+    // Every sent one is held while the handler runs, so handlers never nest.
     interrupt_set(&act.sa_mask);
-    for (const int sig : ending_signals) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        sigaction(sig, &act, nullptr);
-    }
+    for (const named_signal& s : kSentSignals) catch_signal(s.sig, act);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) catch_signal(sig, act);
+    for (const named_signal& s : kFaultSignals) catch_signal(s.sig, act);
 }
 
 void driver_hold_interrupts(sigset_t* saved) {
@@ -99,6 +160,7 @@ void driver_release_interrupts(const sigset_t* saved) {
 }
 
 void driver_set_pending_file(const char* temp, const char* name) {
+    pending_writing = 0;
     if (temp == nullptr || std::strlen(temp) >= sizeof pending.temp ||
         std::strlen(name) >= sizeof pending.name) {
         pending_set = 0;
@@ -109,10 +171,19 @@ void driver_set_pending_file(const char* temp, const char* name) {
     pending_set = 1;
 }
 
+void driver_note_progress_line(bool drawn) {
+    line_drawn = drawn ? 1 : 0;
+}
+
+void driver_mark_pending_writing() {
+    pending_writing = 1;
+}
+
 void driver_remove_pending_file() {
     sigset_t saved;
     driver_hold_interrupts(&saved);
     if (pending_set != 0) unlink(pending.temp);
     pending_set = 0;
+    pending_writing = 0;
     driver_release_interrupts(&saved);
 }

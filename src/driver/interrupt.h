@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Signals of a run: a file size limit and a closed pipe reported as write errors, and an
-// interrupted run that leaves no temporary digit file behind.
+// Signals of a run: a file size limit and a closed pipe reported as write errors, and a run ended
+// by a signal that leaves no temporary digit file behind.
 #ifndef PI_AGM_DRIVER_INTERRUPT_H
 #define PI_AGM_DRIVER_INTERRUPT_H
 
@@ -8,13 +8,15 @@
 
 // Sets the dispositions of a run. SIGXFSZ and SIGPIPE are ignored, so that a write beyond the file
 // size limit fails with EFBIG and a write to a closed pipe with EPIPE, and each is reported instead
-// of killing the process. SIGINT, SIGTERM and SIGHUP end the run at once: the handler removes the
-// temporary digit file being written, if any, prints one line on standard error saying what
-// happened and exits with status 128 + the signal number. A signal that was ignored when the
-// program started (a background job, nohup) stays ignored.
+// of killing the process. Every other signal whose default ends the process but SIGTRAP is caught:
+// the handler removes the temporary digit file, if any, and prints one line on standard error
+// saying what happened; a signal sent to the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGALRM, SIGXCPU, the real-time signals, ...) then exits with status 128 + its number, a fault
+// of the program (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS) ends it as it would have. A
+// signal that was ignored when the program started (a background job, nohup) stays ignored.
 void driver_handle_signals();
 
-// Holds those signals back while the record of the pending file changes, and lets them
+// Holds the sent signals back while the record of the pending file changes, and lets them
 // through again; one that arrives in between is handled on release.
 void driver_hold_interrupts(sigset_t* saved);
 void driver_release_interrupts(const sigset_t* saved);
@@ -23,6 +25,14 @@ void driver_release_interrupts(const sigset_t* saved);
 // with temp nullptr, that none is pending. Call with interrupts held. Names longer than the
 // record holds are not recorded (the caller's names are short and fixed in form).
 void driver_set_pending_file(const char* temp, const char* name);
+
+// Notes that the digits are now being written into the pending file: an interrupt from here on
+// says that the file was not written (before, the temporary file goes without a word).
+void driver_mark_pending_writing();
+
+// Notes whether the progress line stands on the terminal, so that the line of an ending signal
+// erases it first instead of running on after it.
+void driver_note_progress_line(bool drawn);
 
 // Removes the temporary file recorded as pending, if any, and forgets it: for a run that ends
 // on a failure while the digit file is being written.

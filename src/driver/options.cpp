@@ -133,14 +133,16 @@ bool driver_parse_args(int argc, char** argv, driver_args* args) {
 }
 
 void driver_print_help(const char* program) {
-    driver_report("Usage: %s [option]... digits\n"
-                  "Computes pi to at least the requested number of decimal digits and writes them\n"
-                  "to piN.txt in the current directory: N = log10_radix * nfft decimals, nfft the\n"
-                  "smallest power of two (at least 2) not below the request divided by 4 (rounded\n"
-                  "down), log10_radix (1 to 4) chosen from a measurement of the FFT's rounding\n"
-                  "error. The run report goes to standard output, warnings and errors to standard\n"
-                  "error.\n\nOptions:\n",
-                  program);
+    driver_report(
+        "Usage: %s [option]... digits\n"
+        "Computes pi to at least the requested number of decimal digits and writes them\n"
+        "to piN.txt in the current directory: N = log10_radix * nfft decimals, nfft the\n"
+        "smallest power of two (at least 2) not below the request divided by 4 (rounded\n"
+        "down) whose N is at least 4 times that quarter, log10_radix (1 to 4) chosen from\n"
+        "a measurement of the FFT's rounding error. The run report goes to standard\n"
+        "output; warnings and errors, the sizing, the progress and a summary to\n"
+        "standard error.\n\nOptions:\n",
+        program);
     for (const option_entry& e : kOptions) {
         char names[64];
         std::snprintf(names, sizeof names, "-%c, --%s%s%s", e.short_name, e.long_name,
@@ -150,9 +152,10 @@ void driver_print_help(const char* program) {
     driver_report("  %-22s %s\n", "--", "end the options (a - followed by digits is a count)");
     driver_report("\nA digits text that is not a plain whole number is read as atoi(3) reads it,\n"
                   "with a warning; zero, a negative count or no number at all gives the smallest\n"
-                  "run, 8 decimals.\n\nExit status: 0 after a run; 1 on a wrong argument, a failed "
-                  "allocation, or a\ndigit file or standard output that cannot be written; 128 + N "
-                  "when ended by\nsignal N.\n");
+                  "run, 8 decimals.\n\nExit status: 0 after a run; 1 on a wrong argument, memory "
+                  "that the run cannot\nhave, or a digit file or standard output that cannot be "
+                  "written; 2 on a fault\nof the computation (no digit file written); 128 + N when "
+                  "ended by signal N.\n");
 }
 
 void driver_print_version() {

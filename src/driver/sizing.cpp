@@ -4,15 +4,21 @@
 
 #include "driver/driver.h"
 
-bool driver_size_run(int64_t requested, run_size* size) {
+bool driver_size_run(int64_t requested, const radix_table& table, run_size* size) {
     if (requested > std::numeric_limits<int32_t>::max()) return false;
     const int64_t quarter = requested / 4;
-    int64_t nfft = 2;
-    while (nfft < quarter) nfft *= 2;
-    // nfft <= 2^29 here, so n fits; the largest block, 8 * nfft + 16 bytes, must fit size_t.
-    constexpr std::size_t size_max = std::numeric_limits<std::size_t>::max();
-    if (static_cast<uint64_t>(nfft) > (size_max - 16) / 8) return false;
-    size->nfft = static_cast<int32_t>(nfft);
-    size->n = static_cast<int32_t>(nfft + 2);
+    // The decimals a request is owed: what four decimals a point give at the first length.
+    const int64_t owed = 4 * quarter;
+    int32_t log2_nfft = 1;
+    while (log2_nfft <= kMaxLog2Nfft && (int64_t{1} << log2_nfft) < quarter) ++log2_nfft;
+    // Past 2^24 points the base falls to 1000, and the length that a quarter of the request gives
+    // holds fewer decimals than asked: the next lengths are tried until one holds them.
+    while (log2_nfft <= kMaxLog2Nfft && int64_t{table.log10_radix[log2_nfft]} << log2_nfft < owed) {
+        ++log2_nfft;
+    }
+    if (log2_nfft > kMaxLog2Nfft) return false;
+    size->nfft = int32_t{1} << log2_nfft;
+    size->n = size->nfft + 2;
+    size->log10_radix = table.log10_radix[log2_nfft];
     return true;
 }

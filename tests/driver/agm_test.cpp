@@ -17,7 +17,7 @@ struct PiRun {
 };
 
 PiRun compute(int32_t nfft, int32_t radix, int32_t log10_radix) {
-    const run_size size{nfft, nfft + 2};
+    const run_size size{nfft, nfft + 2, 4};
     run_storage storage;
     PiRun run;
     if (!storage.allocate(size)) return run;

@@ -27,6 +27,10 @@ std::string bad_threads(const std::string& value) {
     return "pi-agm: invalid thread count '" + value + "' (a whole number from 0 to 1024)\n";
 }
 
+std::string beyond(const std::string& count) {
+    return "pi-agm: " + count + " decimals are beyond the largest run, 1610612736\n";
+}
+
 class Cli : public temp_dir_test<> {
   protected:
     std::set<std::string> entries() const {
@@ -113,8 +117,10 @@ TEST_F(Cli, EveryKindOfArgument) {
          nullptr},
         {"40 -t", 1, Out::usage, "", nullptr},
         // Counts beyond the 32-bit range.
-        {"2147483648", 1, Out::allocation_failure, "", nullptr},
-        {"99999999999999999999999", 1, Out::allocation_failure, "", nullptr},
+        {"2147483648", 1, Out::allocation_failure, beyond("2147483648"), nullptr},
+        {"99999999999999999999999", 1, Out::allocation_failure, beyond("1099511627776"), nullptr},
+        // Within that range but beyond the largest length: 3 * 2^29 + 4 decimals.
+        {"1610612740", 1, Out::allocation_failure, beyond("1610612740"), nullptr},
     };
     for (const ArgCase& c : table) {
         SCOPED_TRACE(std::string("pi-agm ") + c.args);
@@ -122,7 +128,7 @@ TEST_F(Cli, EveryKindOfArgument) {
         std::filesystem::create_directory(dir);
         const run_result r = run_pi_agm(dir, c.args);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(without_notes(r.err), c.err);
         switch (c.out) {
         case Out::run:
             EXPECT_TRUE(is_finished_run(r.out, c.file)) << r.out;
@@ -227,7 +233,7 @@ TEST_F(Cli, ClosedStandardStreamsLeaveTheDigitFileIntact) {
         const run_result r = run_in_dir(dir, pi_agm_command() + " 40 " + closing);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(without_notes(r.err), "");
         EXPECT_EQ(entries(), std::set<std::string>{"pi64.txt"});
         EXPECT_EQ(read_file(dir + "/pi64.txt"), pi64_file);
     }

@@ -126,11 +126,23 @@ TEST_F(DigitFile, ReplacesAnEarlierFileWithOrdinaryPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+// The room the file system must have before a run: never less than the file takes, and not much
+// more (the layout built by cutting the decimals, an oracle apart from the writer's count).
+TEST(DigitFileBytes, BoundsTheFileFromAbove) {
+    for (const int64_t decimals : {8, 64, 1000, 1024, 4096, 65536, 1000000, 1 << 22}) {
+        const uint64_t bytes = layout(std::string(static_cast<std::size_t>(decimals), '1')).size();
+        const uint64_t bound = driver_digit_file_bytes(decimals);
+        EXPECT_GE(bound, bytes) << decimals;
+        EXPECT_LE(bound, bytes + 64) << decimals;
+    }
+}
+
 TEST_F(DigitFile, FinalNameTakenByADirectory) {
     ASSERT_TRUE(std::filesystem::create_directory("pi64.txt"));
     std::string out, err;
     EXPECT_NE(write("3." + pi64 + "e0", 64, &out, &err), 0);
-    EXPECT_EQ(out, "writing pi64.txt...\n");
+    // Refused when the file is reserved, before anything is written.
+    EXPECT_EQ(out, "");
     EXPECT_EQ(err, "pi-agm: cannot write pi64.txt: Is a directory\n");
     EXPECT_TRUE(std::filesystem::is_directory("pi64.txt"));
     EXPECT_EQ(entries(), std::vector<std::string>{"pi64.txt"}) << "a temporary file was left";
@@ -154,10 +166,14 @@ TEST_F(DigitFile, FailedWriteKeepsTheEarlierFile) {
     std::string text = "3.";
     text.append(1024, '7');
     text += "e0";
+    // The limit comes after the file is reserved (which would refuse it at once): the write meets
+    // it.
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
+    digit_file file;
+    ASSERT_EQ(driver_reserve_digit_file(1024, &file), 0);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int32_t result = driver_write_digit_file(text.c_str(), 1024);
+    const int32_t result = driver_write_reserved_digit_file(&file, text.c_str());
     setrlimit(RLIMIT_FSIZE, &saved);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();

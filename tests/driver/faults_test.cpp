@@ -1,21 +1,25 @@
 // SPDX-License-Identifier: MIT
-// Faults of the environment, each met by the program run as a user would run it: a directory it
-// cannot write, the digit file's name taken by a directory, a file size limit, standard output
-// that fails while the digit file is written, and a run interrupted by a signal during the
-// computation or during the write. In every case the output says what happened, the exit status
-// is non-zero, no truncated file stands under the final name and an earlier digit file of the
-// same name is left as it was.
+// Faults, each met by the program run as a user would run it: a directory it cannot write, the
+// digit file's name taken by a directory, a file size limit (these three found before the
+// computation), standard output that fails while the digit file is written, a run ended by a
+// signal during the computation or during the write, and a product whose rounding the watchdog
+// does not trust. In every case the output says what happened, the exit status is non-zero, no
+// truncated file stands under the final name and an earlier digit file of the same name is left
+// as it was; a signal that arrives once the file is in place ends the run as a finished one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "mp/mp.h"
 #include "support/run_support.h"
 #include "support/temp_dir_test.h"
 #include "support/trace_support.h"
@@ -58,18 +62,12 @@ TEST_F(Faults, DirectoryThatCannotBeWritten) {
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     // Permission bits do not stop root: then the program runs as the unprivileged user nobody,
     // which may enter the directory but not write to it.
-    std::string as_user;
-    if (geteuid() == 0) {
-        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        const run_result probe = run_in_dir(dir, as_user + pi_agm_command() + " 2>&1");
-        if (probe.status != 1 || probe.out.find("Usage: ") == std::string::npos) {
-            GTEST_SKIP() << "cannot run the program as an unprivileged user: " << probe.out;
-        }
-    }
-    const run_result r = run_in_dir(dir, as_user + pi_agm_command() + " 40");
+    const run_result r = run_pi_agm_unprivileged(dir, {"40"});
+    ASSERT_NE(r.status, 127) << "the program could not be started as an unprivileged user";
     expect_failed_run(r, "pi64.txt");
-    EXPECT_EQ(r.err, "pi-agm: cannot write pi64.txt: Permission denied\n");
-    EXPECT_EQ(r.out.find("writing pi64.txt"), std::string::npos) << r.out;
+    EXPECT_EQ(without_notes(r.err), "pi-agm: cannot write pi64.txt: Permission denied\n");
+    // Found before the computation, which does not start.
+    EXPECT_EQ(r.out, banner + "initializing...\n");
 }
 
 TEST_F(Faults, DigitFileNameTakenByADirectory) {
@@ -77,8 +75,9 @@ TEST_F(Faults, DigitFileNameTakenByADirectory) {
     put_file("pi64.txt/kept", earlier);
     const run_result r = run_pi_agm(dir, "40");
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(ends_with(r.out, "\nwriting pi64.txt...\n")) << r.out;
-    EXPECT_EQ(r.err, "pi-agm: cannot write pi64.txt: Is a directory\n");
+    // Found before the computation, which does not start.
+    EXPECT_EQ(r.out, banner + "initializing...\n");
+    EXPECT_EQ(without_notes(r.err), "pi-agm: cannot write pi64.txt: Is a directory\n");
     EXPECT_EQ(read_file(path("pi64.txt/kept")), earlier);
     EXPECT_EQ(entries(), std::set<std::string>{"pi64.txt"}) << "a temporary file was left";
 }
@@ -90,8 +89,9 @@ TEST_F(Faults, FileSizeLimit) {
     // sh counts the limit in blocks of 512 bytes: the 4.5 kB file cannot be written.
     const run_result r = run_in_dir(dir, "ulimit -f 2 && " + pi_agm_command() + " 4000");
     expect_failed_run(r, "pi4096.txt");
-    EXPECT_TRUE(ends_with(r.out, "\nwriting pi4096.txt...\n")) << r.out;
-    EXPECT_EQ(r.err, "pi-agm: cannot write pi4096.txt: File too large\n");
+    // The limit is compared with the file's size before the computation, which does not start.
+    EXPECT_EQ(r.out, banner + "initializing...\n");
+    EXPECT_EQ(without_notes(r.err), "pi-agm: cannot write pi4096.txt: File too large\n");
 }
 
 // Standard output that fails at the line "writing pi64.txt...", printed once the temporary digit
@@ -102,7 +102,7 @@ TEST_F(Faults, StandardOutputFailsWhileTheDigitFileIsPending) {
     put_file("report", std::string(215, '#'));
     const run_result r = run_in_dir(dir, "ulimit -f 1 && " + pi_agm_command() + " 40 >>report");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "pi-agm: cannot write the standard output: File too large\n");
+    EXPECT_EQ(without_notes(r.err), "pi-agm: cannot write the standard output: File too large\n");
     const std::string report = read_file(path("report"));
     EXPECT_NE(report.find(banner), std::string::npos);
     EXPECT_NE(report.find("\nAGM iteration\n"), std::string::npos) << "the limit came too early";
@@ -110,21 +110,26 @@ TEST_F(Faults, StandardOutputFailsWhileTheDigitFileIsPending) {
     EXPECT_EQ(entries(), (std::set<std::string>{"pi64.txt", "report"}));
 }
 
-// A signal at an exact point of the run: at the first progress line of the computation, or as the
-// second block of the digit file goes out, when the temporary file already holds the first one.
-enum class Phase { computing, writing };
+// A signal at an exact point of the run: at the first progress line of the computation, as the
+// second block of the digit file goes out, when the temporary file already holds the first one,
+// or as the summary is printed, after the file was renamed into place.
+enum class Phase { computing, writing, written };
 
 struct Interrupt {
     int sig;
+    const char* name; // as the program names it
     Phase phase;
     bool with_earlier; // an earlier digit file of the same name stands in the directory
 };
 
 std::string case_name(const testing::TestParamInfo<Interrupt>& info) {
     const Interrupt& c = info.param;
-    const std::string sig = c.sig == SIGINT ? "Sigint" : c.sig == SIGTERM ? "Sigterm" : "Sigkill";
-    return sig + (c.phase == Phase::computing ? "Computing" : "Writing") +
-           (c.with_earlier ? "OverEarlierFile" : "");
+    std::string sig = c.name + 3;
+    for (std::size_t k = 1; k < sig.size(); ++k) sig[k] = static_cast<char>(std::tolower(sig[k]));
+    const char* phase = c.phase == Phase::computing ? "Computing"
+                        : c.phase == Phase::writing ? "Writing"
+                                                    : "Written";
+    return "Sig" + sig + phase + (c.with_earlier ? "OverEarlierFile" : "");
 }
 
 // The request of every interrupted run: large enough for a digit file of three blocks.
@@ -148,21 +153,40 @@ class Interrupted : public Faults, public testing::WithParamInterface<Interrupt>
 };
 std::string Interrupted::name, Interrupted::digits;
 
+write_point point_of(Phase phase) {
+    switch (phase) {
+    case Phase::computing:
+        return {true, "precision=", 1};
+    case Phase::writing:
+        return {false, "", 2};
+    default:
+        return {true, "pi-agm: wrote ", 1, STDERR_FILENO};
+    }
+}
+
 TEST_P(Interrupted, LeavesNoTruncatedFileAndReportsTheSignal) {
     const Interrupt c = GetParam();
     ASSERT_FALSE(name.empty()) << "the uninterrupted run failed";
     if (c.with_earlier) put_file(name, digits);
-    const write_point at = c.phase == Phase::computing ? write_point{true, "precision=", 1}
-                                                       : write_point{false, "", 2};
-    const traced_run r = run_pi_agm_signalled(dir, {request}, at, c.sig);
+    const traced_run r = run_pi_agm_signalled(dir, {request}, point_of(c.phase), c.sig);
     if (!r.traced) GTEST_SKIP() << "this system does not let a test trace the program";
     ASSERT_TRUE(r.reached) << r.out;
     EXPECT_EQ(r.out.rfind(banner, 0), 0u) << "what was printed before the signal is lost";
-    EXPECT_EQ(r.out.find("(real time)"), std::string::npos) << r.out;
     std::set<std::string> expected;
-    if (c.with_earlier) expected.insert(name);
+    if (c.with_earlier || c.phase == Phase::written) expected.insert(name);
     const std::set<std::string> left = entries();
 
+    if (c.phase == Phase::written) {
+        // The file is complete and in place: the run ends as a finished one.
+        EXPECT_EQ(r.term_signal, 0);
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_NE(r.out.find("(real time)"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("interrupted"), std::string::npos) << r.out;
+        EXPECT_EQ(left, expected);
+        EXPECT_TRUE(read_file(path(name)) == digits) << "the file differs from a finished run's";
+        return;
+    }
+    EXPECT_EQ(r.out.find("(real time)"), std::string::npos) << r.out;
     if (c.sig == SIGKILL) {
         // Nothing can clean up after SIGKILL: the temporary file stays, named for the digit
         // file it was to become.
@@ -176,14 +200,15 @@ TEST_P(Interrupted, LeavesNoTruncatedFileAndReportsTheSignal) {
     } else {
         EXPECT_EQ(r.term_signal, 0) << "the handler did not end the run";
         EXPECT_EQ(r.exit_status, 128 + c.sig);
-        const std::string signal_name = c.sig == SIGINT ? "SIGINT" : "SIGTERM";
         // The traced run gathers both streams in one; the notice goes to standard error.
+        const std::string signal_name = c.name;
         const std::string report = c.phase == Phase::computing
                                        ? "\npi-agm: interrupted by " + signal_name + "\n"
                                        : "\nwriting " + name + "...\npi-agm: interrupted by " +
                                              signal_name + " while writing " + name +
                                              "; the file was not written\n";
         EXPECT_TRUE(ends_with(r.out, report)) << r.out;
+        // The temporary file, made before the computation, is gone in either phase.
         EXPECT_EQ(left, expected);
     }
     if (c.with_earlier) {
@@ -191,12 +216,62 @@ TEST_P(Interrupted, LeavesNoTruncatedFileAndReportsTheSignal) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
-                         testing::Values(Interrupt{SIGINT, Phase::computing, true},
-                                         Interrupt{SIGTERM, Phase::computing, false},
-                                         Interrupt{SIGINT, Phase::writing, false},
-                                         Interrupt{SIGTERM, Phase::writing, true},
-                                         Interrupt{SIGKILL, Phase::writing, true}),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Interrupted,
+    testing::Values(Interrupt{SIGINT, "SIGINT", Phase::computing, true},
+                    Interrupt{SIGTERM, "SIGTERM", Phase::computing, false},
+                    Interrupt{SIGQUIT, "SIGQUIT", Phase::computing, false},
+                    Interrupt{SIGINT, "SIGINT", Phase::writing, false},
+                    Interrupt{SIGTERM, "SIGTERM", Phase::writing, true},
+                    // Signals whose default ends the process without the handlers of SIGINT and
+                    // SIGTERM (SIGQUIT also with a core dump).
+                    Interrupt{SIGQUIT, "SIGQUIT", Phase::writing, true},
+                    Interrupt{SIGUSR1, "SIGUSR1", Phase::writing, false},
+                    Interrupt{SIGALRM, "SIGALRM", Phase::writing, true},
+                    Interrupt{SIGXCPU, "SIGXCPU", Phase::writing, false},
+                    Interrupt{SIGKILL, "SIGKILL", Phase::writing, true},
+                    // After the rename the run is finished, whatever arrives.
+                    Interrupt{SIGTERM, "SIGTERM", Phase::written, true},
+                    Interrupt{SIGINT, "SIGINT", Phase::written, false}),
+    case_name);
+
+// A product whose rounding passes the watchdog's bound stops the run: status 2, a message naming
+// the product's length, base and error against the bound, no digit file and the earlier one kept.
+// The test build of the program takes a bound from the environment so strict that the first
+// product passes it.
+TEST_F(Faults, RoundingPastTheBoundStopsTheRun) {
+    mp_rounding_reset();
+    // Only a library that measures its roundings can trip.
+    {
+        constexpr int32_t nfft = 16;
+        std::vector<double> d1(mp_array_doubles(nfft)), d2(mp_array_doubles(nfft)),
+            d3(mp_array_doubles(nfft));
+        std::vector<unsigned char> x(mp_record_bytes(nfft + 2)), t(mp_record_bytes(nfft + 2));
+        auto* a = reinterpret_cast<mp_number*>(x.data());
+        auto* tmp = reinterpret_cast<mp_number*>(t.data());
+        mp_sscanf(nfft + 2, 4, "3.14159265358979323846", a);
+        mp_mul(nfft + 2, 10000, a, a, a, tmp, nfft, d1.data(), d2.data(), d3.data());
+        if (mp_rounding_read().products == 0)
+            GTEST_SKIP() << "this library does not measure its roundings yet";
+    }
+    put_file("pi64.txt", earlier);
+    std::string command = "PI_AGM_TEST_ROUNDING_BOUND=1e-300 ";
+#ifdef PI_AGM_EMULATOR
+    command += PI_AGM_EMULATOR " ";
+#endif
+    const run_result r = run_in_dir(dir, command + "'" PI_AGM_TEST_HOOKS_EXE "' 40");
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind(banner, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("writing"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("(real time)"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_match(
+        without_notes(r.err),
+        std::regex(
+            "pi-agm: a product at nfft [0-9]+, radix 10000, rounded a coefficient [0-9.e+-]+ "
+            "away from an integer, past the bound 1e-300; no digit file written\n")))
+        << r.err;
+    EXPECT_EQ(read_file(path("pi64.txt")), earlier);
+    EXPECT_EQ(entries(), std::set<std::string>{"pi64.txt"});
+}
 
 } // namespace

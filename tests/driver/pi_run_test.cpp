@@ -81,9 +81,9 @@ TEST_F(PiRun, UnwritableDigitFileFailsTheRun) {
     std::filesystem::create_directory(dir + "/pi64.txt");
     const run_result r = run_pi_agm(dir, "40");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("precision= 80: "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\nwriting pi64.txt...\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("(real time)"), std::string::npos) << r.out;
+    // Found before the computation starts.
+    EXPECT_EQ(r.out, pi_agm_banner + "initializing...\n");
+    EXPECT_EQ(without_notes(r.err), "pi-agm: cannot write pi64.txt: Is a directory\n");
 }
 
 using PiRunSize = temp_dir_test<testing::TestWithParam<const char*>>;

@@ -32,27 +32,68 @@ INSTANTIATE_TEST_SUITE_P(
 struct SizeCase {
     int64_t requested;
     int32_t nfft;
+    int32_t log10_radix;
 };
 
 class SizeRun : public testing::TestWithParam<SizeCase> {};
 
-TEST_P(SizeRun, NfftIsTheSmallestPowerOfTwoOfAQuarter) {
+// Every request that base 10000 serves keeps the length of a quarter of it (so every file name
+// stays); beyond 2^24 points the base is 1000 and the length doubles until it holds at least the
+// decimals asked, 4 * (requested / 4).
+TEST_P(SizeRun, NfftIsTheSmallestPowerOfTwoThatHoldsTheRequest) {
     run_size size{};
-    ASSERT_TRUE(driver_size_run(GetParam().requested, &size));
+    ASSERT_TRUE(driver_size_run(GetParam().requested, kRadixTable, &size));
     EXPECT_EQ(size.nfft, GetParam().nfft);
     EXPECT_EQ(size.n, GetParam().nfft + 2);
+    EXPECT_EQ(size.log10_radix, GetParam().log10_radix);
+    EXPECT_GE(run_decimals(size), GetParam().requested / 4 * 4);
+}
+
+constexpr int32_t p2(int k) {
+    return int32_t{1} << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SizeRun,
-    testing::Values(SizeCase{0, 2}, SizeCase{11, 2}, SizeCase{12, 4}, SizeCase{40, 16},
-                    SizeCase{1000, 256}, SizeCase{1024, 256}, SizeCase{1027, 256},
-                    SizeCase{1028, 512}, SizeCase{-1, 2}, SizeCase{-(int64_t{1} << 40), 2},
-                    SizeCase{std::numeric_limits<int32_t>::max(), int32_t{1} << 29}));
+    testing::Values(SizeCase{0, 2, 4}, SizeCase{11, 2, 4}, SizeCase{12, 4, 4}, SizeCase{40, 16, 4},
+                    SizeCase{1000, 256, 4}, SizeCase{1024, 256, 4}, SizeCase{1027, 256, 4},
+                    SizeCase{1028, 512, 4}, SizeCase{-1, 2, 4}, SizeCase{-(int64_t{1} << 40), 2, 4},
+                    // The largest lengths base 10000 serves.
+                    SizeCase{16777216, p2(22), 4}, SizeCase{67108864, p2(24), 4},
+                    SizeCase{67108867, p2(24), 4},
+                    // Base 1000: 3 * 2^25 = 100663296 decimals at 2^25 points.
+                    SizeCase{67108868, p2(25), 3}, SizeCase{100000000, p2(25), 3},
+                    SizeCase{100663296, p2(25), 3}, SizeCase{100663299, p2(25), 3},
+                    SizeCase{100663300, p2(26), 3}, SizeCase{134217728, p2(26), 3},
+                    SizeCase{201326592, p2(26), 3}, SizeCase{268435456, p2(27), 3},
+                    SizeCase{402653184, p2(27), 3}, SizeCase{402653188, p2(28), 3},
+                    SizeCase{1073741824, p2(29), 3}, SizeCase{1610612736, p2(29), 3},
+                    SizeCase{1610612739, p2(29), 3}));
 
-TEST(SizeRun, CountsBeyondThe32BitRangeAreRefused) {
+TEST(SizeRun, CountsBeyondTheLargestLengthAreRefused) {
     run_size size{};
-    EXPECT_FALSE(driver_size_run(int64_t{std::numeric_limits<int32_t>::max()} + 1, &size));
-    EXPECT_FALSE(driver_size_run(int64_t{1} << 40, &size));
+    // 3 * 2^29 + 4 decimals would need 2^30 points.
+    EXPECT_FALSE(driver_size_run(1610612740, kRadixTable, &size));
+    EXPECT_FALSE(driver_size_run(std::numeric_limits<int32_t>::max(), kRadixTable, &size));
+    EXPECT_FALSE(
+        driver_size_run(int64_t{std::numeric_limits<int32_t>::max()} + 1, kRadixTable, &size));
+    EXPECT_FALSE(driver_size_run(int64_t{1} << 40, kRadixTable, &size));
+}
+
+// A table that says otherwise, as the error test would make the run follow it: the base it gives
+// at a length decides whether that length holds the request.
+TEST(SizeRun, FollowsTheTableItIsGiven) {
+    radix_table table = kRadixTable;
+    table.log10_radix[10] = 3; // 1024 points hold 3072 decimals only
+    run_size size{};
+    ASSERT_TRUE(driver_size_run(4096, table, &size));
+    EXPECT_EQ(size.nfft, 2048);
+    EXPECT_EQ(size.log10_radix, 4);
+    ASSERT_TRUE(driver_size_run(3072, table, &size));
+    EXPECT_EQ(size.nfft, 1024);
+    EXPECT_EQ(size.log10_radix, 3);
+    table.log10_radix[kMaxLog2Nfft] = 4; // 2^29 points of base 10000: 2^31 decimals
+    ASSERT_TRUE(driver_size_run(std::numeric_limits<int32_t>::max(), table, &size));
+    EXPECT_EQ(size.nfft, p2(29));
 }
 } // namespace

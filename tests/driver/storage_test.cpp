@@ -13,7 +13,7 @@ namespace {
 
 TEST(RunStorage, TransformArraysStartOnALineAtDifferentPlacesInAPage) {
     for (const int32_t nfft : {2, 16, 1024, 1 << 17}) {
-        const run_size size{nfft, nfft + 2};
+        const run_size size{nfft, nfft + 2, 4};
         run_storage s;
         ASSERT_TRUE(s.allocate(size)) << nfft;
         const std::size_t doubles = mp_array_doubles(static_cast<std::size_t>(nfft));

@@ -2,6 +2,7 @@
 #include "support/run_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,13 @@ std::string make_err_file() {
     close(fd);
     return path;
 }
+// The argument vector of words for exec, null-terminated; the words must outlive it.
+std::vector<char*> argv_of(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return argv;
+}
 } // namespace
 
 run_result run_pi_agm_with_stdout(const std::string& dir, const std::vector<std::string>& args,
@@ -45,9 +53,7 @@ run_result run_pi_agm_with_stdout(const std::string& dir, const std::vector<std:
     if (err_path.empty()) return result;
     std::vector<std::string> words = pi_agm_words();
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argv_of(words);
     const pid_t pid = fork();
     if (pid == 0) {
         const int err_fd = open(err_path.c_str(), O_WRONLY | O_TRUNC);
@@ -63,6 +69,44 @@ run_result run_pi_agm_with_stdout(const std::string& dir, const std::vector<std:
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.err = read_file(err_path);
     }
+    std::remove(err_path.c_str());
+    return result;
+}
+
+run_result run_pi_agm_unprivileged(const std::string& dir, const std::vector<std::string>& args) {
+    run_result result{-1, {}, {}};
+    const std::string out_path = make_err_file();
+    const std::string err_path = make_err_file();
+    if (out_path.empty() || err_path.empty()) return result;
+    std::vector<std::string> words = pi_agm_words();
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv = argv_of(words);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Everything the program needs is opened first, the privileges dropped last.
+        const int exe_fd = open(argv[0], O_RDONLY | O_CLOEXEC);
+        const int out_fd = open(out_path.c_str(), O_WRONLY | O_TRUNC);
+        const int err_fd = open(err_path.c_str(), O_WRONLY | O_TRUNC);
+        if (exe_fd < 0 || out_fd < 0 || err_fd < 0 || chdir(dir.c_str()) != 0 ||
+            dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err_fd, STDERR_FILENO) < 0) {
+            _exit(127);
+        }
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(127);
+        }
+        extern char** environ;
+        fexecve(exe_fd, argv.data(), environ);
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = read_file(out_path);
+        result.err = read_file(err_path);
+    }
+    std::remove(out_path.c_str());
     std::remove(err_path.c_str());
     return result;
 }
@@ -125,6 +169,19 @@ std::string untimed(const std::string& out) {
             result += line;
         }
         if (end < out.size()) result += '\n';
+        start = end + 1;
+    }
+    return result;
+}
+
+std::string without_notes(const std::string& err) {
+    static const std::regex note(
+        "pi-agm: (nfft [0-9]+, radix [0-9]+, .*|wrote [0-9]+ decimals .*)");
+    std::string result;
+    for (std::size_t start = 0; start < err.size();) {
+        const std::size_t end = std::min(err.find('\n', start), err.size());
+        const std::string line = err.substr(start, end - start);
+        if (!std::regex_match(line, note)) result += err.substr(start, end + 1 - start);
         start = end + 1;
     }
     return result;

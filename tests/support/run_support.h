@@ -35,6 +35,12 @@ run_result run_pi_agm(const std::string& dir, const std::string& args);
 run_result run_pi_agm_with_stdout(const std::string& dir, const std::vector<std::string>& args,
                                   int out_fd);
 
+// Runs the built pi-agm in dir with the given arguments (no shell) as the unprivileged user nobody
+// when the test runs as root, so that permission bits stop it; as the test's own user otherwise.
+// The program is opened before the privileges are dropped, so that it need not lie on a path that
+// nobody may enter. status is 127 where the program could not be started.
+run_result run_pi_agm_unprivileged(const std::string& dir, const std::vector<std::string>& args);
+
 // Runs an arbitrary shell command in dir; its standard output and standard error are kept apart.
 run_result run_in_dir(const std::string& dir, const std::string& command);
 
@@ -42,6 +48,10 @@ run_result run_in_dir(const std::string& dir, const std::string& command);
 // ("precision= 80: T sec", "T sec. (real time)"); every other line, the sizing included, as it
 // was.
 std::string untimed(const std::string& out);
+
+// A run's standard error without the notes every run writes there (the sizing line "pi-agm: nfft
+// ..." and the summary "pi-agm: wrote ..."): its warnings and errors alone.
+std::string without_notes(const std::string& err);
 
 // The digit file that a run's output names ("writing piN.txt..."), taken out of dir: its name and
 // its contents, both empty when the output names none.

@@ -20,7 +20,7 @@ namespace {
 bool matches(pid_t pid, const __ptrace_syscall_info& info, const write_point& at) {
     const uint64_t fd = info.entry.args[0];
     if (!at.to_stdout) return fd > 2;
-    if (fd != 1) return false;
+    if (fd != static_cast<uint64_t>(at.stream)) return false;
     if (at.prefix.empty()) return true;
     if (info.entry.args[2] < at.prefix.size()) return false;
     std::string data(at.prefix.size(), '\0');

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-// Which write(2) the signal goes with: the nth (from 1) write to standard output whose data starts
-// with prefix, or, with to_stdout false, the nth write to a file the program opened (a
-// descriptor above 2), whatever its data.
+// Which write(2) the signal goes with: the nth (from 1) write to standard output (or to the
+// descriptor `stream`, 2 for standard error) whose data starts with prefix, or, with to_stdout
+// false, the nth write to a file the program opened (a descriptor above 2), whatever its data.
 struct write_point {
     bool to_stdout;
     std::string prefix;
     int nth;
+    int stream = 1;
 };
 
 struct traced_run {
