@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Carry recovery: turns an inverse-transformed product back into a number.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -20,89 +21,93 @@ namespace pi_agm::mp {
 
 namespace {
 
-// Floor of a double within the 64-bit range, without a library call: truncation, then one down
-// where truncation went up (negative non-integers).
-inline int64_t floor_to_int(double x) {
-    const auto k = static_cast<int64_t>(x);
-    return k - (x < static_cast<double>(k) ? 1 : 0);
-}
-
-// The distance of a coefficient c from the integer k it was rounded to. Exact: c and k differ by
-// about a half at most, so for k != 0 the subtraction is exact (c lies within [k/2, 2k]), and for
-// k = 0 it is c itself.
-inline double distance(double c, int64_t k) {
-    return std::fabs(c - static_cast<double>(k));
-}
-
 // The largest distance met so far, and one more. Every coefficient is finite by the time it is
 // rounded (mp_coefficients_ok), so the largest of the distances is the same whatever their order.
 inline double larger(double worst, double d) {
     return d > worst ? d : worst;
 }
 
-// One coefficient rounded on its own: k = floor(c + 0.5) for c = f p, with its distance.
-inline int64_t round_one(double f, double p, double* worst) {
-    const double c = f * p;
-    const int64_t k = floor_to_int(c + 0.5);
-    *worst = larger(*worst, distance(c, k));
-    return k;
-}
-
-// The forms of the rounding: Floor::run(f, p, k, w) sets k[i] = floor(f p[i] + 0.5) for i below
-// Floor::kCount, exactly as floor_to_int does for magnitudes below 2^51, and takes the distances
-// |f p[i] - k[i]| into w, lane by lane; Floor::largest(w) is the largest of them (0 for a
-// value-initialised w). The distance is one subtraction from the product f p the rounding makes
-// anyway, and exact (see distance), so every form finds the same bits. run2 rounds two coefficients
-// and takes their distances into a double, for the few pairs a chunk leaves over.
-struct floor_scalar {
-    static constexpr int32_t kCount = 2;
-    using worst = double;
-    static double largest(const worst& w) { return w; }
-    static void run(double f, const double* p, int64_t* k, worst& w) {
-        k[0] = round_one(f, p[0], &w);
-        k[1] = round_one(f, p[1], &w);
-    }
-    static void run2(double f, const double* p, int64_t* k, double& w) { run(f, p, k, w); }
-};
-
-#if defined(__x86_64__)
 // Adding 1.5 * 2^52 rounds to an integer (to nearest) and leaves it in the low bits of the sum,
 // one down where that went up gives the floor; exact for magnitudes below 2^51.
 constexpr double kRoundingShift = 6755399441055744.0;
 
-struct floor_sse2 {
-    static constexpr int32_t kCount = 2;
-    using worst = __m128d;
+// One coefficient rounded on its own: k = floor(c + 0.5) for c = f p, with its distance |c - k|.
+// That distance is exact in every form: c and k differ by about a half at most, so for k != 0 the
+// subtraction is exact (c lies within [k/2, 2k]), and for k = 0 it is c itself. The floor is made
+// in doubles, as the vector forms make it, and k read out of the shifted sum's bits: conversions
+// between doubles and integers cost more than the rest of the rounding.
+inline int64_t round_one(double f, double p, double* worst) {
+    const double c = f * p;
+    const double x = c + 0.5;
+    const double nearest = (x + kRoundingShift) - kRoundingShift;
+    // One where the rounding went up, by a mask rather than a branch that half the coefficients
+    // (those of either sign) would mispredict.
+    const uint64_t up = 0 - static_cast<uint64_t>(nearest > x);
+    const double down = nearest - std::bit_cast<double>(std::bit_cast<uint64_t>(1.0) & up);
+    *worst = larger(*worst, std::fabs(c - down));
+    return std::bit_cast<int64_t>(down + kRoundingShift) - std::bit_cast<int64_t>(kRoundingShift);
+}
+
+// The forms of the rounding: Floor::run(f, p, k, w) sets k[i] = floor(f p[i] + 0.5) for i below
+// Floor::kCount, exactly for magnitudes below 2^51 (every form alike), and takes the distances
+// |f p[i] - k[i]| into w, lane by lane; Floor::largest(w) is the largest of them (0 for a
+// value-initialised w). The distance is one subtraction from the product f p the rounding makes
+// anyway, and exact (see round_one), so every form finds the same bits. Each form keeps one
+// running maximum a part of a call, since one for all would chain every coefficient of a chunk
+// to the one before it. run2 rounds two coefficients and takes their distances into a double,
+// for the few pairs a chunk leaves over.
+//
+// The portable form: round_one in pairs of doubles, through the compiler's vector extension
+// (SSE2 or NEON where there is one; on x86-64 these are SSE2's instructions, so SSE2 has no form
+// of its own).
+struct floor_scalar {
+    static constexpr int32_t kCount = 4;
+    using pair = double __attribute__((vector_size(16)));
+    using mask = int64_t __attribute__((vector_size(16)));
+    struct worst {
+        pair lane[kCount / 2];
+    };
     static double largest(const worst& w) {
-        return larger(_mm_cvtsd_f64(w), _mm_cvtsd_f64(_mm_unpackhi_pd(w, w)));
+        const pair m = w.lane[0] > w.lane[1] ? w.lane[0] : w.lane[1];
+        return larger(m[0], m[1]);
     }
     static void run(double f, const double* p, int64_t* k, worst& w) {
-        const __m128d magic = _mm_set1_pd(kRoundingShift);
-        const __m128d c = _mm_mul_pd(_mm_set1_pd(f), _mm_loadu_pd(p));
-        const __m128d x = _mm_add_pd(c, _mm_set1_pd(0.5));
-        const __m128d shifted = _mm_add_pd(x, magic);
-        const __m128d nearest = _mm_sub_pd(shifted, magic);
-        const __m128d up = _mm_cmpgt_pd(nearest, x);
-        const __m128i v =
-            _mm_add_epi64(_mm_sub_epi64(_mm_castpd_si128(shifted), _mm_castpd_si128(magic)),
-                          _mm_castpd_si128(up));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(k), v);
-        const __m128d down = _mm_sub_pd(nearest, _mm_and_pd(up, _mm_set1_pd(1.0)));
-        w = _mm_max_pd(w, _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(c, down)));
+        const pair shift = pair{} + kRoundingShift;
+        const mask one = reinterpret_cast<mask>(pair{} + 1.0);
+        const mask magnitude = mask{} + std::numeric_limits<int64_t>::max();
+        for (int32_t h = 0; h < kCount / 2; ++h) {
+            pair v;
+            std::memcpy(&v, p + 2 * h, sizeof v);
+            const pair c = f * v;
+            const pair x = c + 0.5;
+            const pair shifted = x + shift;
+            const pair nearest = shifted - shift;
+            const mask up = nearest > x;
+            const pair down = nearest - reinterpret_cast<pair>(up & one);
+            const pair d = reinterpret_cast<pair>(reinterpret_cast<mask>(c - down) & magnitude);
+            w.lane[h] = d > w.lane[h] ? d : w.lane[h];
+            const mask rounded =
+                reinterpret_cast<mask>(shifted) - reinterpret_cast<mask>(shift) + up;
+            std::memcpy(k + 2 * h, &rounded, sizeof rounded);
+        }
     }
     static void run2(double f, const double* p, int64_t* k, double& w) {
-        worst v{};
-        run(f, p, k, v);
-        w = larger(w, largest(v));
+        k[0] = round_one(f, p[0], &w);
+        k[1] = round_one(f, p[1], &w);
     }
 };
 
+#if defined(__x86_64__)
 // The floor as a double by one rounding instruction, which the integer is read from.
 struct floor_avx2 {
     static constexpr int32_t kCount = 8;
-    using worst = __m256d;
+    struct worst {
+        __m256d part[2];
+    };
     __attribute__((target("avx2"))) static double largest(const worst& w) {
-        const __m128d half = _mm_max_pd(_mm256_castpd256_pd128(w), _mm256_extractf128_pd(w, 1));
+        const __m256d both = _mm256_max_pd(w.part[0], w.part[1]);
+        const __m128d half =
+            _mm_max_pd(_mm256_castpd256_pd128(both), _mm256_extractf128_pd(both, 1));
         return larger(_mm_cvtsd_f64(half), _mm_cvtsd_f64(_mm_unpackhi_pd(half, half)));
     }
     __attribute__((target("avx2"))) static void run(double f, const double* p, int64_t* k,
@@ -115,11 +120,13 @@ struct floor_avx2 {
             const __m256i v = _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(down, magic)),
                                                _mm256_castpd_si256(magic));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(k + h), v);
-            w = _mm256_max_pd(w, _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(c, down)));
+            __m256d& part = w.part[h / 4];
+            part =
+                _mm256_max_pd(part, _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(c, down)));
         }
     }
     static void run2(double f, const double* p, int64_t* k, double& w) {
-        floor_sse2::run2(f, p, k, w);
+        floor_scalar::run2(f, p, k, w);
     }
 };
 
@@ -129,10 +136,12 @@ struct floor_avx2 {
 struct floor_avx512 {
     static constexpr __mmask8 kAll = 0xff;
     static constexpr int32_t kCount = 16;
-    using worst = __m512d;
+    struct worst {
+        __m512d part[2];
+    };
     __attribute__((target("avx512f,avx512dq"))) static double largest(const worst& w) {
         double lane[8];
-        _mm512_storeu_pd(lane, w);
+        _mm512_storeu_pd(lane, _mm512_maskz_max_pd(kAll, w.part[0], w.part[1]));
         double largest = lane[0];
         for (const double d : lane) largest = larger(largest, d);
         return largest;
@@ -141,15 +150,19 @@ struct floor_avx512 {
                                                                 int64_t* k, worst& w) {
         for (int32_t h = 0; h < kCount; h += 8) {
             const __m512d c = _mm512_mul_pd(_mm512_set1_pd(f), _mm512_loadu_pd(p + h));
+            const __m512d x = _mm512_add_pd(c, _mm512_set1_pd(0.5));
+            _mm512_storeu_si512(
+                k + h, _mm512_cvt_roundpd_epi64(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
             const __m512d down =
-                _mm512_maskz_roundscale_pd(kAll, _mm512_add_pd(c, _mm512_set1_pd(0.5)),
-                                           _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-            _mm512_storeu_si512(k + h, _mm512_cvttpd_epi64(down));
-            w = _mm512_maskz_max_pd(kAll, w, _mm512_abs_pd(_mm512_sub_pd(c, down)));
+                _mm512_maskz_roundscale_pd(kAll, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+            // The larger magnitude, its sign cleared (imm8 0b1011): the absolute value and the
+            // maximum in one.
+            __m512d& part = w.part[h / 8];
+            part = _mm512_maskz_range_pd(kAll, part, _mm512_sub_pd(c, down), 0b1011);
         }
     }
     static void run2(double f, const double* p, int64_t* k, double& w) {
-        floor_sse2::run2(f, p, k, w);
+        floor_scalar::run2(f, p, k, w);
     }
 };
 #endif
@@ -418,10 +431,6 @@ PI_AGM_MP_FLAT int64_t carry_scalar(int32_t radix, int32_t m, int32_t g, double 
     return carry_by_radix<floor_scalar>(radix, m, g, f, in, digits, carry, worst);
 }
 #if defined(__x86_64__)
-PI_AGM_MP_FLAT int64_t carry_sse2(int32_t radix, int32_t m, int32_t g, double f, const double* in,
-                                  int16_t* digits, int64_t carry, double* worst) {
-    return carry_by_radix<floor_sse2>(radix, m, g, f, in, digits, carry, worst);
-}
 PI_AGM_MP_AVX2 int64_t carry_avx2(int32_t radix, int32_t m, int32_t g, double f, const double* in,
                                   int16_t* digits, int64_t carry, double* worst) {
     return carry_by_radix<floor_avx2>(radix, m, g, f, in, digits, carry, worst);
@@ -438,10 +447,6 @@ PI_AGM_MP_FLAT double d2i_scalar(int32_t n, int32_t radix, int32_t nfft, double*
     return d2i<floor_scalar, carry_scalar>(n, radix, nfft, in, out, threads);
 }
 #if defined(__x86_64__)
-PI_AGM_MP_FLAT double d2i_sse2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
-                               int32_t threads) {
-    return d2i<floor_sse2, carry_sse2>(n, radix, nfft, in, out, threads);
-}
 PI_AGM_MP_AVX2 double d2i_avx2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
                                int32_t threads) {
     return d2i<floor_avx2, carry_avx2>(n, radix, nfft, in, out, threads);
@@ -456,7 +461,8 @@ PI_AGM_MP_AVX512 double d2i_avx512(int32_t n, int32_t radix, int32_t nfft, doubl
 
 void mp_fill_d2i_forms(isa_form f, mp_forms* t) {
 #if defined(__x86_64__)
-    constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar, d2i_sse2, d2i_avx2, d2i_avx512,
+    // SSE2 takes the scalar form, which is SSE2 code already (floor_scalar).
+    constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar, nullptr, d2i_avx2, d2i_avx512,
                                                          nullptr};
 #else
     constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar};
