@@ -29,10 +29,10 @@
 //               says) for a radix no larger than the one mp_radix_select picks at that nfft from
 //               the error test at base 10: 10000 up to nfft = 2^24, 1000 from 2^25 to 2^27 at
 //               least (the test gives the same bits on every machine). A larger radix can give
-//               products wrong far above their last digit (radix 10000 from nfft 2^25 on); the
-//               rounding watchdog (see mp_rounding_watch) then reports most of them as a fault,
-//               from the distances the products actually met, and never one at the radix
-//               mp_radix_select picks.
+//               products wrong far above their last digit (radix 10000 from nfft 2^25 on). The
+//               rounding watchdog (see mp_rounding_watch) judges each product by the distances it
+//               actually met: one that came within reach of a wrong integer is a fault (-1), and
+//               none made at the radix mp_radix_select picks came near its bound.
 // A call that breaks the rules on radix, log10_radix, nfft, n, shift or exponents is refused
 // (this is checked; the other rules are the caller's): the operation returns -1 (mp_add_d and
 // mp_mul_rem, which return a double: NaN) and writes nothing, its outputs, work records and
