@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Carry recovery: turns an inverse-transformed product back into a number.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -14,81 +15,155 @@
 #include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
+#include "mp/rounding_watch.h"
 
 namespace pi_agm::mp {
 
 namespace {
 
-// Floor of a double within the 64-bit range, without a library call: truncation, then one down
-// where truncation went up (negative non-integers).
-inline int64_t floor_to_int(double x) {
-    const auto k = static_cast<int64_t>(x);
-    return k - (x < static_cast<double>(k) ? 1 : 0);
+// The largest distance met so far, and one more. Every coefficient is finite by the time it is
+// rounded (mp_coefficients_ok), so the largest of the distances is the same whatever their order.
+inline double larger(double worst, double d) {
+    return d > worst ? d : worst;
 }
 
-// The forms of the rounding: Floor::run(f, p, k) sets k[i] = floor(f p[i] + 0.5) for i below
-// Floor::kCount, and Floor::run2 for i below 2, exactly as floor_to_int does for magnitudes below
-// 2^51.
-struct floor_scalar {
-    static constexpr int32_t kCount = 2;
-    static void run(double f, const double* p, int64_t* k) {
-        k[0] = floor_to_int(f * p[0] + 0.5);
-        k[1] = floor_to_int(f * p[1] + 0.5);
-    }
-    static void run2(double f, const double* p, int64_t* k) { run(f, p, k); }
-};
-
-#if defined(__x86_64__)
 // Adding 1.5 * 2^52 rounds to an integer (to nearest) and leaves it in the low bits of the sum,
 // one down where that went up gives the floor; exact for magnitudes below 2^51.
 constexpr double kRoundingShift = 6755399441055744.0;
 
-struct floor_sse2 {
-    static constexpr int32_t kCount = 2;
-    static void run(double f, const double* p, int64_t* k) {
-        const __m128d magic = _mm_set1_pd(kRoundingShift);
-        const __m128d x = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(f), _mm_loadu_pd(p)), _mm_set1_pd(0.5));
-        const __m128d shifted = _mm_add_pd(x, magic);
-        const __m128d up = _mm_cmpgt_pd(_mm_sub_pd(shifted, magic), x);
-        const __m128i v =
-            _mm_add_epi64(_mm_sub_epi64(_mm_castpd_si128(shifted), _mm_castpd_si128(magic)),
-                          _mm_castpd_si128(up));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(k), v);
+// One coefficient rounded on its own: k = floor(c + 0.5) for c = f p, with its distance |c - k|.
+// That distance is exact in every form: c and k differ by about a half at most, so for k != 0 the
+// subtraction is exact (c lies within [k/2, 2k]), and for k = 0 it is c itself. The floor is made
+// in doubles, as the vector forms make it, and k read out of the shifted sum's bits: conversions
+// between doubles and integers cost more than the rest of the rounding.
+inline int64_t round_one(double f, double p, double* worst) {
+    const double c = f * p;
+    const double x = c + 0.5;
+    const double nearest = (x + kRoundingShift) - kRoundingShift;
+    // One where the rounding went up, by a mask rather than a branch that half the coefficients
+    // (those of either sign) would mispredict.
+    const uint64_t up = 0 - static_cast<uint64_t>(nearest > x);
+    const double down = nearest - std::bit_cast<double>(std::bit_cast<uint64_t>(1.0) & up);
+    *worst = larger(*worst, std::fabs(c - down));
+    return std::bit_cast<int64_t>(down + kRoundingShift) - std::bit_cast<int64_t>(kRoundingShift);
+}
+
+// The forms of the rounding: Floor::run(f, p, k, w) sets k[i] = floor(f p[i] + 0.5) for i below
+// Floor::kCount, exactly for magnitudes below 2^51 (every form alike), and takes the distances
+// |f p[i] - k[i]| into w, lane by lane; Floor::largest(w) is the largest of them (0 for a
+// value-initialised w). The distance is one subtraction from the product f p the rounding makes
+// anyway, and exact (see round_one), so every form finds the same bits. Each form keeps one
+// running maximum a part of a call, since one for all would chain every coefficient of a chunk
+// to the one before it. run2 rounds two coefficients and takes their distances into a double,
+// for the few pairs a chunk leaves over.
+//
+// The portable form: round_one in pairs of doubles, through the compiler's vector extension
+// (SSE2 or NEON where there is one; on x86-64 these are SSE2's instructions, so SSE2 has no form
+// of its own).
+struct floor_scalar {
+    static constexpr int32_t kCount = 4;
+    using pair = double __attribute__((vector_size(16)));
+    using mask = int64_t __attribute__((vector_size(16)));
+    struct worst {
+        pair lane[kCount / 2];
+    };
+    static double largest(const worst& w) {
+        const pair m = w.lane[0] > w.lane[1] ? w.lane[0] : w.lane[1];
+        return larger(m[0], m[1]);
     }
-    static void run2(double f, const double* p, int64_t* k) { run(f, p, k); }
+    static void run(double f, const double* p, int64_t* k, worst& w) {
+        const pair shift = pair{} + kRoundingShift;
+        const mask one = reinterpret_cast<mask>(pair{} + 1.0);
+        const mask magnitude = mask{} + std::numeric_limits<int64_t>::max();
+        for (int32_t h = 0; h < kCount / 2; ++h) {
+            pair v;
+            std::memcpy(&v, p + 2 * h, sizeof v);
+            const pair c = f * v;
+            const pair x = c + 0.5;
+            const pair shifted = x + shift;
+            const pair nearest = shifted - shift;
+            const mask up = nearest > x;
+            const pair down = nearest - reinterpret_cast<pair>(up & one);
+            const pair d = reinterpret_cast<pair>(reinterpret_cast<mask>(c - down) & magnitude);
+            w.lane[h] = d > w.lane[h] ? d : w.lane[h];
+            const mask rounded =
+                reinterpret_cast<mask>(shifted) - reinterpret_cast<mask>(shift) + up;
+            std::memcpy(k + 2 * h, &rounded, sizeof rounded);
+        }
+    }
+    static void run2(double f, const double* p, int64_t* k, double& w) {
+        k[0] = round_one(f, p[0], &w);
+        k[1] = round_one(f, p[1], &w);
+    }
 };
 
+#if defined(__x86_64__)
+// The floor as a double by one rounding instruction, which the integer is read from.
 struct floor_avx2 {
     static constexpr int32_t kCount = 8;
-    __attribute__((target("avx2"))) static void run(double f, const double* p, int64_t* k) {
+    struct worst {
+        __m256d part[2];
+    };
+    __attribute__((target("avx2"))) static double largest(const worst& w) {
+        const __m256d both = _mm256_max_pd(w.part[0], w.part[1]);
+        const __m128d half =
+            _mm_max_pd(_mm256_castpd256_pd128(both), _mm256_extractf128_pd(both, 1));
+        return larger(_mm_cvtsd_f64(half), _mm_cvtsd_f64(_mm_unpackhi_pd(half, half)));
+    }
+    __attribute__((target("avx2"))) static void run(double f, const double* p, int64_t* k,
+                                                    worst& w) {
         const __m256d magic = _mm256_set1_pd(kRoundingShift);
         for (int32_t h = 0; h < kCount; h += 4) {
-            const __m256d x = _mm256_add_pd(
-                _mm256_mul_pd(_mm256_set1_pd(f), _mm256_loadu_pd(p + h)), _mm256_set1_pd(0.5));
-            const __m256d shifted = _mm256_add_pd(x, magic);
-            const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(shifted, magic), x, _CMP_GT_OQ);
-            const __m256i v = _mm256_add_epi64(
-                _mm256_sub_epi64(_mm256_castpd_si256(shifted), _mm256_castpd_si256(magic)),
-                _mm256_castpd_si256(up));
+            const __m256d c = _mm256_mul_pd(_mm256_set1_pd(f), _mm256_loadu_pd(p + h));
+            const __m256d down = _mm256_round_pd(_mm256_add_pd(c, _mm256_set1_pd(0.5)),
+                                                 _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+            const __m256i v = _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(down, magic)),
+                                               _mm256_castpd_si256(magic));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(k + h), v);
+            __m256d& part = w.part[h / 4];
+            part =
+                _mm256_max_pd(part, _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(c, down)));
         }
     }
-    static void run2(double f, const double* p, int64_t* k) { floor_sse2::run(f, p, k); }
+    static void run2(double f, const double* p, int64_t* k, double& w) {
+        floor_scalar::run2(f, p, k, w);
+    }
 };
 
-// The conversion itself rounds down: exact over the whole 64-bit range.
+// The floor as a double by one rounding instruction; its conversion is exact over the whole
+// 64-bit range. The masked forms of the intrinsics, all lanes kept: GCC 12's plain ones start from
+// an undefined register that its warnings take for an uninitialised variable.
 struct floor_avx512 {
+    static constexpr __mmask8 kAll = 0xff;
     static constexpr int32_t kCount = 16;
+    struct worst {
+        __m512d part[2];
+    };
+    __attribute__((target("avx512f,avx512dq"))) static double largest(const worst& w) {
+        double lane[8];
+        _mm512_storeu_pd(lane, _mm512_maskz_max_pd(kAll, w.part[0], w.part[1]));
+        double largest = lane[0];
+        for (const double d : lane) largest = larger(largest, d);
+        return largest;
+    }
     __attribute__((target("avx512f,avx512dq"))) static void run(double f, const double* p,
-                                                                int64_t* k) {
+                                                                int64_t* k, worst& w) {
         for (int32_t h = 0; h < kCount; h += 8) {
-            const __m512d x = _mm512_add_pd(
-                _mm512_mul_pd(_mm512_set1_pd(f), _mm512_loadu_pd(p + h)), _mm512_set1_pd(0.5));
+            const __m512d c = _mm512_mul_pd(_mm512_set1_pd(f), _mm512_loadu_pd(p + h));
+            const __m512d x = _mm512_add_pd(c, _mm512_set1_pd(0.5));
             _mm512_storeu_si512(
                 k + h, _mm512_cvt_roundpd_epi64(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+            const __m512d down =
+                _mm512_maskz_roundscale_pd(kAll, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+            // The larger magnitude, its sign cleared (imm8 0b1011): the absolute value and the
+            // maximum in one.
+            __m512d& part = w.part[h / 8];
+            part = _mm512_maskz_range_pd(kAll, part, _mm512_sub_pd(c, down), 0b1011);
         }
     }
-    static void run2(double f, const double* p, int64_t* k) { floor_sse2::run(f, p, k); }
+    static void run2(double f, const double* p, int64_t* k, double& w) {
+        floor_scalar::run2(f, p, k, w);
+    }
 };
 #endif
 
@@ -104,9 +179,11 @@ struct floor_avx512 {
 // side by side (tuning.h), each but the least significant from a carry of zero; the carry out of
 // each part is then added into the next more significant one, where it is absorbed within a digit
 // or two. The base-radix digits of the sum are unique, so this gives the digits of one chain.
+//
+// *worst is set to the largest distance of a coefficient rounded here from its integer.
 template <typename Floor, typename Radix>
 int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* in, int16_t* digits,
-                     int64_t carry) {
+                     int64_t carry, double* worst) {
     const uint64_t r = static_cast<uint64_t>(radix);
     const uint64_t rr = r * r;
     constexpr uint64_t kPairUnits = uint64_t{1} << 36;
@@ -154,12 +231,14 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
     constexpr int32_t kPart = 2 * pi_agm::tuning::kCarryChainPairs; // digits of one chain
     constexpr int32_t kChunk = kChains * kPart;
     static_assert(kChunk % Floor::kCount == 0);
+    typename Floor::worst lanes{}; // all distances 0
+    double rest = 0.0;
     for (; d - kChunk + 1 >= 1; d -= kChunk) {
         // k[i]: the rounded coefficient of digit d - kChunk + 1 + i. Chain c takes the digits
         // from index kChunk - 1 - c kPart down, chain 0 the least significant ones.
         int64_t k[kChunk];
         const double* p = in + d - g - kChunk + 2;
-        for (int32_t i = 0; i < kChunk; i += Floor::kCount) Floor::run(f, p + i, k + i);
+        for (int32_t i = 0; i < kChunk; i += Floor::kCount) Floor::run(f, p + i, k + i, lanes);
         int64_t c[kChains] = {carry};
         for (int32_t t = kChunk - 1; t > kChunk - kPart; t -= 2) {
             for (int32_t s = 0; s < kChains; ++s) {
@@ -180,17 +259,18 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
     }
     for (; d >= 2; d -= 2) {
         int64_t k[2];
-        Floor::run2(f, in + d - g, k);
+        Floor::run2(f, in + d - g, k, rest);
         carry = carry_pair(d, k[0], k[1], carry);
     }
     if (d == 1) {
         constexpr uint64_t kUnits = uint64_t{1} << 48;
-        const int64_t c = floor_to_int(f * in[2 - g] + 0.5);
+        const int64_t c = round_one(f, in[2 - g], &rest);
         const uint64_t sum = static_cast<uint64_t>(c) + kUnits * r + static_cast<uint64_t>(carry);
         const uint64_t q = sum / r;
         digits[1] = static_cast<int16_t>(sum - q * r);
         carry = static_cast<int64_t>(q - kUnits);
     }
+    *worst = larger(Floor::largest(lanes), rest);
     return carry;
 }
 
@@ -209,28 +289,31 @@ int64_t absorb_carry(Radix radix, int16_t* digits, int32_t e, int32_t first, int
     return c;
 }
 
-// One segment's carries: carry_digits over digits m - 1 down to 1, from carry; each form has its
-// own, compiled for its instruction set.
+// One segment's carries: carry_digits over digits m - 1 down to 1, from carry, with the largest
+// distance of its coefficients in *worst; each form has its own, compiled for its instruction set.
 using carry_segment = int64_t (*)(int32_t radix, int32_t m, int32_t g, double f, const double* in,
-                                  int16_t* digits, int64_t carry);
+                                  int16_t* digits, int64_t carry, double* worst);
 
 // carry_digits on up to `threads` threads: digits m - 1 down to 1 in segments of whole chunks
 // (the most significant one takes what is left over), each carried from zero but the least
 // significant one, which starts from carry; then, from the least significant segment on, the
 // carry out of each is absorbed into the next, where it stops within a digit or two. The
-// base-radix digits of the sum are unique, so every split gives the digits of one pass. Kept out
+// base-radix digits of the sum are unique, so every split gives the digits of one pass. The
+// segments' largest distances are reduced here, on the calling thread, into *worst: a largest
+// one does not depend on the order, so every split gives the same bits there too. Kept out
 // of the forms (noinline): the threads' work is the form's own segment routine, which keeps its
 // instruction set and inlining, and an OpenMP region inside a form would not.
 __attribute__((noinline)) int64_t carry_in_segments(carry_segment segment, int32_t radix, int32_t m,
                                                     int32_t g, double f, const double* in,
-                                                    int16_t* digits, int64_t carry,
-                                                    int32_t threads) {
+                                                    int16_t* digits, int64_t carry, int32_t threads,
+                                                    double* worst) {
     constexpr int32_t kChunk = pi_agm::tuning::kCarryChains * 2 * pi_agm::tuning::kCarryChainPairs;
     const int32_t chunks = (m - 1) / kChunk;
     const int32_t segments = std::min({threads, chunks, pi_agm::tuning::kMaxCarrySegments});
-    if (segments <= 1) return segment(radix, m, g, f, in, digits, carry);
+    if (segments <= 1) return segment(radix, m, g, f, in, digits, carry, worst);
     const int32_t length = chunks / segments * kChunk;
     int64_t out[pi_agm::tuning::kMaxCarrySegments];
+    double worst_of[pi_agm::tuning::kMaxCarrySegments];
     // Segment s ends (toward the least significant digit) at digit m - 1 - s length.
     const auto low_of = [&](int32_t s) { return s + 1 < segments ? m - (s + 1) * length : 1; };
 #pragma omp parallel for num_threads(segments) schedule(static, 1)
@@ -238,9 +321,11 @@ __attribute__((noinline)) int64_t carry_in_segments(carry_segment segment, int32
         const int32_t lo = low_of(s);
         const int32_t hi = m - 1 - s * length;
         // The digits lo .. hi as digits 1 .. hi - lo + 1 of shifted arrays.
-        out[s] =
-            segment(radix, hi - lo + 2, g, f, in + (lo - 1), digits + (lo - 1), s == 0 ? carry : 0);
+        out[s] = segment(radix, hi - lo + 2, g, f, in + (lo - 1), digits + (lo - 1),
+                         s == 0 ? carry : 0, worst_of + s);
     }
+    *worst = worst_of[0];
+    for (int32_t s = 1; s < segments; ++s) *worst = larger(*worst, worst_of[s]);
     int64_t c = out[0];
     for (int32_t s = 1; s < segments; ++s) {
         c = absorb_carry(radix, digits, m - 1 - s * length, low_of(s), c) + out[s];
@@ -261,9 +346,9 @@ template <int32_t R> struct fixed_radix {
 // carry_digits with the division by the radix by a constant for the four bases the program uses.
 template <typename Floor>
 int64_t carry_by_radix(int32_t radix, int32_t m, int32_t g, double f, const double* in,
-                       int16_t* digits, int64_t carry) {
+                       int16_t* digits, int64_t carry, double* worst) {
     const auto carry_from = [&](auto base) {
-        return carry_digits<Floor>(base, m, g, f, in, digits, carry);
+        return carry_digits<Floor>(base, m, g, f, in, digits, carry, worst);
     };
     return radix == 10000  ? carry_from(fixed_radix<10000>{})
            : radix == 1000 ? carry_from(fixed_radix<1000>{})
@@ -272,8 +357,13 @@ int64_t carry_by_radix(int32_t radix, int32_t m, int32_t g, double f, const doub
                            : carry_from(radix);
 }
 
+// Returns the largest distance of a rounded coefficient from its integer: the coefficients of the
+// kept digits and the leading one. The coefficients past the kept digits, summed into the tail,
+// do not count: none of them is rounded on its own, their sum only rounds the last kept digit
+// half up, where the result may be off by a unit anyway, and measuring them would read up to
+// half the array that the conversion otherwise leaves unread.
 template <typename Floor, carry_segment Segment>
-void d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, int32_t threads) {
+double d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, int32_t threads) {
     const double r = radix;
     const double f = 2.0 / nfft;
     const double r1 = 1.0 / r;
@@ -287,6 +377,9 @@ void d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, int
     const double lead = (nfft * 0.5) * mag;
     in[nfft + 1] = in[1] - lead;
     in[1] = lead;
+    // The leading coefficient f lead is mag itself (f and nfft/2 are powers of two).
+    double worst = 0.0;
+    round_one(f, lead, &worst);
 
     // With g = 1 the leading coefficient needs two digits: digit d takes
     // coefficient d - g.
@@ -308,7 +401,10 @@ void d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, int
     const int32_t u = static_cast<int32_t>((x - t) * r + 0.5);
 
     const int64_t tail = u + int64_t{t} * radix;
-    const int64_t carry = carry_in_segments(Segment, radix, m, g, f, in, digits, tail, threads);
+    double carried = 0.0;
+    const int64_t carry =
+        carry_in_segments(Segment, radix, m, g, f, in, digits, tail, threads, &carried);
+    worst = larger(worst, carried);
 
     double v = static_cast<double>(carry) + 0.5;
     if (g == 0) v += f * in[1];
@@ -327,43 +423,37 @@ void d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, int
         out->sign = 0;
         out->exponent = 0;
     }
+    return worst;
 }
 
 PI_AGM_MP_FLAT int64_t carry_scalar(int32_t radix, int32_t m, int32_t g, double f, const double* in,
-                                    int16_t* digits, int64_t carry) {
-    return carry_by_radix<floor_scalar>(radix, m, g, f, in, digits, carry);
+                                    int16_t* digits, int64_t carry, double* worst) {
+    return carry_by_radix<floor_scalar>(radix, m, g, f, in, digits, carry, worst);
 }
 #if defined(__x86_64__)
-PI_AGM_MP_FLAT int64_t carry_sse2(int32_t radix, int32_t m, int32_t g, double f, const double* in,
-                                  int16_t* digits, int64_t carry) {
-    return carry_by_radix<floor_sse2>(radix, m, g, f, in, digits, carry);
-}
 PI_AGM_MP_AVX2 int64_t carry_avx2(int32_t radix, int32_t m, int32_t g, double f, const double* in,
-                                  int16_t* digits, int64_t carry) {
-    return carry_by_radix<floor_avx2>(radix, m, g, f, in, digits, carry);
+                                  int16_t* digits, int64_t carry, double* worst) {
+    return carry_by_radix<floor_avx2>(radix, m, g, f, in, digits, carry, worst);
 }
 PI_AGM_MP_AVX512 int64_t carry_avx512(int32_t radix, int32_t m, int32_t g, double f,
-                                      const double* in, int16_t* digits, int64_t carry) {
-    return carry_by_radix<floor_avx512>(radix, m, g, f, in, digits, carry);
+                                      const double* in, int16_t* digits, int64_t carry,
+                                      double* worst) {
+    return carry_by_radix<floor_avx512>(radix, m, g, f, in, digits, carry, worst);
 }
 #endif
 
-PI_AGM_MP_FLAT void d2i_scalar(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
-                               int32_t threads) {
-    d2i<floor_scalar, carry_scalar>(n, radix, nfft, in, out, threads);
+PI_AGM_MP_FLAT double d2i_scalar(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                                 int32_t threads) {
+    return d2i<floor_scalar, carry_scalar>(n, radix, nfft, in, out, threads);
 }
 #if defined(__x86_64__)
-PI_AGM_MP_FLAT void d2i_sse2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
-                             int32_t threads) {
-    d2i<floor_sse2, carry_sse2>(n, radix, nfft, in, out, threads);
+PI_AGM_MP_AVX2 double d2i_avx2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                               int32_t threads) {
+    return d2i<floor_avx2, carry_avx2>(n, radix, nfft, in, out, threads);
 }
-PI_AGM_MP_AVX2 void d2i_avx2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
-                             int32_t threads) {
-    d2i<floor_avx2, carry_avx2>(n, radix, nfft, in, out, threads);
-}
-PI_AGM_MP_AVX512 void d2i_avx512(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
-                                 int32_t threads) {
-    d2i<floor_avx512, carry_avx512>(n, radix, nfft, in, out, threads);
+PI_AGM_MP_AVX512 double d2i_avx512(int32_t n, int32_t radix, int32_t nfft, double* in,
+                                   mp_number* out, int32_t threads) {
+    return d2i<floor_avx512, carry_avx512>(n, radix, nfft, in, out, threads);
 }
 #endif
 
@@ -371,7 +461,8 @@ PI_AGM_MP_AVX512 void d2i_avx512(int32_t n, int32_t radix, int32_t nfft, double*
 
 void mp_fill_d2i_forms(isa_form f, mp_forms* t) {
 #if defined(__x86_64__)
-    constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar, d2i_sse2, d2i_avx2, d2i_avx512,
+    // SSE2 takes the scalar form, which is SSE2 code already (floor_scalar).
+    constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar, nullptr, d2i_avx2, d2i_avx512,
                                                          nullptr};
 #else
     constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar};
@@ -385,14 +476,20 @@ namespace pi_agm::mp {
 int32_t mp_mul_d2i_threads(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
                            int32_t threads) {
     if (!mp_radix_ok(radix) || !mp_nfft_ok(nfft) || n < 1) return -1;
-    if (!mp_coefficients_ok(nfft, in)) {
-        // Never converted (a NaN or an infinity has no integer): the result is the exact zero,
-        // the array is left as it was, and the fault is reported.
+    // An array that cannot be converted (a NaN or an infinity has no integer) is left as it was
+    // and noted as infinitely far off; a product whose largest distance passes the bound may have
+    // rounded a coefficient to the wrong integer. Either is a fault: the result is the exact zero.
+    const double worst =
+        mp_coefficients_ok(nfft, in)
+            ? mp_forms_chosen().d2i(
+                  n, radix, nfft, in, out,
+                  pi_agm::fft::use_threads(threads, n, pi_agm::tuning::kThreadedCarryFrom))
+            : std::numeric_limits<double>::infinity();
+    rounding_note(worst, nfft, radix);
+    if (worst > rounding_bound()) {
         mp_load_0(n, radix, out);
         return -1;
     }
-    mp_forms_chosen().d2i(n, radix, nfft, in, out,
-                          pi_agm::fft::use_threads(threads, n, pi_agm::tuning::kThreadedCarryFrom));
     return 0;
 }
 } // namespace pi_agm::mp

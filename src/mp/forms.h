@@ -61,9 +61,11 @@ struct mp_forms {
     // i2d balances its digits on up to `threads` threads (the same values for any count).
     void (*i2d)(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
                 double* out, int32_t threads);
-    // d2i carries on up to `threads` threads (carry_in_segments; the same digits for any count).
-    void (*d2i)(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
-                int32_t threads);
+    // d2i carries on up to `threads` threads (carry_in_segments; the same digits for any count)
+    // and returns the largest distance of a coefficient it rounded from its integer (the same
+    // bits for any count and form).
+    double (*d2i)(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                  int32_t threads);
     // mp_carry_add and mp_carry_sub (digit_carry.h).
     int32_t (*carry_add)(int32_t radix, int32_t len, const int16_t* a, const int16_t* b, int16_t* z,
                          int32_t carry);

@@ -29,8 +29,10 @@
 //               says) for a radix no larger than the one mp_radix_select picks at that nfft from
 //               the error test at base 10: 10000 up to nfft = 2^24, 1000 from 2^25 to 2^27 at
 //               least (the test gives the same bits on every machine). A larger radix can give
-//               products wrong far above their last digit (radix 10000 from nfft 2^25 on),
-//               and nothing reports it.
+//               products wrong far above their last digit (radix 10000 from nfft 2^25 on). The
+//               rounding watchdog (see mp_rounding_watch) judges each product by the distances it
+//               actually met: one that came within reach of a wrong integer is a fault (-1), and
+//               none made at the radix mp_radix_select picks came near its bound.
 // A call that breaks the rules on radix, log10_radix, nfft, n, shift or exponents is refused
 // (this is checked; the other rules are the caller's): the operation returns -1 (mp_add_d and
 // mp_mul_rem, which return a double: NaN) and writes nothing, its outputs, work records and
@@ -180,12 +182,17 @@ int32_t mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const 
                    double* out);
 // mp_mul_d2i turns an inverse-transformed product in `in` (which it changes) into the n >= 1
 // digits of out; the digits past what the product holds are 0. Returns 0; -1 for a radix or nfft
-// outside the contract or n < 1 (nothing written); and -1 for an array it cannot convert: an
-// element that is NaN or infinite, a coefficient too large to round exactly (beyond 2^50 nfft)
-// or an exponent beyond the 32-bit range. Such an array is never converted: out becomes the
-// exact zero (n digits) and `in` is left as it was. The products, squares and Newton iterations
-// pass this -1 on (their results then are unspecified but valid records). It is the fault report
-// a later check of the rounding will use as well.
+// outside the contract or n < 1 (nothing written); and -1 for a fault, after which out is the
+// exact zero (n digits):
+//   - an array it cannot convert: an element that is NaN or infinite, a coefficient too large to
+//     round exactly (beyond 2^50 nfft) or an exponent beyond the 32-bit range. Such an array is
+//     never converted: `in` is left as it was, and the watchdog notes +infinity;
+//   - a rounding past the calling thread's bound (see mp_rounding_watch): a coefficient of a kept
+//     digit, or the leading one, lay farther than the bound from its nearest integer. `in` then
+//     holds what a conversion leaves there.
+// Every call past the checks of its sizes notes its largest distance in the calling thread's
+// record. The products, squares and Newton iterations pass this -1 on (their
+// results then are unspecified but valid records).
 int32_t mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out);
 
 // Spectral products over whole transform arrays (the arrays must be distinct). Return 0, or -1
@@ -278,7 +285,10 @@ struct mp_radix_choice {
 mp_radix_choice mp_radix_select(int32_t n, double test_result);
 
 // The rounding watchdog. Every carry recovery (mp_mul_d2i, and so every product, square and
-// Newton iteration) measures how far each coefficient it rounds lies from its nearest integer.
+// Newton iteration) measures how far each coefficient it rounds lies from its nearest integer:
+// the coefficients of the kept digits and the leading one, not those past the kept digits, which
+// are only summed into the last digit's rounding. The measure is exact, the same bits in every
+// instruction-set form and thread count, and costs one subtraction and a maximum a coefficient.
 // A product whose largest distance passes the bound may have rounded a coefficient to the wrong
 // integer: mp_mul_d2i then reports the fault (-1) like an array it cannot convert. The largest
 // distance met, with the length and radix of the product that met it, is kept for the calling
@@ -292,8 +302,16 @@ struct mp_rounding_watch {
     int32_t radix;    // and its radix
     int64_t products; // carry recoveries since the reset
 };
-// The bound past which a product is a fault (see its definition for why this value).
-constexpr double kMpRoundingBound = 0.25; // placeholder until the carry recoveries measure
+// The bound past which a product is a fault. The radix mp_radix_select picks keeps the error
+// test's largest deviation (error_margin / 2) below 0.2, and real products stay below that: the
+// square of the worst-case operand (every digit radix/2 - 1) meets 0.125 at nfft 2^24 and radix
+// 10000 (error_margin 0.365), the most of the lengths 2^10 to 2^26 at their picked radix,
+// products of random operands 0.0002, on Zen 5 and every machine alike (the measure is exact).
+// Radix 10000 at nfft 2^25, too large there (error_margin 0.81), meets 0.28 in that square, and 0.5
+// at 2^26. A coefficient off by more than a half shows as a distance of one minus its error, so a
+// bound b sees errors between b and 1 - b: 0.25 lies twice above the worst the picked radix met and
+// half-way below 0.5, and sees errors from 0.25 to 0.75.
+constexpr double kMpRoundingBound = 0.25;
 // Clears the calling thread's record and sets its bound back to kMpRoundingBound.
 void mp_rounding_reset();
 // Sets the calling thread's bound (a stricter one for tests or cautious callers; values outside

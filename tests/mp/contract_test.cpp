@@ -4,12 +4,14 @@
 // was; every alias mp.h allows gives the bits of the call on separate records; the Newton
 // iterations end on an operand that never converges; exponents at the limit are accepted and
 // those beyond it refused.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mp/newton.h"
@@ -234,10 +236,23 @@ void expect_refused(
     EXPECT_TRUE(t.bytes() == before) << o.name << " wrote although it refused";
 }
 
+// The operations that take a transform saved in d1. The bench's own d1 is no transform: a product
+// made from it lies far from integers, a fault the carry recovery reports with the same -1.
+bool takes_saved_transform(const op& o) {
+    return std::string_view(o.name).find("_use_in") != std::string_view::npos;
+}
+
+// Runs o with s on a fresh bench (after prepare, and with a saved transform of a at s.nfft where
+// o takes one) and expects neither a refusal nor a fault.
 void expect_accepted(
     const op& o, const sizes& s, const std::function<void(bench&)>& prepare = [](bench&) {}) {
     bench t;
     prepare(t);
+    if (takes_saved_transform(o)) {
+        ASSERT_EQ(mp_squh_save_infft(std::min(kN, s.nfft + 2), kRadix, t.a.get(), t.y.get(), s.nfft,
+                                     t.d1.data(), t.d2.data()),
+                  0);
+    }
     const double result = o.run(t, s);
     EXPECT_FALSE(refused(result)) << o.name << " refused valid arguments";
 }
