@@ -98,6 +98,12 @@ constexpr int kMaxCarrySegments = 1024;
 // within a digit or two).
 constexpr int kBalanceSegmentDigits = 1 << 12;
 
+// From kThreadedDigitCarryFrom digits the additions and subtractions carry in one part a thread
+// (mp/digit_carry_threads.cpp), and from kThreadedCopyFromBytes their copies and fills, and the
+// zero fill of packing, run in parts. MEASUREMENT PENDING.
+constexpr int kThreadedDigitCarryFrom = 1 << 16;
+constexpr int kThreadedCopyFromBytes = 1 << 18;
+
 // ---- end of the number operations
 
 } // namespace pi_agm::tuning

@@ -11,6 +11,7 @@
 #include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
+#include "mp/parallel_copy.h"
 
 namespace pi_agm::mp {
 
@@ -144,7 +145,7 @@ void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number*
         len = std::min(n - shift, nfft / 2 + 1);
     }
     out[nfft + 1] = static_cast<double>(x0 * in->sign);
-    for (int32_t j = len + 1; j <= nfft; ++j) out[j] = 0.0;
+    if (len + 1 <= nfft) mp_fill_threads(out + len + 1, nfft - len, 0.0, threads);
     if (len >= 2) {
         const int32_t carry = balance_in_segments<Blocks>(digits + shift, radix, len, out, threads);
         out[2] = digits[shift + 1] + carry;

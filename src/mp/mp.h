@@ -261,6 +261,18 @@ int32_t mp_sqrt_full_threads(int32_t n, int32_t radix, const mp_number* a, mp_nu
                              double* rem, int32_t threads);
 int32_t mp_invisqrt_threads(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
                             mp_number* tmp2, int32_t nfft, double* d1, double* d2, int32_t threads);
+// The additions and subtractions split their digits into one part a thread, carried side by side,
+// and then pass each part's carry into the next (the digits of a sum are unique, so the split
+// changes none); their copies and fills run in parts too. They need no transform, so the count
+// applies to the digits alone.
+int32_t mp_add_threads(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
+                       mp_number* z, int32_t threads);
+int32_t mp_sub_threads(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
+                       mp_number* z, int32_t threads);
+int32_t mp_unexp_add_threads(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
+                             const int16_t* b, int16_t* z, int32_t threads);
+int32_t mp_unexp_sub_threads(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
+                             const int16_t* b, int16_t* z, int32_t threads);
 
 // Error test and radix selection. mp_mul_radix_test returns the error measure (>= 0), or -1 for a
 // radix outside the four, an nfft outside the contract or n < 1 (d untouched); d holds

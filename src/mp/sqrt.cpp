@@ -109,13 +109,13 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_mul_cmul_threads(e, d1, d2, threads);
     *status |= mp_mul_d2i_threads(wide, radix, e, d2, tmp, threads);
     // y = 2 y - x y y.
-    mp_sub_unchecked(wide, radix, y, tmp, tmp);
+    mp_sub_unchecked(wide, radix, y, tmp, tmp, threads);
     if (terms != nullptr) k.u = mp_scaled_div(radix, lead(tmp), k.y_old);
-    mp_add_unchecked(wide, radix, y, tmp, y);
+    mp_add_unchecked(wide, radix, y, tmp, y, threads);
     // r = a - x x.
     mp_mul_csqu_nt_d1_threads(e, d1, threads);
     *status |= mp_mul_d2i_threads(n, radix, e, d1, tmp, threads);
-    mp_sub_unchecked(n, radix, a, tmp, tmp);
+    mp_sub_unchecked(n, radix, a, tmp, tmp, threads);
     int32_t m = e + 1;
     if (tmp->sign != 0) {
         m = a->exponent - tmp->exponent;
@@ -139,7 +139,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
         k.t = lead(tmp);
         k.unit_before = int64_t{x->exponent} - n + 1;
     }
-    mp_add_unchecked(n, radix, x, tmp, x);
+    mp_add_unchecked(n, radix, x, tmp, x, threads);
     return m;
 }
 
