@@ -99,10 +99,22 @@ constexpr int kMaxCarrySegments = 1024;
 constexpr int kBalanceSegmentDigits = 1 << 12;
 
 // From kThreadedDigitCarryFrom digits the additions and subtractions carry in one part a thread
-// (mp/digit_carry_threads.cpp), and from kThreadedCopyFromBytes their copies and fills, and the
-// zero fill of packing, run in parts. MEASUREMENT PENDING.
-constexpr int kThreadedDigitCarryFrom = 1 << 16;
-constexpr int kThreadedCopyFromBytes = 1 << 18;
+// (mp/digit_carry_threads.cpp). A sum and a difference of equal exponents took (us each, median
+// of 7, the operands in the caches, AMD EPYC Zen 5, 8 cores of 15 shared with other work,
+// GOMP_SPINCOUNT=10000)
+//   digits    1 thread   2       4       8
+//   2^14        3.2     4.2     3.6     4.3
+//   2^15        6.4     6.2     4.3     4.5
+//   2^16       13.0    10.1     5.9     5.7
+//   2^18       51.2    36.0    15.8    12.3
+//   2^22        913     539     216     173
+constexpr int kThreadedDigitCarryFrom = 1 << 15;
+// From kThreadedCopyFromBytes the copies, fills and leading-zero moves of the additions and
+// subtractions, and the zero fill of packing, run in one part a thread. A fill took 1.7, 3.5, 7.2
+// and 18 us at 256 KiB, 512 KiB, 1 MiB and 2 MiB on one thread, 1.5, 2.5, 4.3, 9.6 on 2 and 3.3,
+// 3.7, 4.1, 5.4 on 8 (a copy 2.3, 11.6, 20, 45 against 1.9, 3.0, 7.6, 23 and 3.3, 3.8, 4.5, 6.2;
+// same machine and settings): 8 threads pay from 512 KiB on.
+constexpr int kThreadedCopyFromBytes = 1 << 19;
 
 // ---- end of the number operations
 
