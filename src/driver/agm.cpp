@@ -86,7 +86,7 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
         mp_sub_threads(n, radix, a, g, a, threads);
         mp_sub_threads(n, radix, b, g, b, threads);
         mp_add_threads(n, radix, a, b, diff, threads);
-        mp_idiv_2(n, radix, diff, diff);
+        mp_idiv_2_threads(n, radix, diff, diff, threads);
         mp_add_d(n, radix, -left, int64_t{g->exponent} - n + 1, diff, s.work1); // D = M - G
         mp_sub_threads(n, radix, sum, diff, sum, threads);                      // S = S - D
         mp_add_threads(n, radix, g, g, b, threads);                             // y = 2G
@@ -103,7 +103,7 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
     // digits: the factor Xh cancels in the quotient, so both main terms are half-length products,
     // and the second reuses the transform of Xh that the first leaves in fft1.
     const int64_t start = driver_clock_ms();
-    mp_idiv_2(n, radix, diff, diff);
+    mp_idiv_2_threads(n, radix, diff, diff, threads);
     fault |= mp_squh_threads(n, radix, diff, diff, nfft, s.fft1, threads); // D^2/4
     mp_add_threads(n, radix, a, b, a, threads);                            // X
     fault |= mp_mulhf_threads(n, radix, a, sum, sum, s.work1, nfft, s.fft1, s.fft2, threads);
@@ -112,7 +112,7 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
     fault |= mp_inv_threads(n, radix, sum, b, s.work1, s.work2, nfft, s.fft2, s.fft3, threads);
     fault |= mp_squhf_use_infft_threads(n, radix, s.fft1, a, a, s.work1, nfft, s.fft2, threads);
     mp_sub_threads(n, radix, a, diff, a, threads);
-    mp_idiv_2(n, radix, diff, diff);
+    mp_idiv_2_threads(n, radix, diff, diff, threads);
     mp_sub_threads(n, radix, a, diff, a, threads); // Xh X - 3 D^2/8
     fault |= mp_mul_threads(n, radix, a, b, a, s.work1, nfft, s.fft1, s.fft2, s.fft3, threads);
     mp_idiv(n, radix, a, pow2, a);

@@ -40,7 +40,7 @@ int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp
     mp_sub_unchecked(n, radix, tmp2, tmp1, tmp2, threads);
     const int32_t m = tmp2->sign != 0 ? -tmp2->exponent : e + 1;
     *status |= mp_newton_times_residual(cnt, radix, e, d1, tmp2, d2, threads);
-    mp_idiv_2_unchecked(cnt, radix, tmp2, tmp2);
+    mp_idiv_2_unchecked(cnt, radix, tmp2, tmp2, threads);
     mp_add_unchecked(n, radix, y, tmp2, y, threads);
     return m;
 }

@@ -269,6 +269,9 @@ int32_t mp_add_threads(int32_t count, int32_t radix, const mp_number* a, const m
                        mp_number* z, int32_t threads);
 int32_t mp_sub_threads(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
                        mp_number* z, int32_t threads);
+// Halving: every digit of the quotient comes from two digits of a, so its parts are independent.
+int32_t mp_idiv_2_threads(int32_t count, int32_t radix, const mp_number* a, mp_number* z,
+                          int32_t threads);
 int32_t mp_unexp_add_threads(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
                              const int16_t* b, int16_t* z, int32_t threads);
 int32_t mp_unexp_sub_threads(int32_t count, int32_t radix, int32_t shift, const int16_t* a,

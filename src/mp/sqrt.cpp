@@ -134,7 +134,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_mul_cmul_threads(e, d1, d2, threads);
     *status |= mp_mul_d2i_threads(wide, radix, e, d2, tmp, threads);
     *saved = e;
-    mp_idiv_2_unchecked(wide, radix, tmp, tmp);
+    mp_idiv_2_unchecked(wide, radix, tmp, tmp, threads);
     if (terms != nullptr) {
         k.t = lead(tmp);
         k.unit_before = int64_t{x->exponent} - n + 1;

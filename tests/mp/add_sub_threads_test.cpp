@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// mp_add_threads and mp_sub_threads give exactly the records of one thread for every thread
-// count, on both sides of the threaded carries' cut-off: operands with equal and with distant
-// exponents, carries and borrows that run through every thread's part, differences of nearly
-// equal numbers (long leading-zero moves), and results written over either operand.
+// mp_add_threads, mp_sub_threads and mp_idiv_2_threads give exactly the records of one thread for
+// every thread count, on both sides of the threaded carries' cut-off: operands with equal and with
+// distant exponents, carries and borrows that run through every thread's part, differences of
+// nearly equal numbers (long leading-zero moves), and results written over either operand.
 #include <cstring>
 #include <random>
 #include <thread>
@@ -119,6 +119,30 @@ TEST_P(AddSubThreads, EveryCountGivesTheOneThreadRecords) {
                 }
             }
         }
+    }
+}
+
+TEST_P(AddSubThreads, HalvingGivesTheOneThreadRecords) {
+    const int32_t n = GetParam();
+    const std::size_t bytes = mp_record_bytes(static_cast<std::size_t>(n));
+    std::mt19937_64 rng(static_cast<uint64_t>(n) + 1);
+    // A leading digit of 1 moves the quotient one place down; an odd digit at every part's edge
+    // would carry half the radix into the next part's first digit.
+    for (const int lead : {1, 2, 7777}) {
+        mp_buffer a(n);
+        mp_random(n, kRadix, rng, a.get());
+        a.digits()[0] = static_cast<int16_t>(lead);
+        mp_buffer one(n), over_one(a);
+        EXPECT_EQ(mp_idiv_2_threads(n, kRadix, a.get(), one.get(), 1), 0);
+        EXPECT_EQ(mp_idiv_2_threads(n, kRadix, over_one.get(), over_one.get(), 1), 0);
+        for (const int32_t t : thread_counts()) {
+            mp_buffer many(n), over(a);
+            EXPECT_EQ(mp_idiv_2_threads(n, kRadix, a.get(), many.get(), t), 0);
+            EXPECT_EQ(mp_idiv_2_threads(n, kRadix, over.get(), over.get(), t), 0);
+            EXPECT_EQ(std::memcmp(many.get(), one.get(), bytes), 0) << lead << ", " << t;
+            EXPECT_EQ(std::memcmp(over.get(), over_one.get(), bytes), 0) << lead << ", " << t;
+        }
+        EXPECT_EQ(std::memcmp(over_one.get(), one.get(), bytes), 0) << lead;
     }
 }
 
