@@ -119,7 +119,7 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
     // The last digit of the record is left out: the text holds log10_radix * nfft decimals. It
     // needs at most 4 nfft + 19 bytes and fft1 has 8 nfft + 16, which is tightest at nfft = 2.
     static_assert(mp_sprintf_bytes(2 + 1, 4) <= 8 * 2 + 16);
-    mp_sprintf(n - 1, log10_radix, a, reinterpret_cast<char*>(s.fft1));
+    mp_sprintf_threads(n - 1, log10_radix, a, reinterpret_cast<char*>(s.fft1), threads);
     *total += seconds_between(start, driver_clock_ms());
     return fault;
 }

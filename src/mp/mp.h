@@ -269,6 +269,10 @@ int32_t mp_add_threads(int32_t count, int32_t radix, const mp_number* a, const m
                        mp_number* z, int32_t threads);
 int32_t mp_sub_threads(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
                        mp_number* z, int32_t threads);
+// The decimal text: every base-radix digit has its own place in it, so the digits are written in
+// one part a thread.
+int32_t mp_sprintf_threads(int32_t count, int32_t log10_radix, const mp_number* a, char* text,
+                           int32_t threads);
 // Halving: every digit of the quotient comes from two digits of a, so its parts are independent.
 int32_t mp_idiv_2_threads(int32_t count, int32_t radix, const mp_number* a, mp_number* z,
                           int32_t threads);
