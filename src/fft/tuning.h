@@ -115,6 +115,10 @@ constexpr int kThreadedDigitCarryFrom = 1 << 15;
 // 3.7, 4.1, 5.4 on 8 (a copy 2.3, 11.6, 20, 45 against 1.9, 3.0, 7.6, 23 and 3.3, 3.8, 4.5, 6.2;
 // same machine and settings): 8 threads pay from 512 KiB on.
 constexpr int kThreadedCopyFromBytes = 1 << 19;
+// From kThreadedTextFrom digits the decimal text is written in one part a thread. Base 10^4 text
+// took 13, 26, 52 and 27000 us for 2^11, 2^12, 2^13 and 2^22 digits on one thread, 13, 16, 28
+// and 13400 on 2, 7.7, 10, 15 and 5500 on 8 (same machine and settings).
+constexpr int kThreadedTextFrom = 1 << 12;
 
 // ---- end of the number operations
 
