@@ -58,6 +58,15 @@ constexpr int kScatteredUpTo = 1 << 19; // doubles
 // for cores that other work holds (each region ends at a barrier of all its threads).
 constexpr int kThreadedCdftFrom = 1 << 17; // doubles
 constexpr int kTaskBlockDoubles = 1 << 14; // doubles
+// The threaded reversal's walk is cut into kReversalParts parts a thread, dealt out in turn: the
+// early visits of the walk exchange more pairs than the late ones (a block v < rev(v) moves, the
+// others wait for their partner), so one contiguous part a thread left the first thread with
+// about three quarters of the exchanges on two threads. The reversal of 2^22 doubles took 2.9 -
+// 3.7 ms on 2 threads and 1.65 ms on 8 with 1 part a thread, 2.4 - 2.8 and 1.3 - 1.5 with 4,
+// 1.9 - 2.3 and 0.74 - 1.3 with 16, 1.9 - 2.7 and 1.3 - 2.4 with 64 (3.6 - 3.9 ms on one thread;
+// AMD EPYC Zen 5, 8 cores of 15 shared with other work, load 6 - 10). The exchanges move points
+// only, so the split changes no bit.
+constexpr int kReversalParts = 16;
 
 // ---- end of the transform package
 
