@@ -45,7 +45,7 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
 
     // Set-up, with g = sqrt(1 + 3/sqrt(8)): D_1 = 3/4 - 1/sqrt(2), D_2 = 3/8 + 3/sqrt(8) - g.
     fault |= mp_invisqrt_threads(n, radix, 8, sum, s.work1, s.work2, nfft, s.fft1, s.fft2, threads);
-    mp_imul(n, radix, sum, 3, diff);
+    mp_imul_threads(n, radix, sum, 3, diff, threads);
     mp_sscanf(n, log10_radix, "1", a);
     mp_add_threads(n, radix, a, diff, a, threads);
     fault |= mp_sqrt_full_threads(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2, nullptr,

@@ -35,7 +35,7 @@ int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp
     mp_mul_i2d_threads(n, radix, e, 0, y, d1, threads);
     mp_mul_csqu_save_d1_threads(e, d1, d2, threads);
     *status |= mp_mul_d2i_threads(n, radix, e, d2, tmp1, threads);
-    mp_imul_unchecked(n, radix, tmp1, k, tmp1);
+    mp_imul_unchecked(n, radix, tmp1, k, tmp1, threads);
     mp_load_1(n, radix, tmp2);
     mp_sub_unchecked(n, radix, tmp2, tmp1, tmp2, threads);
     const int32_t m = tmp2->sign != 0 ? -tmp2->exponent : e + 1;

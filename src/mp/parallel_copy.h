@@ -62,6 +62,41 @@ template <typename T> void mp_move_down_threads(T* z, int64_t shift, int64_t len
     }
 }
 
+// z[shift .. shift + len) = z[0 .. len) for digits, a move toward the end by a few places (at most
+// kMaxMoveUp), on up to `threads` threads: one part of the sources a thread. The first shift
+// sources of a part are the places the part before writes last, so they are read before the parts
+// start; each part moves the rest of its own, then puts those in.
+constexpr int64_t kMaxMoveUp = 16;
+inline void mp_move_up_threads(int16_t* z, int64_t shift, int64_t len, int32_t threads) {
+    using T = int16_t;
+    constexpr int32_t kMaxParts = 256;
+    const int32_t t =
+        std::min(pi_agm::fft::use_threads(threads, len * static_cast<int64_t>(sizeof(T)),
+                                          pi_agm::tuning::kThreadedCopyFromBytes),
+                 kMaxParts);
+    if (t <= 1 || shift <= 0 || shift > kMaxMoveUp || len < shift * t) {
+        std::memmove(z + shift, z, sizeof(T) * static_cast<std::size_t>(len));
+        return;
+    }
+    const auto bytes = [](int64_t elements) {
+        return sizeof(T) * static_cast<std::size_t>(elements);
+    };
+    T head[kMaxParts][kMaxMoveUp];
+    for (int32_t k = 1; k < t; ++k)
+        std::memcpy(head[k], z + mp_part_start(len, t, k), bytes(shift));
+#pragma omp parallel for num_threads(t) schedule(static, 1)
+    for (int32_t k = 0; k < t; ++k) {
+        const int64_t lo = mp_part_start(len, t, k);
+        const int64_t hi = mp_part_start(len, t, k + 1);
+        if (k == 0) {
+            std::memmove(z + shift, z, bytes(hi));
+        } else {
+            std::memmove(z + lo + 2 * shift, z + lo + shift, bytes(hi - lo - shift));
+            std::memcpy(z + lo + shift, head[k], bytes(shift));
+        }
+    }
+}
+
 } // namespace pi_agm::mp
 
 #endif

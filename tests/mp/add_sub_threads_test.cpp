@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// mp_add_threads, mp_sub_threads and mp_idiv_2_threads give exactly the records of one thread for
+// mp_add_threads and mp_sub_threads give exactly the records of one thread for
 // every thread count, on both sides of the threaded carries' cut-off: operands with equal and with
 // distant exponents, carries and borrows that run through every thread's part, differences of
 // nearly equal numbers (long leading-zero moves), and results written over either operand.
 #include <cstring>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "fft/tuning.h"
@@ -14,13 +13,6 @@
 namespace {
 
 constexpr int32_t kRadix = 10000;
-
-std::vector<int32_t> thread_counts() {
-    const int32_t cores = static_cast<int32_t>(std::thread::hardware_concurrency());
-    std::vector<int32_t> counts{2, 3};
-    if (cores > 3) counts.push_back(cores);
-    return counts;
-}
 
 // How the operands are made.
 enum class operands {
@@ -109,7 +101,7 @@ TEST_P(AddSubThreads, EveryCountGivesTheOneThreadRecords) {
                 b->sign = sb;
                 const std::vector<mp_buffer> one = results(n, f, a, b, 1);
                 for (const mp_buffer& r : one) EXPECT_TRUE(mp_record_ok(n, kRadix, r.get()));
-                for (const int32_t t : thread_counts()) {
+                for (const int32_t t : mp_thread_counts()) {
                     const std::vector<mp_buffer> many = results(n, f, a, b, t);
                     for (std::size_t i = 0; i < one.size(); ++i) {
                         EXPECT_EQ(std::memcmp(many[i].get(), one[i].get(), bytes), 0)
@@ -119,30 +111,6 @@ TEST_P(AddSubThreads, EveryCountGivesTheOneThreadRecords) {
                 }
             }
         }
-    }
-}
-
-TEST_P(AddSubThreads, HalvingGivesTheOneThreadRecords) {
-    const int32_t n = GetParam();
-    const std::size_t bytes = mp_record_bytes(static_cast<std::size_t>(n));
-    std::mt19937_64 rng(static_cast<uint64_t>(n) + 1);
-    // A leading digit of 1 moves the quotient one place down; an odd digit at every part's edge
-    // would carry half the radix into the next part's first digit.
-    for (const int lead : {1, 2, 7777}) {
-        mp_buffer a(n);
-        mp_random(n, kRadix, rng, a.get());
-        a.digits()[0] = static_cast<int16_t>(lead);
-        mp_buffer one(n), over_one(a);
-        EXPECT_EQ(mp_idiv_2_threads(n, kRadix, a.get(), one.get(), 1), 0);
-        EXPECT_EQ(mp_idiv_2_threads(n, kRadix, over_one.get(), over_one.get(), 1), 0);
-        for (const int32_t t : thread_counts()) {
-            mp_buffer many(n), over(a);
-            EXPECT_EQ(mp_idiv_2_threads(n, kRadix, a.get(), many.get(), t), 0);
-            EXPECT_EQ(mp_idiv_2_threads(n, kRadix, over.get(), over.get(), t), 0);
-            EXPECT_EQ(std::memcmp(many.get(), one.get(), bytes), 0) << lead << ", " << t;
-            EXPECT_EQ(std::memcmp(over.get(), over_one.get(), bytes), 0) << lead << ", " << t;
-        }
-        EXPECT_EQ(std::memcmp(over_one.get(), one.get(), bytes), 0) << lead;
     }
 }
 

@@ -4,20 +4,12 @@
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fft/tuning.h"
 #include "support/mp_support.h"
 
 namespace {
-
-std::vector<int32_t> thread_counts() {
-    const int32_t cores = static_cast<int32_t>(std::thread::hardware_concurrency());
-    std::vector<int32_t> counts{2, 3};
-    if (cores > 3) counts.push_back(cores);
-    return counts;
-}
 
 std::string text_of(int32_t n, int32_t log10_radix, const mp_number* a, int32_t threads) {
     std::string text(
@@ -40,7 +32,7 @@ TEST_P(TextThreads, EveryCountWritesTheOneThreadText) {
         a.digits()[0] = 1; // leading decimal zeros in the first digit for every base but 10
         const std::string one = text_of(n, log10_radix, a.get(), 1);
         EXPECT_EQ(one.substr(0, 2), a->sign < 0 ? "-1" : "1.");
-        for (const int32_t t : thread_counts()) {
+        for (const int32_t t : mp_thread_counts()) {
             EXPECT_EQ(text_of(n, log10_radix, a.get(), t), one) << log10_radix << ", " << t;
         }
     }
