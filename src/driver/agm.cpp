@@ -115,7 +115,7 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
     mp_idiv_2_threads(n, radix, diff, diff, threads);
     mp_sub_threads(n, radix, a, diff, a, threads); // Xh X - 3 D^2/8
     fault |= mp_mul_threads(n, radix, a, b, a, s.work1, nfft, s.fft1, s.fft2, s.fft3, threads);
-    mp_idiv(n, radix, a, pow2, a);
+    mp_idiv_threads(n, radix, a, pow2, a, threads);
     // The last digit of the record is left out: the text holds log10_radix * nfft decimals. It
     // needs at most 4 nfft + 19 bytes and fft1 has 8 nfft + 16, which is tightest at nfft = 2.
     static_assert(mp_sprintf_bytes(2 + 1, 4) <= 8 * 2 + 16);

@@ -277,6 +277,10 @@ int32_t mp_sprintf_threads(int32_t count, int32_t log10_radix, const mp_number* 
 // then passed on as in the additions.
 int32_t mp_imul_threads(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_number* z,
                         int32_t threads);
+// Division by a small integer: one part a thread works out the remainder its digits leave, the
+// remainder into each part follows from those, and the parts then divide side by side.
+int32_t mp_idiv_threads(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_number* z,
+                        int32_t threads);
 // Halving: every digit of the quotient comes from two digits of a, so its parts are independent.
 int32_t mp_idiv_2_threads(int32_t count, int32_t radix, const mp_number* a, mp_number* z,
                           int32_t threads);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The threaded operations with a small integer, mp_imul_threads and mp_idiv_2_threads, give exactly
-// the records of one thread for every thread count, below, at and above their cut-off: carries
-// that run through every thread's part and grow the product by a digit, factors up to 2^31 - 1,
-// halvings that move the quotient one place down, and results written over the operand.
+// The threaded operations with a small integer, mp_imul_threads, mp_idiv_threads and
+// mp_idiv_2_threads, give exactly the records of one thread for every thread count, below, at and
+// above their cut-off: carries that run through every thread's part and grow the product by a
+// digit, factors and divisors up to 2^31 - 1, quotients that bring down the dividend's digits from
+// further on, halvings that move the quotient one place down, and results written over the
+// operand.
 #include <cstring>
 #include <random>
 #include <vector>
@@ -62,6 +64,24 @@ TEST_P(SmallIntThreads, ProductsGiveTheOneThreadRecords) {
         expect_one_thread_records(n, a, [&](const mp_number* x, mp_number* z, int32_t t) {
             return mp_imul_threads(n, kRadix, x, c.k, z, t);
         });
+    }
+}
+
+// Divisors below and above the radix: from those above, the quotient's digit j brings down digit
+// j + 1 or later of the dividend, which the part of digit j's neighbour overwrites over a.
+TEST_P(SmallIntThreads, QuotientsGiveTheOneThreadRecords) {
+    const int32_t n = GetParam();
+    std::mt19937_64 rng(static_cast<uint64_t>(n) + 2);
+    for (const int32_t k : {3, 7777, kRadix, 1 << 22, 2147483647, -7}) {
+        SCOPED_TRACE(k);
+        for (const int lead : {1, 9999}) {
+            mp_buffer a(n);
+            mp_random(n, kRadix, rng, a.get());
+            a.digits()[0] = static_cast<int16_t>(lead);
+            expect_one_thread_records(n, a, [&](const mp_number* x, mp_number* z, int32_t t) {
+                return mp_idiv_threads(n, kRadix, x, k, z, t);
+            });
+        }
     }
 }
 
