@@ -117,6 +117,12 @@ constexpr int kBalanceSegmentDigits = 1 << 12;
 //   2^16       13.0    10.1     5.9     5.7
 //   2^18       51.2    36.0    15.8    12.3
 //   2^22        913     539     216     173
+// The products with and quotients by a small integer and the halvings take the same cut-off; they
+// pay earlier (a product times 3 took 22, 88 and 23000 us for 2^12, 2^14 and 2^22 digits on one
+// thread, 13, 45, 11600 on 2 and 8.6 (2^13), 14.5, 2900 on 8; a quotient by 2^22 44, 173, 46000
+// on one thread and 18, 52, 11300 on 8, same machine and settings), but the program has them on
+// long numbers only. The quotient works each part twice (its remainder, then its digits), so
+// it takes threads from 3 on: on 2 it took as long as on one.
 constexpr int kThreadedDigitCarryFrom = 1 << 15;
 // From kThreadedCopyFromBytes the copies, fills and leading-zero moves of the additions and
 // subtractions, and the zero fill of packing, run in one part a thread. A fill took 1.7, 3.5, 7.2

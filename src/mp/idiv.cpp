@@ -58,7 +58,8 @@ void idiv_parts(int32_t count, double radix, const int16_t* ad, int32_t i, doubl
     const int32_t t =
         std::min(pi_agm::fft::use_threads(threads, count, pi_agm::tuning::kThreadedDigitCarryFrom),
                  kMaxQuotientParts);
-    if (t <= 1 || i > kMaxLead) {
+    // Each part is worked twice: on two threads that gains nothing.
+    if (t <= 2 || i > kMaxLead) {
         idiv_digits<true>(1, count, radix, ad, count, i, k, rem, zd, count, nullptr);
         return;
     }
