@@ -117,7 +117,9 @@ int32_t balance_in_segments(const int16_t* d, int32_t radix, int32_t top, double
     const int32_t length = count / segments;
     int32_t carries[pi_agm::tuning::kMaxCarrySegments];
     const auto lo_of = [&](int32_t s) { return s + 1 < segments ? top - (s + 1) * length + 1 : 3; };
-#pragma omp parallel for num_threads(segments) schedule(static, 1)
+    // The team keeps the caller's count even when there are fewer segments: libgomp ends the
+    // threads a smaller team leaves out and starts them again for the next larger one.
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
     for (int32_t s = 0; s < segments; ++s) carries[s] = one_pass(top - s * length, lo_of(s), 0);
     int32_t carry = carries[0];
     for (int32_t s = 1; s < segments; ++s) {
