@@ -31,7 +31,7 @@ int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x
     const int32_t cnt = std::max(n / 2 + 1, n - h);
     // Rounded to h digits, x fits one transform array: its saved transform in d1 serves all
     // three products of the step.
-    mp_round_unchecked(n, radix, h, x);
+    mp_round_unchecked(n, radix, h, x, threads);
     mp_mul_i2d_threads(n, radix, e, 0, x, d1, threads);
     mp_mul_i2d_threads(n, radix, e, 0, a, d2, threads);
     mp_mul_cmul_threads(e, d1, d2, threads);

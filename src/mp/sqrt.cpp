@@ -88,7 +88,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     const auto lead = [&](const mp_number* r) { return mp_scaled_of(n, radix, r); };
     // y back to the precision it had after the previous step; if that step left the transform
     // of exactly this y in d1, square it from there.
-    mp_round_unchecked(wide, radix, g / 2 + 1, y);
+    mp_round_unchecked(wide, radix, g / 2 + 1, y, threads);
     if (terms != nullptr) k.y_old = lead(y);
     if (*saved == g) {
         mp_mul_csqu_nt_d1_threads(g, d1, threads);
@@ -96,7 +96,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     } else {
         *status |= mp_squh_threads(cnt, radix, y, tmp, g, d1, threads);
     }
-    mp_round_unchecked(n, radix, h, x);
+    mp_round_unchecked(n, radix, h, x, threads);
     if (terms != nullptr) {
         k.x_r = lead(x);
         // The digits of y y beyond the packed ones are left out of x y y, which leaves x_r^2
@@ -127,7 +127,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
         k.r_tail = mp_scaled_tail(n, radix, packed, tmp);
     }
     // x = x + y r / 2; the transform of y rounded to h digits stays in d1 for the next step.
-    mp_round_unchecked(wide, radix, h, y);
+    mp_round_unchecked(wide, radix, h, y, threads);
     if (terms != nullptr) k.y_r = lead(y);
     mp_mul_i2d_threads(cnt, radix, e, 0, y, d1, threads);
     mp_mul_i2d_threads(cnt, radix, e, 0, tmp, d2, threads);
