@@ -84,16 +84,16 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
 
     // Set-up, with g = sqrt(1 + 3/sqrt(8)): D_1 = 3/4 - 1/sqrt(2), D_2 = 3/8 + 3/sqrt(8) - g.
     fault |= mp_invisqrt_threads(n, radix, 8, sum, s.work1, s.work2, nfft, s.fft1, s.fft2, threads);
-    mp_imul(n, radix, sum, 3, diff);
+    mp_imul_threads(n, radix, sum, 3, diff, threads);
     mp_sscanf(n, log10_radix, "1", a);
-    mp_add(n, radix, a, diff, a);
+    mp_add_threads(n, radix, a, diff, a, threads);
     fault |= mp_sqrt_full_threads(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2, nullptr,
                                   threads);
     mp_sscanf(n, log10_radix, "0.625", diff);
-    mp_sub(n, radix, b, diff, diff);
-    mp_add(n, radix, b, b, b);        // 2g = 4 b_2^2
-    mp_sub(n, radix, diff, sum, sum); // g - 0.625 - 1/sqrt(8) = 1/2 - D_1 - D_2
-    mp_add(n, radix, a, diff, a);     // 3/8 + 3/sqrt(8) + g = 4 a_2^2
+    mp_sub_threads(n, radix, b, diff, diff, threads);
+    mp_add_threads(n, radix, b, b, b, threads);        // 2g = 4 b_2^2
+    mp_sub_threads(n, radix, diff, sum, sum, threads); // g - 0.625 - 1/sqrt(8) = 1/2 - D_1 - D_2
+    mp_add_threads(n, radix, a, diff, a, threads);     // 3/8 + 3/sqrt(8) + g = 4 a_2^2
     driver_progress_pause(progress);
     driver_report("AGM iteration\n");
     if (fault != 0) return fault;
@@ -129,14 +129,14 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
         fault |= mp_sqrt_full_threads(n, radix, diff, g, s.work1, s.work2, nfft, s.fft1, s.fft2,
                                       &root_rem, threads);
         const double left = root_rem + rem_through_root(n, radix, diff, g, product_rem);
-        mp_sub(n, radix, a, g, a);
-        mp_sub(n, radix, b, g, b);
-        mp_add(n, radix, a, b, diff);
-        mp_idiv_2(n, radix, diff, diff);
+        mp_sub_threads(n, radix, a, g, a, threads);
+        mp_sub_threads(n, radix, b, g, b, threads);
+        mp_add_threads(n, radix, a, b, diff, threads);
+        mp_idiv_2_threads(n, radix, diff, diff, threads);
         mp_add_d(n, radix, -left, int64_t{g->exponent} - n + 1, diff, s.work1); // D = M - G
-        mp_sub(n, radix, sum, diff, sum);                                       // S = S - D
-        mp_add(n, radix, g, g, b);                                              // y = 2G
-        mp_add(n, radix, diff, b, a); // x = D + 2G = M + G
+        mp_sub_threads(n, radix, sum, diff, sum, threads);                      // S = S - D
+        mp_add_threads(n, radix, g, g, b, threads);                             // y = 2G
+        mp_add_threads(n, radix, diff, b, a, threads); // x = D + 2G = M + G
         p = diff->sign != 0 ? -int64_t{diff->exponent} : n;
         const int64_t end = driver_clock_ms();
         const double seconds = seconds_between(start, end);
@@ -156,23 +156,23 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
     const int64_t start = driver_clock_ms();
     driver_progress_phase(progress, iteration_seconds * kFinalTests / kIterationTests, 0,
                           "final combination");
-    mp_idiv_2(n, radix, diff, diff);
+    mp_idiv_2_threads(n, radix, diff, diff, threads);
     fault |= mp_squh_threads(n, radix, diff, diff, nfft, s.fft1, threads); // D^2/4
-    mp_add(n, radix, a, b, a);                                             // X
+    mp_add_threads(n, radix, a, b, a, threads);                            // X
     fault |= mp_mulhf_threads(n, radix, a, sum, sum, s.work1, nfft, s.fft1, s.fft2, threads);
-    mp_sub(n, radix, sum, diff, sum); // Xh S - D^2/4
+    mp_sub_threads(n, radix, sum, diff, sum, threads); // Xh S - D^2/4
     // fft1 holds the transform of Xh: the reciprocal works in fft2 and fft3 only.
     fault |= mp_inv_threads(n, radix, sum, b, s.work1, s.work2, nfft, s.fft2, s.fft3, threads);
     fault |= mp_squhf_use_infft_threads(n, radix, s.fft1, a, a, s.work1, nfft, s.fft2, threads);
-    mp_sub(n, radix, a, diff, a);
-    mp_idiv_2(n, radix, diff, diff);
-    mp_sub(n, radix, a, diff, a); // Xh X - 3 D^2/8
+    mp_sub_threads(n, radix, a, diff, a, threads);
+    mp_idiv_2_threads(n, radix, diff, diff, threads);
+    mp_sub_threads(n, radix, a, diff, a, threads); // Xh X - 3 D^2/8
     fault |= mp_mul_threads(n, radix, a, b, a, s.work1, nfft, s.fft1, s.fft2, s.fft3, threads);
-    mp_idiv(n, radix, a, pow2, a);
+    mp_idiv_threads(n, radix, a, pow2, a, threads);
     // The last digit of the record is left out: the text holds log10_radix * nfft decimals. It
     // needs at most 4 nfft + 19 bytes and fft1 has 8 nfft + 16, which is tightest at nfft = 2.
     static_assert(mp_sprintf_bytes(2 + 1, 4) <= 8 * 2 + 16);
-    mp_sprintf(n - 1, log10_radix, a, reinterpret_cast<char*>(s.fft1));
+    mp_sprintf_threads(n - 1, log10_radix, a, reinterpret_cast<char*>(s.fft1), threads);
     *total += seconds_between(start, driver_clock_ms());
     driver_progress_pause(progress);
     return fault;

@@ -5,7 +5,7 @@
 // to blocks of tuning::kTaskBlockDoubles, below which a task finishes its block as the one-thread
 // recursion does. Every block goes through the same routines in the same order as in cdft, so
 // the result is the same bits for any thread count. The blocked bit reversal ends the transform,
-// its exchanges split into one part a thread.
+// its walk split into tuning::kReversalParts parts a thread, dealt out in turn.
 #include "fft/fft_internal.h"
 #include "fft/threads.h"
 #include "fft/tuning.h"
@@ -14,6 +14,7 @@ namespace pi_agm::fft {
 namespace {
 
 using tuning::kLeafLength;
+using tuning::kReversalParts;
 using tuning::kTaskBlockDoubles;
 
 static_assert(kTaskBlockDoubles >= kLeafLength, "a task block is finished by the recursion");
@@ -91,12 +92,12 @@ void cftsub_threads(int n, int isgn, double* a, int threads) {
         }
 #pragma omp single
         for (int i = 0; i < 4; ++i) spawn_quarters(q, a + i * q, twiddled_quarter(i, false));
-#pragma omp for schedule(static)
-        for (int part = 0; part < threads; ++part) {
+#pragma omp for schedule(static, 1)
+        for (int part = 0; part < kReversalParts * threads; ++part) {
             if (isgn >= 0) {
-                bitrv2_blocked_part(n, a, part, threads);
+                bitrv2_blocked_part(n, a, part, kReversalParts * threads);
             } else {
-                bitrv2conj_blocked_part(n, a, part, threads);
+                bitrv2conj_blocked_part(n, a, part, kReversalParts * threads);
             }
         }
     }

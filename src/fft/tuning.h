@@ -58,6 +58,15 @@ constexpr int kScatteredUpTo = 1 << 19; // doubles
 // for cores that other work holds (each region ends at a barrier of all its threads).
 constexpr int kThreadedCdftFrom = 1 << 17; // doubles
 constexpr int kTaskBlockDoubles = 1 << 14; // doubles
+// The threaded reversal's walk is cut into kReversalParts parts a thread, dealt out in turn: the
+// early visits of the walk exchange more pairs than the late ones (a block v < rev(v) moves, the
+// others wait for their partner), so one contiguous part a thread left the first thread with
+// about three quarters of the exchanges on two threads. The reversal of 2^22 doubles took 2.9 -
+// 3.7 ms on 2 threads and 1.65 ms on 8 with 1 part a thread, 2.4 - 2.8 and 1.3 - 1.5 with 4,
+// 1.9 - 2.3 and 0.74 - 1.3 with 16, 1.9 - 2.7 and 1.3 - 2.4 with 64 (3.6 - 3.9 ms on one thread;
+// AMD EPYC Zen 5, 8 cores of 15 shared with other work, load 6 - 10). The exchanges move points
+// only, so the split changes no bit.
+constexpr int kReversalParts = 16;
 
 // ---- end of the transform package
 
@@ -97,6 +106,34 @@ constexpr int kMaxCarrySegments = 1024;
 // the same length (the carries between digits are one bit; a segment's carry in is absorbed
 // within a digit or two).
 constexpr int kBalanceSegmentDigits = 1 << 12;
+
+// From kThreadedDigitCarryFrom digits the additions and subtractions carry in one part a thread
+// (mp/digit_carry_threads.cpp). A sum and a difference of equal exponents took (us each, median
+// of 7, the operands in the caches, AMD EPYC Zen 5, 8 cores of 15 shared with other work,
+// GOMP_SPINCOUNT=10000)
+//   digits    1 thread   2       4       8
+//   2^14        3.2     4.2     3.6     4.3
+//   2^15        6.4     6.2     4.3     4.5
+//   2^16       13.0    10.1     5.9     5.7
+//   2^18       51.2    36.0    15.8    12.3
+//   2^22        913     539     216     173
+// The products with and quotients by a small integer and the halvings take the same cut-off; they
+// pay earlier (a product times 3 took 22, 88 and 23000 us for 2^12, 2^14 and 2^22 digits on one
+// thread, 13, 45, 11600 on 2 and 8.6 (2^13), 14.5, 2900 on 8; a quotient by 2^22 44, 173, 46000
+// on one thread and 18, 52, 11300 on 8, same machine and settings), but the program has them on
+// long numbers only. The quotient works each part twice (its remainder, then its digits), so
+// it takes threads from 3 on: on 2 it took as long as on one.
+constexpr int kThreadedDigitCarryFrom = 1 << 15;
+// From kThreadedCopyFromBytes the copies, fills and leading-zero moves of the additions and
+// subtractions, and the zero fill of packing, run in one part a thread. A fill took 1.7, 3.5, 7.2
+// and 18 us at 256 KiB, 512 KiB, 1 MiB and 2 MiB on one thread, 1.5, 2.5, 4.3, 9.6 on 2 and 3.3,
+// 3.7, 4.1, 5.4 on 8 (a copy 2.3, 11.6, 20, 45 against 1.9, 3.0, 7.6, 23 and 3.3, 3.8, 4.5, 6.2;
+// same machine and settings): 8 threads pay from 512 KiB on.
+constexpr int kThreadedCopyFromBytes = 1 << 19;
+// From kThreadedTextFrom digits the decimal text is written in one part a thread. Base 10^4 text
+// took 13, 26, 52 and 27000 us for 2^11, 2^12, 2^13 and 2^22 digits on one thread, 13, 16, 28
+// and 13400 on 2, 7.7, 10, 15 and 5500 on 8 (same machine and settings).
+constexpr int kThreadedTextFrom = 1 << 12;
 
 // ---- end of the number operations
 

@@ -25,7 +25,7 @@ int32_t mp_alignment(int32_t count, int64_t gap) {
 // are read before any digit of z is written and z's sign and exponent are written last, so z may
 // be a or b.
 void mp_signed_add(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, int32_t sb,
-                   mp_number* z) {
+                   mp_number* z, int32_t threads) {
     const int32_t sa = a->sign;
     const int64_t ea = a->exponent;
     const int64_t eb = b->exponent;
@@ -38,20 +38,23 @@ void mp_signed_add(int32_t count, int32_t radix, const mp_number* a, const mp_nu
     int32_t sign;
     int64_t exponent;
     if (product > 0) {
-        const int32_t carry = d >= 0
-                                  ? mp_unexp_add(count, radix, mp_alignment(count, d), ad, bd, zd)
-                                  : mp_unexp_add(count, radix, mp_alignment(count, -d), bd, ad, zd);
+        const int32_t carry =
+            d >= 0
+                ? mp_unexp_add_threads(count, radix, mp_alignment(count, d), ad, bd, zd, threads)
+                : mp_unexp_add_threads(count, radix, mp_alignment(count, -d), bd, ad, zd, threads);
         sign = sa;
         exponent = emax + carry;
     } else if (product == 0) {
         // The zero's digits are all 0 and its exponent 0, so adding as they stand gives the other.
-        const int32_t carry = mp_unexp_add(count, radix, 0, ad, bd, zd);
+        const int32_t carry = mp_unexp_add_threads(count, radix, 0, ad, bd, zd, threads);
         sign = sa + sb;
         exponent = sign == 0 ? 0 : ea + eb + carry;
     } else {
         const int32_t r = mp_unsgn_cmp(count, a, b);
-        const int32_t k = r >= 0 ? mp_unexp_sub(count, radix, mp_alignment(count, d), ad, bd, zd)
-                                 : mp_unexp_sub(count, radix, mp_alignment(count, -d), bd, ad, zd);
+        const int32_t k =
+            r >= 0
+                ? mp_unexp_sub_threads(count, radix, mp_alignment(count, d), ad, bd, zd, threads)
+                : mp_unexp_sub_threads(count, radix, mp_alignment(count, -d), bd, ad, zd, threads);
         sign = k == count ? 0 : r * sa;
         exponent = sign == 0 ? 0 : emax - k;
     }
@@ -62,23 +65,33 @@ void mp_signed_add(int32_t count, int32_t radix, const mp_number* a, const mp_nu
 } // namespace
 
 void pi_agm::mp::mp_add_unchecked(int32_t count, int32_t radix, const mp_number* a,
-                                  const mp_number* b, mp_number* z) {
-    mp_signed_add(count, radix, a, b, b->sign, z);
+                                  const mp_number* b, mp_number* z, int32_t threads) {
+    mp_signed_add(count, radix, a, b, b->sign, z, threads);
 }
 
 void pi_agm::mp::mp_sub_unchecked(int32_t count, int32_t radix, const mp_number* a,
-                                  const mp_number* b, mp_number* z) {
-    mp_signed_add(count, radix, a, b, -b->sign, z);
+                                  const mp_number* b, mp_number* z, int32_t threads) {
+    mp_signed_add(count, radix, a, b, -b->sign, z, threads);
+}
+
+int32_t mp_add_threads(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
+                       mp_number* z, int32_t threads) {
+    if (!mp_radix_ok(radix) || !mp_exponents_ok(a, b)) return -1;
+    mp_signed_add(count, radix, a, b, b->sign, z, threads);
+    return 0;
+}
+
+int32_t mp_sub_threads(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
+                       mp_number* z, int32_t threads) {
+    if (!mp_radix_ok(radix) || !mp_exponents_ok(a, b)) return -1;
+    mp_signed_add(count, radix, a, b, -b->sign, z, threads);
+    return 0;
 }
 
 int32_t mp_add(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, mp_number* z) {
-    if (!mp_radix_ok(radix) || !mp_exponents_ok(a, b)) return -1;
-    mp_signed_add(count, radix, a, b, b->sign, z);
-    return 0;
+    return mp_add_threads(count, radix, a, b, z, 1);
 }
 
 int32_t mp_sub(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, mp_number* z) {
-    if (!mp_radix_ok(radix) || !mp_exponents_ok(a, b)) return -1;
-    mp_signed_add(count, radix, a, b, -b->sign, z);
-    return 0;
+    return mp_sub_threads(count, radix, a, b, z, 1);
 }

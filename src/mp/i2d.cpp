@@ -11,6 +11,7 @@
 #include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
+#include "mp/parallel_copy.h"
 
 namespace pi_agm::mp {
 
@@ -116,7 +117,9 @@ int32_t balance_in_segments(const int16_t* d, int32_t radix, int32_t top, double
     const int32_t length = count / segments;
     int32_t carries[pi_agm::tuning::kMaxCarrySegments];
     const auto lo_of = [&](int32_t s) { return s + 1 < segments ? top - (s + 1) * length + 1 : 3; };
-#pragma omp parallel for num_threads(segments) schedule(static, 1)
+    // The team keeps the caller's count even when there are fewer segments: libgomp ends the
+    // threads a smaller team leaves out and starts them again for the next larger one.
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
     for (int32_t s = 0; s < segments; ++s) carries[s] = one_pass(top - s * length, lo_of(s), 0);
     int32_t carry = carries[0];
     for (int32_t s = 1; s < segments; ++s) {
@@ -144,7 +147,7 @@ void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number*
         len = std::min(n - shift, nfft / 2 + 1);
     }
     out[nfft + 1] = static_cast<double>(x0 * in->sign);
-    for (int32_t j = len + 1; j <= nfft; ++j) out[j] = 0.0;
+    if (len + 1 <= nfft) mp_fill_threads(out + len + 1, nfft - len, 0.0, threads);
     if (len >= 2) {
         const int32_t carry = balance_in_segments<Blocks>(digits + shift, radix, len, out, threads);
         out[2] = digits[shift + 1] + carry;

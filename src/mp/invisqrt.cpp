@@ -31,17 +31,17 @@ int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp
     const int32_t h = e / 2 + 1;
     const int32_t cnt = std::max(n / 2 + 1, n - h);
     // The square and the correction share the saved transform of the rounded y in d1.
-    mp_round_unchecked(n, radix, h, y);
+    mp_round_unchecked(n, radix, h, y, threads);
     mp_mul_i2d_threads(n, radix, e, 0, y, d1, threads);
     mp_mul_csqu_save_d1_threads(e, d1, d2, threads);
     *status |= mp_mul_d2i_threads(n, radix, e, d2, tmp1, threads);
-    mp_imul_unchecked(n, radix, tmp1, k, tmp1);
+    mp_imul_unchecked(n, radix, tmp1, k, tmp1, threads);
     mp_load_1(n, radix, tmp2);
-    mp_sub_unchecked(n, radix, tmp2, tmp1, tmp2);
+    mp_sub_unchecked(n, radix, tmp2, tmp1, tmp2, threads);
     const int32_t m = tmp2->sign != 0 ? -tmp2->exponent : e + 1;
     *status |= mp_newton_times_residual(cnt, radix, e, d1, tmp2, d2, threads);
-    mp_idiv_2_unchecked(cnt, radix, tmp2, tmp2);
-    mp_add_unchecked(n, radix, y, tmp2, y);
+    mp_idiv_2_unchecked(cnt, radix, tmp2, tmp2, threads);
+    mp_add_unchecked(n, radix, y, tmp2, y, threads);
     return m;
 }
 

@@ -268,6 +268,33 @@ int32_t mp_sqrt_full_threads(int32_t n, int32_t radix, const mp_number* a, mp_nu
                              double* rem, int32_t threads);
 int32_t mp_invisqrt_threads(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,
                             mp_number* tmp2, int32_t nfft, double* d1, double* d2, int32_t threads);
+// The additions and subtractions split their digits into one part a thread, carried side by side,
+// and then pass each part's carry into the next (the digits of a sum are unique, so the split
+// changes none); their copies and fills run in parts too. They need no transform, so the count
+// applies to the digits alone.
+int32_t mp_add_threads(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
+                       mp_number* z, int32_t threads);
+int32_t mp_sub_threads(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
+                       mp_number* z, int32_t threads);
+// The decimal text: every base-radix digit has its own place in it, so the digits are written in
+// one part a thread.
+int32_t mp_sprintf_threads(int32_t count, int32_t log10_radix, const mp_number* a, char* text,
+                           int32_t threads);
+// Products with a small integer: one part a thread, each carried from zero, the parts' carries
+// then passed on as in the additions.
+int32_t mp_imul_threads(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_number* z,
+                        int32_t threads);
+// Division by a small integer: one part a thread works out the remainder its digits leave, the
+// remainder into each part follows from those, and the parts then divide side by side.
+int32_t mp_idiv_threads(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_number* z,
+                        int32_t threads);
+// Halving: every digit of the quotient comes from two digits of a, so its parts are independent.
+int32_t mp_idiv_2_threads(int32_t count, int32_t radix, const mp_number* a, mp_number* z,
+                          int32_t threads);
+int32_t mp_unexp_add_threads(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
+                             const int16_t* b, int16_t* z, int32_t threads);
+int32_t mp_unexp_sub_threads(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
+                             const int16_t* b, int16_t* z, int32_t threads);
 
 // Error test and radix selection. mp_mul_radix_test returns the error measure (>= 0), or -1 for a
 // radix outside the four, an nfft outside the contract or n < 1 (d untouched); d holds

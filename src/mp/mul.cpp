@@ -76,7 +76,7 @@ double mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_
         }
     }
     mp_mul_clear_tail(n, cnt, out);
-    mp_add_unchecked(n, radix, out, tmp, out);
+    mp_add_unchecked(n, radix, out, tmp, out, threads);
     if (!rem || out->sign == 0) return 0;
     const int64_t unit = int64_t{out->exponent} - n + 1;
     return out->sign * (left_out(radix, high_low, unit) + left_out(radix, cross_low, unit));

@@ -15,7 +15,7 @@ int32_t mp_mulhf_threads(int32_t n, int32_t radix, const mp_number* x, const mp_
     mp_mul_cmul_threads(nfft, d1, d2, threads); // d1: saved Xh
     int32_t status = mp_mul_d2i_threads(n, radix, nfft, d2, tmp, threads);
     status |= mp_mul_low_product(n, radix, d1, y, out, nfft, d2, threads);
-    mp_add_unchecked(n, radix, out, tmp, out);
+    mp_add_unchecked(n, radix, out, tmp, out, threads);
     return status;
 }
 

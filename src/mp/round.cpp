@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "mp/checks.h"
 #include "mp/mp.h"
+#include "mp/parallel_copy.h"
 #include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
@@ -13,7 +14,8 @@ int32_t mp_round(int32_t count, int32_t radix, int32_t m, mp_number* a) {
     return 0;
 }
 
-void pi_agm::mp::mp_round_unchecked(int32_t count, int32_t radix, int32_t m, mp_number* a) {
+void pi_agm::mp::mp_round_unchecked(int32_t count, int32_t radix, int32_t m, mp_number* a,
+                                    int32_t threads) {
     if (m >= count) return;
     int16_t* d = mp_digits(a);
     if (m < 0) {
@@ -21,7 +23,7 @@ void pi_agm::mp::mp_round_unchecked(int32_t count, int32_t radix, int32_t m, mp_
         mp_load_0(count, radix, a);
         return;
     }
-    for (int32_t i = m + 1; i < count; ++i) d[i] = 0;
+    if (m + 1 < count) mp_fill_threads(d + m + 1, count - m - 1, int16_t{0}, threads);
     const int32_t dropped = d[m];
     d[m] = 0;
     if (2 * dropped < radix) {

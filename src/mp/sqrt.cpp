@@ -88,7 +88,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     const auto lead = [&](const mp_number* r) { return mp_scaled_of(n, radix, r); };
     // y back to the precision it had after the previous step; if that step left the transform
     // of exactly this y in d1, square it from there.
-    mp_round_unchecked(wide, radix, g / 2 + 1, y);
+    mp_round_unchecked(wide, radix, g / 2 + 1, y, threads);
     if (terms != nullptr) k.y_old = lead(y);
     if (*saved == g) {
         mp_mul_csqu_nt_d1_threads(g, d1, threads);
@@ -96,7 +96,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     } else {
         *status |= mp_squh_threads(cnt, radix, y, tmp, g, d1, threads);
     }
-    mp_round_unchecked(n, radix, h, x);
+    mp_round_unchecked(n, radix, h, x, threads);
     if (terms != nullptr) {
         k.x_r = lead(x);
         // The digits of y y beyond the packed ones are left out of x y y, which leaves x_r^2
@@ -109,13 +109,13 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_mul_cmul_threads(e, d1, d2, threads);
     *status |= mp_mul_d2i_threads(wide, radix, e, d2, tmp, threads);
     // y = 2 y - x y y.
-    mp_sub_unchecked(wide, radix, y, tmp, tmp);
+    mp_sub_unchecked(wide, radix, y, tmp, tmp, threads);
     if (terms != nullptr) k.u = mp_scaled_div(radix, lead(tmp), k.y_old);
-    mp_add_unchecked(wide, radix, y, tmp, y);
+    mp_add_unchecked(wide, radix, y, tmp, y, threads);
     // r = a - x x.
     mp_mul_csqu_nt_d1_threads(e, d1, threads);
     *status |= mp_mul_d2i_threads(n, radix, e, d1, tmp, threads);
-    mp_sub_unchecked(n, radix, a, tmp, tmp);
+    mp_sub_unchecked(n, radix, a, tmp, tmp, threads);
     int32_t m = e + 1;
     if (tmp->sign != 0) {
         m = a->exponent - tmp->exponent;
@@ -127,19 +127,19 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
         k.r_tail = mp_scaled_tail(n, radix, packed, tmp);
     }
     // x = x + y r / 2; the transform of y rounded to h digits stays in d1 for the next step.
-    mp_round_unchecked(wide, radix, h, y);
+    mp_round_unchecked(wide, radix, h, y, threads);
     if (terms != nullptr) k.y_r = lead(y);
     mp_mul_i2d_threads(cnt, radix, e, 0, y, d1, threads);
     mp_mul_i2d_threads(cnt, radix, e, 0, tmp, d2, threads);
     mp_mul_cmul_threads(e, d1, d2, threads);
     *status |= mp_mul_d2i_threads(wide, radix, e, d2, tmp, threads);
     *saved = e;
-    mp_idiv_2_unchecked(wide, radix, tmp, tmp);
+    mp_idiv_2_unchecked(wide, radix, tmp, tmp, threads);
     if (terms != nullptr) {
         k.t = lead(tmp);
         k.unit_before = int64_t{x->exponent} - n + 1;
     }
-    mp_add_unchecked(n, radix, x, tmp, x);
+    mp_add_unchecked(n, radix, x, tmp, x, threads);
     return m;
 }
 

@@ -15,7 +15,7 @@ int32_t mp_squhf_use_infft_threads(int32_t n, int32_t radix, double* d1, const m
     int32_t status = mp_mul_low_product(n, radix, d1, x, tmp, nfft, d2, threads);
     mp_mul_csqu_nt_d1_threads(nfft, d1, threads);
     status |= mp_mul_d2i_threads(n, radix, nfft, d1, out, threads);
-    mp_add_unchecked(n, radix, out, tmp, out);
+    mp_add_unchecked(n, radix, out, tmp, out, threads);
     return status;
 }
 

@@ -13,13 +13,17 @@
 
 namespace pi_agm::mp {
 
+// The additions and subtractions on up to `threads` threads (mp_add_threads in mp.h).
 void mp_add_unchecked(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
-                      mp_number* z);
+                      mp_number* z, int32_t threads = 1);
 void mp_sub_unchecked(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
-                      mp_number* z);
-void mp_round_unchecked(int32_t count, int32_t radix, int32_t m, mp_number* a);
-void mp_imul_unchecked(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_number* z);
-void mp_idiv_2_unchecked(int32_t count, int32_t radix, const mp_number* a, mp_number* z);
+                      mp_number* z, int32_t threads = 1);
+// The rounding clears the dropped digits on up to `threads` threads (mp/parallel_copy.h).
+void mp_round_unchecked(int32_t count, int32_t radix, int32_t m, mp_number* a, int32_t threads = 1);
+void mp_imul_unchecked(int32_t count, int32_t radix, const mp_number* a, int32_t k, mp_number* z,
+                       int32_t threads = 1);
+void mp_idiv_2_unchecked(int32_t count, int32_t radix, const mp_number* a, mp_number* z,
+                         int32_t threads = 1);
 
 } // namespace pi_agm::mp
 

@@ -4,6 +4,7 @@
 #include "mp/checks.h"
 #include "mp/digit_carry.h"
 #include "mp/mp.h"
+#include "mp/parallel_copy.h"
 
 using namespace pi_agm::mp;
 
@@ -11,8 +12,8 @@ using namespace pi_agm::mp;
 // digit; when it is 1 the sum is already shifted one place down with z[0] = 1. Every digit is
 // read before the position that could alias it is written, so z may be a or b. A negative
 // shift or a base outside the four is refused with -1.
-int32_t mp_unexp_add(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
-                     const int16_t* b, int16_t* z) {
+int32_t mp_unexp_add_threads(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
+                             const int16_t* b, int16_t* z, int32_t threads) {
     if (shift < 0 || !mp_radix_ok(radix)) return -1;
     if (count <= 0) return 0;
     if (shift == 0 && a[0] + b[0] >= radix) {
@@ -24,7 +25,11 @@ int32_t mp_unexp_add(int32_t count, int32_t radix, int32_t shift, const int16_t*
         return 1;
     }
     if (shift > count) shift = count;
-    int32_t carry = mp_carry_add(radix, count - shift, a + shift, b, z + shift, 0);
+    // The threads' parts read b and write z + shift at once: a z that is b, shifted into digits
+    // still to be read, is carried on one thread.
+    const bool apart = z != b || shift == 0 || 2 * shift >= count;
+    int32_t carry =
+        mp_carry_add_threads(radix, count - shift, a + shift, b, z + shift, 0, apart ? threads : 1);
     // Above the shifted b only the carry moves, and once it is absorbed the rest of a stands as
     // it is: copied, or left alone when the sum is made in place.
     int32_t i = shift - 1;
@@ -33,9 +38,14 @@ int32_t mp_unexp_add(int32_t count, int32_t radix, int32_t shift, const int16_t*
         carry = x >= radix ? 1 : 0;
         z[i] = static_cast<int16_t>(x - carry * radix);
     }
-    if (i >= 0 && z != a) std::memmove(z, a, sizeof(int16_t) * static_cast<std::size_t>(i + 1));
+    if (i >= 0 && z != a) mp_copy_threads(z, a, i + 1, threads);
     if (carry == 0) return 0;
     for (int32_t k = count - 1; k >= 1; --k) z[k] = z[k - 1];
     z[0] = 1;
     return 1;
+}
+
+int32_t mp_unexp_add(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
+                     const int16_t* b, int16_t* z) {
+    return mp_unexp_add_threads(count, radix, shift, a, b, z, 1);
 }

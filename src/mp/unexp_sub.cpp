@@ -5,6 +5,7 @@
 #include "mp/checks.h"
 #include "mp/digit_carry.h"
 #include "mp/mp.h"
+#include "mp/parallel_copy.h"
 
 using namespace pi_agm::mp;
 
@@ -13,12 +14,16 @@ using namespace pi_agm::mp;
 // kept digits (there is no final borrow) and shift >= 0 (a negative shift, or a base outside the
 // four, is refused with -1). Returns the number of leading zeros removed, count when the difference
 // is zero. z may be a or b.
-int32_t mp_unexp_sub(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
-                     const int16_t* b, int16_t* z) {
+int32_t mp_unexp_sub_threads(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
+                             const int16_t* b, int16_t* z, int32_t threads) {
     if (shift < 0 || !mp_radix_ok(radix)) return -1;
     if (count <= 0) return 0;
     if (shift > count) shift = count;
-    int32_t borrow = mp_carry_sub(radix, count - shift, a + shift, b, z + shift, 0);
+    // As in mp_unexp_add_threads: a z that is b, shifted into digits still to be read, is
+    // carried on one thread.
+    const bool apart = z != b || shift == 0 || 2 * shift >= count;
+    int32_t borrow =
+        mp_carry_sub_threads(radix, count - shift, a + shift, b, z + shift, 0, apart ? threads : 1);
     // Above the shifted b only the borrow moves, and once it is absorbed the rest of a stands as
     // it is: copied, or left alone when the difference is made in place.
     int32_t i = shift - 1;
@@ -27,15 +32,20 @@ int32_t mp_unexp_sub(int32_t count, int32_t radix, int32_t shift, const int16_t*
         borrow = x < 0 ? 1 : 0;
         z[i] = static_cast<int16_t>(x + borrow * radix);
     }
-    if (i >= 0 && z != a) std::memmove(z, a, sizeof(int16_t) * static_cast<std::size_t>(i + 1));
+    if (i >= 0 && z != a) mp_copy_threads(z, a, i + 1, threads);
     // Leading zeros four digits at a time (a difference of nearly equal numbers has many).
     constexpr int16_t kZeros[4] = {0, 0, 0, 0};
     int32_t k = 0;
     while (k + 4 <= count && std::memcmp(z + k, kZeros, sizeof kZeros) == 0) k += 4;
     while (k < count && z[k] == 0) ++k;
     if (k > 0 && k < count) {
-        std::memmove(z, z + k, sizeof(int16_t) * static_cast<std::size_t>(count - k));
-        std::fill(z + count - k, z + count, int16_t{0});
+        mp_move_down_threads(z, k, count - k, threads);
+        mp_fill_threads(z + count - k, k, int16_t{0}, threads);
     }
     return k;
+}
+
+int32_t mp_unexp_sub(int32_t count, int32_t radix, int32_t shift, const int16_t* a,
+                     const int16_t* b, int16_t* z) {
+    return mp_unexp_sub_threads(count, radix, shift, a, b, z, 1);
 }

@@ -5,7 +5,6 @@
 // them (the saved transforms).
 #include <cstring>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "fft/tuning.h"
@@ -14,13 +13,6 @@
 namespace {
 
 constexpr int32_t kRadix = 10000;
-
-std::vector<int32_t> thread_counts() {
-    const int32_t cores = static_cast<int32_t>(std::thread::hardware_concurrency());
-    std::vector<int32_t> counts{2, 3};
-    if (cores > 3) counts.push_back(cores);
-    return counts;
-}
 
 bool same_record(int32_t n, const mp_number* a, const mp_number* b) {
     return std::memcmp(a, b, mp_record_bytes(static_cast<std::size_t>(n))) == 0;
@@ -56,7 +48,7 @@ class MpThreads : public testing::TestWithParam<int32_t> {
 template <typename Op> void expect_same_for_every_count(int32_t nfft, Op op) {
     workspace one(nfft);
     op(one, 1);
-    for (const int32_t threads : thread_counts()) {
+    for (const int32_t threads : mp_thread_counts()) {
         workspace w(nfft);
         op(w, threads);
         EXPECT_TRUE(same_record(w.n, w.out.get(), one.out.get())) << threads << " threads";

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mp/mp.h"
@@ -59,6 +60,14 @@ void mp_from_mpq(int32_t count, int32_t radix, const mpq_t value, mp_number* out
 // |a - exact| in units of the last of a's count digits (radix^(a.exponent - count + 1)); for a
 // zero a, in units of radix^(-count + 1).
 double mp_ulps_from(int32_t count, int32_t radix, const mp_number* a, const mpq_t exact);
+
+// The thread counts the threaded operations are compared at with one thread: 2, 3 and every core.
+inline std::vector<int32_t> mp_thread_counts() {
+    const auto cores = static_cast<int32_t>(std::thread::hardware_concurrency());
+    std::vector<int32_t> counts{2, 3};
+    if (cores > 3) counts.push_back(cores);
+    return counts;
+}
 
 // RAII holder for an mpq_t.
 struct mpq_holder {

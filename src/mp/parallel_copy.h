@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// Filling and copying long arrays on several threads, one contiguous part a thread. The parts
+// are disjoint, so the result is the one-thread fill or copy whatever the split.
+#ifndef PI_AGM_MP_PARALLEL_COPY_H
+#define PI_AGM_MP_PARALLEL_COPY_H
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "fft/threads.h"
+#include "fft/tuning.h"
+
+namespace pi_agm::mp {
+
+// Element k of `len` elements split into `parts` parts, aligned down to 32 elements, so that the
+// parts start on whole cache lines of each other.
+inline int64_t mp_part_start(int64_t len, int32_t parts, int32_t k) {
+    return k == parts ? len : len * k / parts / 32 * 32;
+}
+
+// p[0 .. len) = v, on up to `threads` threads from tuning::kThreadedCopyFromBytes.
+template <typename T> void mp_fill_threads(T* p, int64_t len, T v, int32_t threads) {
+    const int32_t t = pi_agm::fft::use_threads(threads, len * static_cast<int64_t>(sizeof(T)),
+                                               pi_agm::tuning::kThreadedCopyFromBytes);
+    if (t <= 1) {
+        std::fill(p, p + len, v);
+        return;
+    }
+#pragma omp parallel for num_threads(t) schedule(static, 1)
+    for (int32_t k = 0; k < t; ++k) {
+        std::fill(p + mp_part_start(len, t, k), p + mp_part_start(len, t, k + 1), v);
+    }
+}
+
+// dst[0 .. len) = src[0 .. len) for arrays that do not overlap, in the same way.
+template <typename T> void mp_copy_threads(T* dst, const T* src, int64_t len, int32_t threads) {
+    const int32_t t = pi_agm::fft::use_threads(threads, len * static_cast<int64_t>(sizeof(T)),
+                                               pi_agm::tuning::kThreadedCopyFromBytes);
+    if (t <= 1) {
+        std::memcpy(dst, src, sizeof(T) * static_cast<std::size_t>(len));
+        return;
+    }
+#pragma omp parallel for num_threads(t) schedule(static, 1)
+    for (int32_t k = 0; k < t; ++k) {
+        const int64_t lo = mp_part_start(len, t, k);
+        std::memcpy(dst + lo, src + lo,
+                    sizeof(T) * static_cast<std::size_t>(mp_part_start(len, t, k + 1) - lo));
+    }
+}
+
+// z[0 .. len) = z[shift .. shift + len), a move toward the start. In rounds of shift elements,
+// each copied on up to `threads` threads: a round reads only what later rounds write. A shift
+// too short to fill the threads moves on the calling thread.
+template <typename T> void mp_move_down_threads(T* z, int64_t shift, int64_t len, int32_t threads) {
+    if (shift * static_cast<int64_t>(sizeof(T)) < pi_agm::tuning::kThreadedCopyFromBytes) {
+        std::memmove(z, z + shift, sizeof(T) * static_cast<std::size_t>(len));
+        return;
+    }
+    for (int64_t w = 0; w < len; w += shift) {
+        mp_copy_threads(z + w, z + w + shift, std::min(shift, len - w), threads);
+    }
+}
+
+// z[shift .. shift + len) = z[0 .. len) for digits, a move toward the end by a few places (at most
+// kMaxMoveUp), on up to `threads` threads: one part of the sources a thread. The first shift
+// sources of a part are the places the part before writes last, so they are read before the parts
+// start; each part moves the rest of its own, then puts those in.
+constexpr int64_t kMaxMoveUp = 16;
+inline void mp_move_up_threads(int16_t* z, int64_t shift, int64_t len, int32_t threads) {
+    using T = int16_t;
+    constexpr int32_t kMaxParts = 256;
+    const int32_t t =
+        std::min(pi_agm::fft::use_threads(threads, len * static_cast<int64_t>(sizeof(T)),
+                                          pi_agm::tuning::kThreadedCopyFromBytes),
+                 kMaxParts);
+    if (t <= 1 || shift <= 0 || shift > kMaxMoveUp || len < shift * t) {
+        std::memmove(z + shift, z, sizeof(T) * static_cast<std::size_t>(len));
+        return;
+    }
+    const auto bytes = [](int64_t elements) {
+        return sizeof(T) * static_cast<std::size_t>(elements);
+    };
+    T head[kMaxParts][kMaxMoveUp];
+    for (int32_t k = 1; k < t; ++k)
+        std::memcpy(head[k], z + mp_part_start(len, t, k), bytes(shift));
+#pragma omp parallel for num_threads(t) schedule(static, 1)
+    for (int32_t k = 0; k < t; ++k) {
+        const int64_t lo = mp_part_start(len, t, k);
+        const int64_t hi = mp_part_start(len, t, k + 1);
+        if (k == 0) {
+            std::memmove(z + shift, z, bytes(hi));
+        } else {
+            std::memmove(z + lo + 2 * shift, z + lo + shift, bytes(hi - lo - shift));
+            std::memcpy(z + lo + shift, head[k], bytes(shift));
+        }
+    }
+}
+
+} // namespace pi_agm::mp
+
+#endif

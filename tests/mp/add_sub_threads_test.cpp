@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// mp_add_threads and mp_sub_threads give exactly the records of one thread for
+// every thread count, on both sides of the threaded carries' cut-off: operands with equal and with
+// distant exponents, carries and borrows that run through every thread's part, differences of
+// nearly equal numbers (long leading-zero moves), and results written over either operand.
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "fft/tuning.h"
+#include "support/mp_support.h"
+
+namespace {
+
+constexpr int32_t kRadix = 10000;
+
+// How the operands are made.
+enum class operands {
+    random_same_exponent, // shift 0
+    random_near,          // b two places below a
+    random_far,           // b more than half the digits below a
+    carry_through,        // 1 9999 ... 9999 + 1 0 ... 0 1: one carry through every digit
+    borrow_through,       // 2 0 ... 0 - 1 0 ... 0 1: one borrow through every digit
+    nearly_equal_short,   // a - b with b = a but for digits from place 5 on
+    nearly_equal_long,    // the same from place 3/4 of the count on
+};
+
+struct add_sub_case {
+    const char* name;
+    operands kind;
+};
+
+constexpr add_sub_case kCases[] = {
+    {"random, equal exponents", operands::random_same_exponent},
+    {"random, b two places below", operands::random_near},
+    {"random, b far below", operands::random_far},
+    {"a carry through every digit", operands::carry_through},
+    {"a borrow through every digit", operands::borrow_through},
+    {"nearly equal, 5 places agree", operands::nearly_equal_short},
+    {"nearly equal, 3/4 of the places agree", operands::nearly_equal_long},
+};
+
+void make(operands kind, int32_t n, std::mt19937_64& rng, mp_buffer& a, mp_buffer& b) {
+    mp_random(n, kRadix, rng, a.get(), 0, 0, false);
+    mp_random(n, kRadix, rng, b.get(), 0, 0, false);
+    switch (kind) {
+    case operands::random_same_exponent:
+        break;
+    case operands::random_near:
+        b->exponent = -2;
+        break;
+    case operands::random_far:
+        b->exponent = -(n / 2 + 7);
+        break;
+    case operands::carry_through:
+        mp_set(a.get(), n, 1, 0, {1}, kRadix - 1);
+        mp_set(b.get(), n, 1, 0, {1}, 0);
+        b.digits()[n - 1] = 1;
+        break;
+    case operands::borrow_through:
+        mp_set(a.get(), n, 1, 0, {2}, 0);
+        mp_set(b.get(), n, 1, 0, {1}, 0);
+        b.digits()[n - 1] = 1;
+        break;
+    case operands::nearly_equal_short:
+    case operands::nearly_equal_long: {
+        const int32_t k = kind == operands::nearly_equal_short ? 5 : n / 4 * 3;
+        std::memcpy(b.digits(), a.digits(), sizeof(int16_t) * static_cast<std::size_t>(k));
+        if (a.digits()[k] == 0) a.digits()[k] = 1;
+        b.digits()[k] = static_cast<int16_t>(a.digits()[k] - 1);
+        break;
+    }
+    }
+}
+
+using op = int32_t (*)(int32_t, int32_t, const mp_number*, const mp_number*, mp_number*, int32_t);
+
+// z = a op b into a third record, over a and over b.
+std::vector<mp_buffer> results(int32_t n, op f, const mp_buffer& a, const mp_buffer& b,
+                               int32_t threads) {
+    std::vector<mp_buffer> out(3, mp_buffer(n));
+    EXPECT_EQ(f(n, kRadix, a.get(), b.get(), out[0].get(), threads), 0);
+    out[1] = a;
+    EXPECT_EQ(f(n, kRadix, out[1].get(), b.get(), out[1].get(), threads), 0);
+    out[2] = b;
+    EXPECT_EQ(f(n, kRadix, a.get(), out[2].get(), out[2].get(), threads), 0);
+    return out;
+}
+
+class AddSubThreads : public testing::TestWithParam<int32_t> {};
+
+TEST_P(AddSubThreads, EveryCountGivesTheOneThreadRecords) {
+    const int32_t n = GetParam();
+    const std::size_t bytes = mp_record_bytes(static_cast<std::size_t>(n));
+    std::mt19937_64 rng(static_cast<uint64_t>(n));
+    for (const add_sub_case& c : kCases) {
+        mp_buffer a(n), b(n);
+        make(c.kind, n, rng, a, b);
+        for (const op f : {op{mp_add_threads}, op{mp_sub_threads}}) {
+            for (const int32_t sb : {1, -1}) {
+                b->sign = sb;
+                const std::vector<mp_buffer> one = results(n, f, a, b, 1);
+                for (const mp_buffer& r : one) EXPECT_TRUE(mp_record_ok(n, kRadix, r.get()));
+                for (const int32_t t : mp_thread_counts()) {
+                    const std::vector<mp_buffer> many = results(n, f, a, b, t);
+                    for (std::size_t i = 0; i < one.size(); ++i) {
+                        EXPECT_EQ(std::memcmp(many[i].get(), one[i].get(), bytes), 0)
+                            << c.name << ", " << (f == op{mp_add_threads} ? "sum" : "difference")
+                            << ", sign of b " << sb << ", " << t << " threads, result " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Digit counts below, at and above the threaded carries' cut-off; the largest also passes the
+// cut-off of the threaded moves with its long leading-zero runs.
+INSTANTIATE_TEST_SUITE_P(Lengths, AddSubThreads,
+                         testing::Values(pi_agm::tuning::kThreadedDigitCarryFrom / 2,
+                                         pi_agm::tuning::kThreadedDigitCarryFrom,
+                                         4 * pi_agm::tuning::kThreadedDigitCarryFrom + 17));
+
+} // namespace
