@@ -18,6 +18,8 @@ constexpr transform_forms kScalar{
     scalar::cftmdl1_part,
     scalar::cftb1st_part,
     scalar::cftmdl2_part,
+    scalar::cftmdl1_blocks,
+    scalar::cftmdl2_blocks,
     scalar::cftf081,
     scalar::cftf082,
     scalar::cftf161,
@@ -39,6 +41,8 @@ constexpr transform_forms kSse2{
     sse2::cftmdl1_part,
     sse2::cftb1st_part,
     sse2::cftmdl2_part,
+    sse2::cftmdl1_blocks,
+    sse2::cftmdl2_blocks,
     sse2::cftf081,
     sse2::cftf082,
     sse2::cftf161,
@@ -64,6 +68,8 @@ constexpr transform_forms kAvx2{
     avx2::cftmdl1_part,
     avx2::cftb1st_part,
     avx2::cftmdl2_part,
+    avx2::cftmdl1_blocks,
+    avx2::cftmdl2_blocks,
     avx2::cftf081,
     avx2::cftf082,
     avx2::cftf161,
@@ -138,6 +144,12 @@ void cftb1st_part(int n, double* a, int part, int parts) {
 }
 void cftmdl2_part(int n, double* a, int part, int parts) {
     chosen_forms().cftmdl2_part(n, a, part, parts);
+}
+void cftmdl1_blocks(int n, double* a, const int* offsets, int count) {
+    chosen_forms().cftmdl1_blocks(n, a, offsets, count);
+}
+void cftmdl2_blocks(int n, double* a, const int* offsets, int count) {
+    chosen_forms().cftmdl2_blocks(n, a, offsets, count);
 }
 void cftf081(double* a) {
     chosen_forms().cftf081(a);

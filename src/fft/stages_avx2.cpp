@@ -9,27 +9,35 @@
 namespace pi_agm::fft::avx2 {
 
 STAGE_TARGET void cftmdl1(int n, double* a) {
-    plain_stage_wide<false>(n, a);
+    plain_stage_wide<false>(n, single_block{a});
 }
 
 STAGE_TARGET void cftb1st(int n, double* a) {
-    plain_stage_wide<true>(n, a);
+    plain_stage_wide<true>(n, single_block{a});
 }
 
 STAGE_TARGET void cftmdl1_part(int n, double* a, int part, int parts) {
-    plain_stage_wide<false>(n, a, part, parts);
+    plain_stage_wide<false>(n, single_block{a}, part, parts);
 }
 
 STAGE_TARGET void cftb1st_part(int n, double* a, int part, int parts) {
-    plain_stage_wide<true>(n, a, part, parts);
+    plain_stage_wide<true>(n, single_block{a}, part, parts);
 }
 
 STAGE_TARGET void cftmdl2(int n, double* a) {
-    twisted_stage_wide(n, a);
+    twisted_stage_wide(n, single_block{a});
 }
 
 STAGE_TARGET void cftmdl2_part(int n, double* a, int part, int parts) {
-    twisted_stage_wide(n, a, part, parts);
+    twisted_stage_wide(n, single_block{a}, part, parts);
+}
+
+STAGE_TARGET void cftmdl1_blocks(int n, double* a, const int* offsets, int count) {
+    plain_stage_wide<false>(n, block_set{a, offsets, count});
+}
+
+STAGE_TARGET void cftmdl2_blocks(int n, double* a, const int* offsets, int count) {
+    twisted_stage_wide(n, block_set{a, offsets, count});
 }
 
 } // namespace pi_agm::fft::avx2

@@ -27,6 +27,9 @@ constexpr int kRotationRunElements = 128;
 // doubles, which the expansion routines finish in one go (a block of 512 doubles, 4 KiB, and its
 // stage stay in the first-level cache).
 constexpr int kLeafLength = 512; // doubles
+// Blocks of up to kLevelOrderUpTo doubles are finished level by level (level_order.cpp), each
+// stage length over all its blocks at once, so that the twiddles of a level are made once.
+constexpr int kLevelOrderUpTo = 1 << 12; // doubles
 
 // Bit reversal. From kBlockedFrom doubles on, the exchange of B x B blocks beats the walk of two
 // reversed counters, whose far point lands in another row on every swap (about 0.5 against
