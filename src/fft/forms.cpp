@@ -94,6 +94,14 @@ constexpr transform_forms kAvx2{
 constexpr transform_forms kAvx512 = [] {
     transform_forms t = kAvx2;
     t.form = isa_form::avx512;
+    t.cftmdl1 = avx512::cftmdl1;
+    t.cftmdl2 = avx512::cftmdl2;
+    t.cftb1st = avx512::cftb1st;
+    t.cftmdl1_part = avx512::cftmdl1_part;
+    t.cftb1st_part = avx512::cftb1st_part;
+    t.cftmdl2_part = avx512::cftmdl2_part;
+    t.cftmdl1_blocks = avx512::cftmdl1_blocks;
+    t.cftmdl2_blocks = avx512::cftmdl2_blocks;
     return t;
 }();
 #endif

@@ -88,6 +88,9 @@ namespace avx2 {
 PI_AGM_FFT_STAGES_OF_FORM
 PI_AGM_FFT_KERNELS_OF_FORM
 } // namespace avx2
+namespace avx512 {
+PI_AGM_FFT_STAGES_OF_FORM
+} // namespace avx512
 #endif
 
 #undef PI_AGM_FFT_STAGES_OF_FORM

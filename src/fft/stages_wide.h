@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The radix-4 stages with two neighbouring points per register: the two-point vector form, the
 // twiddle sequences advanced two at a time in the halves of a 256-bit register, and the stage
-// loops. Included by stages_avx2.cpp with its target; everything has internal linkage. No FMA is
-// enabled, so products and sums stay separate and the results are the bits of the scalar form.
+// loops. Included by stages_avx2.cpp and stages_avx512.cpp with their targets; everything but the
+// form's routines at the end has internal linkage. Products and sums are separate instructions,
+// never contracted into FMA ones, so the results are the bits of the scalar form.
 #ifndef PI_AGM_FFT_STAGES_WIDE_H
 #define PI_AGM_FFT_STAGES_WIDE_H
 
@@ -274,5 +275,45 @@ STAGE_TARGET void twisted_stage_wide(int n, const Blocks& blocks, int part = 0, 
 
 } // namespace
 } // namespace pi_agm::fft
+
+// The routines of a form of two points per register, in the namespace the including file names
+// (PI_AGM_WIDE_FORM_NAME).
+#ifdef PI_AGM_WIDE_FORM_NAME
+namespace pi_agm::fft::PI_AGM_WIDE_FORM_NAME {
+
+STAGE_TARGET void cftmdl1(int n, double* a) {
+    plain_stage_wide<false>(n, single_block{a});
+}
+
+STAGE_TARGET void cftb1st(int n, double* a) {
+    plain_stage_wide<true>(n, single_block{a});
+}
+
+STAGE_TARGET void cftmdl1_part(int n, double* a, int part, int parts) {
+    plain_stage_wide<false>(n, single_block{a}, part, parts);
+}
+
+STAGE_TARGET void cftb1st_part(int n, double* a, int part, int parts) {
+    plain_stage_wide<true>(n, single_block{a}, part, parts);
+}
+
+STAGE_TARGET void cftmdl2(int n, double* a) {
+    twisted_stage_wide(n, single_block{a});
+}
+
+STAGE_TARGET void cftmdl2_part(int n, double* a, int part, int parts) {
+    twisted_stage_wide(n, single_block{a}, part, parts);
+}
+
+STAGE_TARGET void cftmdl1_blocks(int n, double* a, const int* offsets, int count) {
+    plain_stage_wide<false>(n, block_set{a, offsets, count});
+}
+
+STAGE_TARGET void cftmdl2_blocks(int n, double* a, const int* offsets, int count) {
+    twisted_stage_wide(n, block_set{a, offsets, count});
+}
+
+} // namespace pi_agm::fft::PI_AGM_WIDE_FORM_NAME
+#endif
 
 #endif
