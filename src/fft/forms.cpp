@@ -82,15 +82,18 @@ constexpr transform_forms kAvx2{
     sse2::bitrv2conj_blocked_part,
 };
 
-// AVX-512 has no forms of its own. The stages are not bound by their floating-point operations
-// (AMD EPYC Zen 5, whose 512-bit units run full width) but, most likely, by the shuffles that build
-// each point's twiddle factors from the serial recurrences, and four points per register need as
-// many of those a point as two: stages of four points per register measured the same as the
-// two-point ones (0.32 ns a point in cftmdl1, 0.54 in cftmdl2 from 4096 to 2^20 doubles; a
-// whole cdft round trip 1.07-1.08 ms against 1.08 at 2^18 doubles), and again with two runs of
-// the recurrences advanced side by side (cftmdl1 0.29 against 0.30 ns a point at 2^15 doubles,
-// cftmdl2 0.53 against 0.48; round trip 238 against 219 us at 2^16 doubles, 1.08 against
-// 1.02 ms at 2^18), so the AVX2 forms serve.
+// AVX-512: the two-point stages of the AVX2 form compiled for AVX-512VL, whose 32 registers hold
+// a step's factors while the step runs over the blocks of a level (level_order.cpp): the round
+// trip against FFTW_ESTIMATE went from 1.09 to 1.03 at 2^17 doubles and from 1.08 to 1.03 at
+// 2^18. Four points per 512-bit register did not pay: not over single blocks (0.32 ns a point in
+// cftmdl1, 0.54 in cftmdl2 from 4096 to 2^20 doubles, the same as two points; also with two runs
+// of the recurrences side by side, round trip 238 against 219 us at 2^16 doubles), where the
+// shuffles that build each point's factors from the serial recurrences cost as much a point as
+// with two, nor over the blocks of a level, where the factors are shared (round trip 1.04 and 1.07
+// against 1.04 and 1.04 times FFTW_ESTIMATE at 2^17 doubles, 1.04 and 1.03 against 1.04 and 1.03
+// at 2^18). The kernels compiled for AVX-512 were slower than in VEX encoding (1.07-1.08 against
+// 1.04-1.05 times FFTW_ESTIMATE at 2^17), and the blocked bit reversal compiled for AVX2 measured
+// the same as SSE2, so both keep the forms of kAvx2.
 constexpr transform_forms kAvx512 = [] {
     transform_forms t = kAvx2;
     t.form = isa_form::avx512;
