@@ -57,9 +57,12 @@ constexpr transform_forms kSse2{
 
 // AVX2: two points per register in the stages; the kernels are the one-point code in VEX
 // encoding (three-operand instructions, no register copies: 5-7 % faster than SSE2 in cftfx41 and
-// cftfx42). The blocked bit reversal in VEX encoding measured the same as SSE2 within the noise
-// (0.45-0.48 against 0.49-0.51 ns a point at 2^18 doubles, 1.92-1.97 against 1.78-1.84 at 2^22),
-// so it keeps the SSE2 form.
+// cftfx42). The blocked bit reversal moves two points a register in its 8 x 8 exchanges (up to
+// 2^19 doubles), regrouping 128-bit halves: the round trip against FFTW_ESTIMATE went from
+// 1.03-1.05 to 0.99-1.00 at 2^17 doubles and from 1.03-1.04 to 0.98-0.99 at 2^18 (AVX-512 form,
+// 3 runs each). The same one-point code in VEX encoding had measured no faster than SSE2 (0.45-0.48
+// against 0.49-0.51 ns a point at 2^18 doubles), and so are the buffered 16 x 16 exchanges beyond
+// 2^19 (SSE2 code in VEX encoding).
 constexpr transform_forms kAvx2{
     isa_form::avx2,
     avx2::cftmdl1,
@@ -76,10 +79,10 @@ constexpr transform_forms kAvx2{
     avx2::cftf162,
     avx2::cftfx41,
     avx2::cftfx42,
-    sse2::bitrv2_blocked,
-    sse2::bitrv2conj_blocked,
-    sse2::bitrv2_blocked_part,
-    sse2::bitrv2conj_blocked_part,
+    avx2::bitrv2_blocked,
+    avx2::bitrv2conj_blocked,
+    avx2::bitrv2_blocked_part,
+    avx2::bitrv2conj_blocked_part,
 };
 
 // AVX-512: the two-point stages of the AVX2 form compiled for AVX-512VL, whose 32 registers hold
@@ -92,8 +95,7 @@ constexpr transform_forms kAvx2{
 // with two, nor over the blocks of a level, where the factors are shared (round trip 1.04 and 1.07
 // against 1.04 and 1.04 times FFTW_ESTIMATE at 2^17 doubles, 1.04 and 1.03 against 1.04 and 1.03
 // at 2^18). The kernels compiled for AVX-512 were slower than in VEX encoding (1.07-1.08 against
-// 1.04-1.05 times FFTW_ESTIMATE at 2^17), and the blocked bit reversal compiled for AVX2 measured
-// the same as SSE2, so both keep the forms of kAvx2.
+// 1.04-1.05 times FFTW_ESTIMATE at 2^17), so the kernels and the bit reversal are kAvx2's.
 constexpr transform_forms kAvx512 = [] {
     transform_forms t = kAvx2;
     t.form = isa_form::avx512;
