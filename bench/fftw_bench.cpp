@@ -5,7 +5,8 @@
 // Both transform the same kind of array in place: one that starts on a 64-byte line (FFTW's own
 // allocation aligns no further), planned outside the timed loop. Without FFTW only the cdft rows
 // are built. Run with --benchmark_enable_random_interleaving and repetitions, so that a drift of
-// the machine's speed does not fall on one side only.
+// the machine's speed does not fall on one side only; for the ratios, paired_round_trips runs the
+// three in turn within each round (filter 'paired').
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
