@@ -95,7 +95,9 @@ constexpr transform_forms kAvx2{
 // with two, nor over the blocks of a level, where the factors are shared (round trip 1.04 and 1.07
 // against 1.04 and 1.04 times FFTW_ESTIMATE at 2^17 doubles, 1.04 and 1.03 against 1.04 and 1.03
 // at 2^18). The kernels compiled for AVX-512 were slower than in VEX encoding (1.07-1.08 against
-// 1.04-1.05 times FFTW_ESTIMATE at 2^17), so the kernels and the bit reversal are kAvx2's.
+// 1.04-1.05 times FFTW_ESTIMATE at 2^17), and so was a bit reversal moving four points a register
+// (a 4 x 4 transposition of 128-bit halves: 1.00-1.01 against 0.97-0.99 at 2^18), so the kernels
+// and the bit reversal are kAvx2's.
 constexpr transform_forms kAvx512 = [] {
     transform_forms t = kAvx2;
     t.form = isa_form::avx512;
