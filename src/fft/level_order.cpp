@@ -31,20 +31,21 @@ struct level {
 void quarters(const level& from, int q, level& to) {
     to.plain_count = 0;
     to.twisted_count = 0;
-    for (int i = 0; i < from.plain_count; ++i) {
-        const int o = from.plain[i];
-        to.plain[to.plain_count++] = o;
-        to.twisted[to.twisted_count++] = o + q;
-        to.plain[to.plain_count++] = o + 2 * q;
-        to.plain[to.plain_count++] = o + 3 * q;
-    }
-    for (int i = 0; i < from.twisted_count; ++i) {
-        const int o = from.twisted[i];
-        to.plain[to.plain_count++] = o;
-        to.twisted[to.twisted_count++] = o + q;
-        to.plain[to.plain_count++] = o + 2 * q;
-        to.twisted[to.twisted_count++] = o + 3 * q;
-    }
+    const auto split = [&to, q](const int* blocks, int count, bool twisted) {
+        for (int i = 0; i < count; ++i) {
+            const int o = blocks[i];
+            to.plain[to.plain_count++] = o;
+            to.twisted[to.twisted_count++] = o + q;
+            to.plain[to.plain_count++] = o + 2 * q;
+            if (twisted) {
+                to.twisted[to.twisted_count++] = o + 3 * q;
+            } else {
+                to.plain[to.plain_count++] = o + 3 * q;
+            }
+        }
+    };
+    split(from.plain, from.plain_count, false);
+    split(from.twisted, from.twisted_count, true);
 }
 
 void stages(int n, double* a, const level& blocks) {
