@@ -5,9 +5,12 @@
 // Both transform the same kind of array in place: one that starts on a 64-byte line (FFTW's own
 // allocation aligns no further), planned outside the timed loop. Without FFTW only the cdft rows
 // are built. Run with --benchmark_enable_random_interleaving and repetitions, so that a drift of
-// the machine's speed does not fall on one side only.
+// the machine's speed does not fall on one side only; for the ratios, paired_round_trips runs the
+// three in turn within each round (filter 'paired').
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -111,6 +114,101 @@ void fftw_measure_round_trip(benchmark::State& state) {
 
 BENCHMARK(fftw_estimate_round_trip)->RangeMultiplier(2)->Range(kShortest, kLongest);
 BENCHMARK(fftw_measure_round_trip)->RangeMultiplier(2)->Range(kShortest, kLongest);
+
+// The three side by side, for the ratios: each iteration is one round in which cdft, the
+// FFTW_ESTIMATE plans and the FFTW_MEASURE plans in turn (the order rotating from round to round)
+// each run one untimed round trip, to bring their own array into the caches, then kTrips timed
+// ones. The counters are the medians over the rounds of each one's time per round trip (us) and
+// of the two ratios of a round, with the ratios' lowest and highest quarter marks, so a drift of
+// the machine's speed falls on all three alike and the spread shows.
+struct paired_peer {
+    fftw_plan plus;
+    fftw_plan minus;
+};
+
+// The value at fraction f of the sorted values (nearest rank).
+double quantile(std::vector<double> x, double f) {
+    std::sort(x.begin(), x.end());
+    const auto at = static_cast<std::size_t>(f * static_cast<double>(x.size() - 1) + 0.5);
+    return x[at];
+}
+
+void paired_round_trips(benchmark::State& state) {
+    constexpr int kTrips = 8;
+    constexpr int kContenders = 3;
+    const int n = static_cast<int>(state.range(0));
+    const int points = n / 2;
+    const std::vector<double> start = random_points(n);
+    line_array ours(n);
+    line_array estimate(n);
+    line_array measure(n);
+    double* arrays[kContenders] = {ours.data(), estimate.data(), measure.data()};
+    fftw_set_timelimit(1.0);
+    const paired_peer peers[2] = {
+        {fftw_plan_dft_1d(points, reinterpret_cast<fftw_complex*>(arrays[1]),
+                          reinterpret_cast<fftw_complex*>(arrays[1]), FFTW_BACKWARD, FFTW_ESTIMATE),
+         fftw_plan_dft_1d(points, reinterpret_cast<fftw_complex*>(arrays[1]),
+                          reinterpret_cast<fftw_complex*>(arrays[1]), FFTW_FORWARD, FFTW_ESTIMATE)},
+        {fftw_plan_dft_1d(points, reinterpret_cast<fftw_complex*>(arrays[2]),
+                          reinterpret_cast<fftw_complex*>(arrays[2]), FFTW_BACKWARD, FFTW_MEASURE),
+         fftw_plan_dft_1d(points, reinterpret_cast<fftw_complex*>(arrays[2]),
+                          reinterpret_cast<fftw_complex*>(arrays[2]), FFTW_FORWARD, FFTW_MEASURE)},
+    };
+    fftw_set_timelimit(FFTW_NO_TIMELIMIT);
+    for (double* a : arrays) std::memcpy(a, start.data(), start.size() * sizeof(double));
+    const auto trip = [&](int who) {
+        double* a = arrays[who];
+        if (who == 0) {
+            cdft(n, 1, a);
+            cdft(n, -1, a);
+        } else {
+            fftw_execute(peers[who - 1].plus);
+            fftw_execute(peers[who - 1].minus);
+        }
+        benchmark::ClobberMemory();
+        if (needs_restore(a[0])) std::memcpy(a, start.data(), start.size() * sizeof(double));
+    };
+    std::vector<double> us[kContenders];
+    std::vector<double> ratio_estimate;
+    std::vector<double> ratio_measure;
+    int round = 0;
+    for (auto _ : state) {
+        double t[kContenders];
+        for (int i = 0; i < kContenders; ++i) {
+            const int who = (round + i) % kContenders;
+            trip(who);
+            const auto begin = std::chrono::steady_clock::now();
+            for (int r = 0; r < kTrips; ++r) trip(who);
+            const std::chrono::duration<double, std::micro> took =
+                std::chrono::steady_clock::now() - begin;
+            t[who] = took.count() / kTrips;
+            us[who].push_back(t[who]);
+        }
+        ratio_estimate.push_back(t[0] / t[1]);
+        ratio_measure.push_back(t[0] / t[2]);
+        ++round;
+    }
+    for (const paired_peer& p : peers) {
+        fftw_destroy_plan(p.plus);
+        fftw_destroy_plan(p.minus);
+    }
+    state.counters["ours_us"] = quantile(us[0], 0.5);
+    state.counters["estimate_us"] = quantile(us[1], 0.5);
+    state.counters["measure_us"] = quantile(us[2], 0.5);
+    state.counters["vs_estimate"] = quantile(ratio_estimate, 0.5);
+    state.counters["vs_estimate_q1"] = quantile(ratio_estimate, 0.25);
+    state.counters["vs_estimate_q3"] = quantile(ratio_estimate, 0.75);
+    state.counters["vs_measure"] = quantile(ratio_measure, 0.5);
+    state.counters["vs_measure_q1"] = quantile(ratio_measure, 0.25);
+    state.counters["vs_measure_q3"] = quantile(ratio_measure, 0.75);
+}
+
+// 2^16 .. 2^22 doubles, where the ratios are targets; 3 * 9 round trips a round.
+BENCHMARK(paired_round_trips)
+    ->RangeMultiplier(2)
+    ->Range(1 << 16, kLongest)
+    ->Iterations(41)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

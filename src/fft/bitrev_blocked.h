@@ -110,11 +110,60 @@ template <int Q> BITREV_TARGET inline void prefetch_block(const double* a, int f
     }
 }
 
+#ifdef PI_AGM_BITREV_PAIRS
+// The exchange of two 8 x 8 blocks two points a 256-bit register (the AVX2 form). Points w and
+// w + 1 (w even) of rows u and u + 4 (u < 4) go to rows rev w and rev w + 4, columns rev u and
+// rev u + 1, of the other block (rev(w + 1) = rev w + 4 and rev(u + 4) = rev u + 1 for three
+// bits), so the four points are two registers in and, with their 128-bit halves regrouped, two
+// out. Each such group of one block trades with one group of the other; within one block
+// (Same) a group trades with its partner once, and a group that is its own partner regroups in
+// place. The points move unchanged (or with the imaginary sign flipped), as in the other forms.
+BITREV_TARGET inline __m256d bitrev_lower_halves(__m256d x, __m256d y) {
+    return _mm256_permute2f128_pd(x, y, 0x20);
+}
+BITREV_TARGET inline __m256d bitrev_upper_halves(__m256d x, __m256d y) {
+    return _mm256_permute2f128_pd(x, y, 0x31);
+}
+template <bool Conj> BITREV_TARGET inline void bitrev_put(double* p, __m256d x) {
+    if constexpr (Conj) x = _mm256_xor_pd(x, _mm256_set_pd(-0.0, 0.0, -0.0, 0.0));
+    _mm256_storeu_pd(p, x);
+}
+template <bool Conj, bool Same>
+BITREV_TARGET inline void exchange_blocks_pairs(double* a, int near, int far, int row) {
+    constexpr int kQ = 3;
+    for (int u = 0; u < 4; ++u) {
+        for (int w = 0; w < 8; w += 2) {
+            const int ru = reverse_low_bits(u, kQ);
+            const int rw = reverse_low_bits(w, kQ);
+            if (Same && rw * 8 + ru < u * 8 + w) continue; // traded from the partner group
+            double* n0 = a + near + u * row + 2 * w;
+            double* n1 = n0 + 4 * row;
+            double* f0 = a + far + rw * row + 2 * ru;
+            double* f1 = f0 + 4 * row;
+            const __m256d x0 = _mm256_loadu_pd(n0);
+            const __m256d x1 = _mm256_loadu_pd(n1);
+            const __m256d y0 = _mm256_loadu_pd(f0);
+            const __m256d y1 = _mm256_loadu_pd(f1);
+            bitrev_put<Conj>(f0, bitrev_lower_halves(x0, x1));
+            bitrev_put<Conj>(f1, bitrev_upper_halves(x0, x1));
+            if (!Same || n0 != f0) {
+                bitrev_put<Conj>(n0, bitrev_lower_halves(y0, y1));
+                bitrev_put<Conj>(n1, bitrev_upper_halves(y0, y1));
+            }
+        }
+    }
+}
+#endif
+
 // One exchange of block `near` with block `far`, directly or through buffers.
 template <int Q, bool Conj, bool Same, bool Buffered>
 BITREV_TARGET inline void exchange(double* a, int near, int far, int row) {
     if constexpr (Buffered) {
         exchange_blocks_buffered<Q, Conj, Same>(a, near, far, row);
+#ifdef PI_AGM_BITREV_PAIRS
+    } else if constexpr (Q == 3) {
+        exchange_blocks_pairs<Conj, Same>(a, near, far, row);
+#endif
     } else {
         exchange_blocks<Q, Conj, Same>(a, near, far, row);
     }

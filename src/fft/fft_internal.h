@@ -47,12 +47,19 @@ void cftb1st(int n, double* a);
 void cftmdl1_part(int n, double* a, int part, int parts);
 void cftb1st_part(int n, double* a, int part, int parts);
 void cftmdl2_part(int n, double* a, int part, int parts);
+// cftmdl1 (cftmdl2) on `count` blocks of n doubles at a + offsets[i], with the twiddles made once
+// for all of them.
+void cftmdl1_blocks(int n, double* a, const int* offsets, int count);
+void cftmdl2_blocks(int n, double* a, const int* offsets, int count);
 
 // Recursive decomposition.
 void cftrec1(int n, double* a);
 void cftrec2(int n, double* a);
 void cftexp1(int n, double* a);
 void cftexp2(int n, double* a);
+// cftrec1 (Twisted false) or cftrec2 (true) level by level: every stage of one length over all the
+// blocks of that length at once (n <= tuning::kLevelOrderUpTo).
+void cftrec_levels(int n, double* a, bool twisted);
 
 // Fixed-size kernels.
 void cftx020(double* a);

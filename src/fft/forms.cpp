@@ -18,6 +18,8 @@ constexpr transform_forms kScalar{
     scalar::cftmdl1_part,
     scalar::cftb1st_part,
     scalar::cftmdl2_part,
+    scalar::cftmdl1_blocks,
+    scalar::cftmdl2_blocks,
     scalar::cftf081,
     scalar::cftf082,
     scalar::cftf161,
@@ -39,6 +41,8 @@ constexpr transform_forms kSse2{
     sse2::cftmdl1_part,
     sse2::cftb1st_part,
     sse2::cftmdl2_part,
+    sse2::cftmdl1_blocks,
+    sse2::cftmdl2_blocks,
     sse2::cftf081,
     sse2::cftf082,
     sse2::cftf161,
@@ -53,9 +57,12 @@ constexpr transform_forms kSse2{
 
 // AVX2: two points per register in the stages; the kernels are the one-point code in VEX
 // encoding (three-operand instructions, no register copies: 5-7 % faster than SSE2 in cftfx41 and
-// cftfx42). The blocked bit reversal in VEX encoding measured the same as SSE2 within the noise
-// (0.45-0.48 against 0.49-0.51 ns a point at 2^18 doubles, 1.92-1.97 against 1.78-1.84 at 2^22),
-// so it keeps the SSE2 form.
+// cftfx42). The blocked bit reversal moves two points a register in its 8 x 8 exchanges (up to
+// 2^19 doubles), regrouping 128-bit halves: the round trip against FFTW_ESTIMATE went from
+// 1.03-1.05 to 0.99-1.00 at 2^17 doubles and from 1.03-1.04 to 0.98-0.99 at 2^18 (AVX-512 form,
+// 3 runs each). The same one-point code in VEX encoding had measured no faster than SSE2 (0.45-0.48
+// against 0.49-0.51 ns a point at 2^18 doubles), and so are the buffered 16 x 16 exchanges beyond
+// 2^19 (SSE2 code in VEX encoding).
 constexpr transform_forms kAvx2{
     isa_form::avx2,
     avx2::cftmdl1,
@@ -64,30 +71,44 @@ constexpr transform_forms kAvx2{
     avx2::cftmdl1_part,
     avx2::cftb1st_part,
     avx2::cftmdl2_part,
+    avx2::cftmdl1_blocks,
+    avx2::cftmdl2_blocks,
     avx2::cftf081,
     avx2::cftf082,
     avx2::cftf161,
     avx2::cftf162,
     avx2::cftfx41,
     avx2::cftfx42,
-    sse2::bitrv2_blocked,
-    sse2::bitrv2conj_blocked,
-    sse2::bitrv2_blocked_part,
-    sse2::bitrv2conj_blocked_part,
+    avx2::bitrv2_blocked,
+    avx2::bitrv2conj_blocked,
+    avx2::bitrv2_blocked_part,
+    avx2::bitrv2conj_blocked_part,
 };
 
-// AVX-512 has no forms of its own. The stages are not bound by their floating-point operations
-// (AMD EPYC Zen 5, whose 512-bit units run full width) but, most likely, by the shuffles that build
-// each point's twiddle factors from the serial recurrences, and four points per register need as
-// many of those a point as two: stages of four points per register measured the same as the
-// two-point ones (0.32 ns a point in cftmdl1, 0.54 in cftmdl2 from 4096 to 2^20 doubles; a
-// whole cdft round trip 1.07-1.08 ms against 1.08 at 2^18 doubles), and again with two runs of
-// the recurrences advanced side by side (cftmdl1 0.29 against 0.30 ns a point at 2^15 doubles,
-// cftmdl2 0.53 against 0.48; round trip 238 against 219 us at 2^16 doubles, 1.08 against
-// 1.02 ms at 2^18), so the AVX2 forms serve.
+// AVX-512: the two-point stages of the AVX2 form compiled for AVX-512VL, whose 32 registers hold
+// a step's factors while the step runs over the blocks of a level (level_order.cpp): the round
+// trip against FFTW_ESTIMATE went from 1.09 to 1.03 at 2^17 doubles and from 1.08 to 1.03 at
+// 2^18. Four points per 512-bit register did not pay: not over single blocks (0.32 ns a point in
+// cftmdl1, 0.54 in cftmdl2 from 4096 to 2^20 doubles, the same as two points; also with two runs
+// of the recurrences side by side, round trip 238 against 219 us at 2^16 doubles), where the
+// shuffles that build each point's factors from the serial recurrences cost as much a point as
+// with two, nor over the blocks of a level, where the factors are shared (round trip 1.04 and 1.07
+// against 1.04 and 1.04 times FFTW_ESTIMATE at 2^17 doubles, 1.04 and 1.03 against 1.04 and 1.03
+// at 2^18). The kernels compiled for AVX-512 were slower than in VEX encoding (1.07-1.08 against
+// 1.04-1.05 times FFTW_ESTIMATE at 2^17), and so was a bit reversal moving four points a register
+// (a 4 x 4 transposition of 128-bit halves: 1.00-1.01 against 0.97-0.99 at 2^18), so the kernels
+// and the bit reversal are kAvx2's.
 constexpr transform_forms kAvx512 = [] {
     transform_forms t = kAvx2;
     t.form = isa_form::avx512;
+    t.cftmdl1 = avx512::cftmdl1;
+    t.cftmdl2 = avx512::cftmdl2;
+    t.cftb1st = avx512::cftb1st;
+    t.cftmdl1_part = avx512::cftmdl1_part;
+    t.cftb1st_part = avx512::cftb1st_part;
+    t.cftmdl2_part = avx512::cftmdl2_part;
+    t.cftmdl1_blocks = avx512::cftmdl1_blocks;
+    t.cftmdl2_blocks = avx512::cftmdl2_blocks;
     return t;
 }();
 #endif
@@ -138,6 +159,12 @@ void cftb1st_part(int n, double* a, int part, int parts) {
 }
 void cftmdl2_part(int n, double* a, int part, int parts) {
     chosen_forms().cftmdl2_part(n, a, part, parts);
+}
+void cftmdl1_blocks(int n, double* a, const int* offsets, int count) {
+    chosen_forms().cftmdl1_blocks(n, a, offsets, count);
+}
+void cftmdl2_blocks(int n, double* a, const int* offsets, int count) {
+    chosen_forms().cftmdl2_blocks(n, a, offsets, count);
 }
 void cftf081(double* a) {
     chosen_forms().cftf081(a);

@@ -14,6 +14,7 @@ namespace pi_agm::fft {
 using block_routine = void (*)(int n, double* a);
 using kernel_routine = void (*)(double* a);
 using part_routine = void (*)(int n, double* a, int part, int parts);
+using blocks_routine = void (*)(int n, double* a, const int* offsets, int count);
 
 struct transform_forms {
     isa_form form; // the form the table is for
@@ -25,6 +26,10 @@ struct transform_forms {
     part_routine cftmdl1_part;
     part_routine cftb1st_part;
     part_routine cftmdl2_part;
+    // cftmdl1 and cftmdl2 on `count` blocks of n doubles at a + offsets[i], the twiddles made once
+    // for all of them.
+    blocks_routine cftmdl1_blocks;
+    blocks_routine cftmdl2_blocks;
     kernel_routine cftf081;
     kernel_routine cftf082;
     kernel_routine cftf161;
@@ -51,7 +56,9 @@ const transform_forms& chosen_forms();
     void cftb1st(int n, double* a);                                                                \
     void cftmdl1_part(int n, double* a, int part, int parts);                                      \
     void cftb1st_part(int n, double* a, int part, int parts);                                      \
-    void cftmdl2_part(int n, double* a, int part, int parts);
+    void cftmdl2_part(int n, double* a, int part, int parts);                                      \
+    void cftmdl1_blocks(int n, double* a, const int* offsets, int count);                          \
+    void cftmdl2_blocks(int n, double* a, const int* offsets, int count);
 #define PI_AGM_FFT_KERNELS_OF_FORM                                                                 \
     void cftf081(double* a);                                                                       \
     void cftf082(double* a);                                                                       \
@@ -80,7 +87,11 @@ PI_AGM_FFT_BITREV_OF_FORM
 namespace avx2 {
 PI_AGM_FFT_STAGES_OF_FORM
 PI_AGM_FFT_KERNELS_OF_FORM
+PI_AGM_FFT_BITREV_OF_FORM
 } // namespace avx2
+namespace avx512 {
+PI_AGM_FFT_STAGES_OF_FORM
+} // namespace avx512
 #endif
 
 #undef PI_AGM_FFT_STAGES_OF_FORM

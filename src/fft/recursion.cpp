@@ -14,6 +14,10 @@ namespace pi_agm::fft {
 using tuning::kLeafLength;
 
 void cftrec1(int n, double* a) {
+    if (n <= tuning::kLevelOrderUpTo) {
+        cftrec_levels(n, a, false);
+        return;
+    }
     cftmdl1(n, a);
     if (n > kLeafLength) {
         const int q = n >> 2;
@@ -27,6 +31,10 @@ void cftrec1(int n, double* a) {
 }
 
 void cftrec2(int n, double* a) {
+    if (n <= tuning::kLevelOrderUpTo) {
+        cftrec_levels(n, a, true);
+        return;
+    }
     cftmdl2(n, a);
     if (n > kLeafLength) {
         const int q = n >> 2;

@@ -2,36 +2,7 @@
 // The radix-4 stages in AVX2 form: two neighbouring points per register in the main loop, and
 // the twiddle sequences advanced two at a time. Only called where the processor runs AVX2.
 #if defined(__x86_64__)
-
 #define PI_AGM_FORM_TARGET __attribute__((target("avx2")))
+#define PI_AGM_WIDE_FORM_NAME avx2
 #include "fft/stages_wide.h"
-
-namespace pi_agm::fft::avx2 {
-
-STAGE_TARGET void cftmdl1(int n, double* a) {
-    plain_stage_wide<false>(n, a);
-}
-
-STAGE_TARGET void cftb1st(int n, double* a) {
-    plain_stage_wide<true>(n, a);
-}
-
-STAGE_TARGET void cftmdl1_part(int n, double* a, int part, int parts) {
-    plain_stage_wide<false>(n, a, part, parts);
-}
-
-STAGE_TARGET void cftb1st_part(int n, double* a, int part, int parts) {
-    plain_stage_wide<true>(n, a, part, parts);
-}
-
-STAGE_TARGET void cftmdl2(int n, double* a) {
-    twisted_stage_wide(n, a);
-}
-
-STAGE_TARGET void cftmdl2_part(int n, double* a, int part, int parts) {
-    twisted_stage_wide(n, a, part, parts);
-}
-
-} // namespace pi_agm::fft::avx2
-
 #endif

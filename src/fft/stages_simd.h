@@ -485,6 +485,14 @@ STAGE_TARGET void cftmdl2_part(int n, double* a, int part, int parts) {
     twisted_stage_one(n, a, part, parts);
 }
 
+STAGE_TARGET void cftmdl1_blocks(int n, double* a, const int* offsets, int count) {
+    for (int i = 0; i < count; ++i) plain_stage_one<false>(n, a + offsets[i]);
+}
+
+STAGE_TARGET void cftmdl2_blocks(int n, double* a, const int* offsets, int count) {
+    for (int i = 0; i < count; ++i) twisted_stage_one(n, a + offsets[i]);
+}
+
 } // namespace PI_AGM_FORM_NAME
 #endif
 

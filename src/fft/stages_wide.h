@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The radix-4 stages with two neighbouring points per register: the two-point vector form, the
 // twiddle sequences advanced two at a time in the halves of a 256-bit register, and the stage
-// loops. Included by stages_avx2.cpp with its target; everything has internal linkage. No FMA is
-// enabled, so products and sums stay separate and the results are the bits of the scalar form.
+// loops. Included by stages_avx2.cpp and stages_avx512.cpp with their targets; everything but the
+// form's routines at the end has internal linkage. Products and sums are separate instructions,
+// never contracted into FMA ones, so the results are the bits of the scalar form.
 #ifndef PI_AGM_FFT_STAGES_WIDE_H
 #define PI_AGM_FFT_STAGES_WIDE_H
 
@@ -138,36 +139,69 @@ template <int Half> STAGE_TARGET inline two_points::factor minus_i_conj_at(const
     return minus_i_conj_at<Half>(x.re0, x.im0, x.re1, x.im1);
 }
 
+// The blocks a stage runs over: one, or several of the same length (blocks of one level of the
+// recursion), which take the same twiddles: each step's factors are made once and serve them all.
+// Every block gets the operations it would get on its own, so the order makes no difference to
+// the results.
+struct single_block {
+    double* a;
+    template <class F> STAGE_TARGET void each(F&& f) const { f(a); }
+};
+struct block_set {
+    double* base;
+    const int* offsets; // of each block from base, in doubles
+    int count;
+    template <class F> STAGE_TARGET void each(F&& f) const {
+        for (int i = 0; i < count; ++i) f(base + offsets[i]);
+    }
+};
+
 // The step of two points k, k + 1 and their mirrors M - k - 1, M - k. Plain kind: (w, v) in one
 // pair of sequences. Twiddled kind: (w, r) and (v, u).
 struct two_step {
-    template <bool Conj>
-    STAGE_TARGET static void plain(double* a, int k, int m, int q, seq_pair& wv, __m256d mult) {
+    template <bool Conj, class Blocks>
+    STAGE_TARGET static void plain(const Blocks& blocks, int k, int m, int q, seq_pair& wv,
+                                   __m256d mult) {
         using O = ops<two_points>;
         const pair_values x = take_two(wv, mult);
-        O::template butterfly1<Conj, true>(a, 2 * k, q, at<kLower>(x), at<kUpper>(x));
-        O::template butterfly1<Conj, true>(a, 2 * (m - k - 1), q, i_conj_at<kLower>(x),
-                                           minus_i_conj_at<kUpper>(x));
+        const two_points::factor w = at<kLower>(x);
+        const two_points::factor v = at<kUpper>(x);
+        const two_points::factor w_mirror = i_conj_at<kLower>(x);
+        const two_points::factor v_mirror = minus_i_conj_at<kUpper>(x);
+        blocks.each([&](double* a) STAGE_TARGET {
+            O::template butterfly1<Conj, true>(a, 2 * k, q, w, v);
+            O::template butterfly1<Conj, true>(a, 2 * (m - k - 1), q, w_mirror, v_mirror);
+        });
         advance(wv, mult);
     }
-    STAGE_TARGET static void twisted(double* a, int k, int m, int q, seq_pair& wr, seq_pair& vu,
-                                     __m256d mw, __m256d mv) {
+    template <class Blocks>
+    STAGE_TARGET static void twisted(const Blocks& blocks, int k, int m, int q, seq_pair& wr,
+                                     seq_pair& vu, __m256d mw, __m256d mv) {
         using O = ops<two_points>;
         const pair_values x = take_two(wr, mw);
         const pair_values y = take_two(vu, mv);
-        O::butterfly2(a, 2 * k, q, at<kLower>(x), at<kUpper>(x), at<kLower>(y), at<kUpper>(y));
+        const two_points::factor w = at<kLower>(x);
+        const two_points::factor r = at<kUpper>(x);
+        const two_points::factor v = at<kLower>(y);
+        const two_points::factor u = at<kUpper>(y);
         // Mirrors: w' = i conj(r), r' = i conj(w), v' = -i conj(u), u' = -i conj(v).
-        O::butterfly2(a, 2 * (m - k - 1), q, i_conj_at<kUpper>(x), i_conj_at<kLower>(x),
-                      minus_i_conj_at<kUpper>(y), minus_i_conj_at<kLower>(y));
+        const two_points::factor w_mirror = i_conj_at<kUpper>(x);
+        const two_points::factor r_mirror = i_conj_at<kLower>(x);
+        const two_points::factor v_mirror = minus_i_conj_at<kUpper>(y);
+        const two_points::factor u_mirror = minus_i_conj_at<kLower>(y);
+        blocks.each([&](double* a) STAGE_TARGET {
+            O::butterfly2(a, 2 * k, q, w, r, v, u);
+            O::butterfly2(a, 2 * (m - k - 1), q, w_mirror, r_mirror, v_mirror, u_mirror);
+        });
         advance(wr, mw);
         advance(vu, mv);
     }
 };
 
-// The plain-kind stage with w and v advanced together, two points a step; parts as in
-// plain_stage_one.
-template <bool Conj>
-STAGE_TARGET void plain_stage_wide(int n, double* a, int part = 0, int parts = 1) {
+// The plain-kind stage with w and v advanced together, two points a step, over the blocks
+// (single_block or block_set); parts as in plain_stage_one.
+template <bool Conj, class Blocks>
+STAGE_TARGET void plain_stage_wide(int n, const Blocks& blocks, int part = 0, int parts = 1) {
     using O1 = ops<one_point>;
     const int q = n >> 2;
     const int m = n >> 3;
@@ -178,7 +212,9 @@ STAGE_TARGET void plain_stage_wide(int n, double* a, int part = 0, int parts = 1
     const stage_range range(mid, part, parts);
     if (range.first) {
         const one_point::factor unit{};
-        O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
+        blocks.each([&](double* a) STAGE_TARGET {
+            O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
+        });
     }
     if (range.first_run > 0) seed_run(range.first_run, delta, t.c1, t.s1, t.w, t.v);
     seq_pair wv = pack(t.w, t.v);
@@ -190,16 +226,19 @@ STAGE_TARGET void plain_stage_wide(int n, double* a, int part = 0, int parts = 1
         }
     };
     for (int k = range.first_k; k + 1 <= range.end_k; k += 2) {
-        two_step::plain<Conj>(a, k, m, q, wv, mult);
+        two_step::plain<Conj>(blocks, k, m, q, wv, mult);
         restart(k + 1);
     }
     if (!range.last) return;
     unpack(wv, t.w, t.v);
-    plain_middle<two_points, Conj>(a, q, mid, t.w, t.v, t.ew);
+    blocks.each([&](double* a)
+                    STAGE_TARGET { plain_middle<two_points, Conj>(a, q, mid, t.w, t.v, t.ew); });
 }
 
-// The twiddled-kind stage with (w, r) and (v, u) advanced in pairs; parts as in plain_stage_one.
-STAGE_TARGET inline void twisted_stage_wide(int n, double* a, int part = 0, int parts = 1) {
+// The twiddled-kind stage with (w, r) and (v, u) advanced in pairs, over the blocks; parts as in
+// plain_stage_one.
+template <class Blocks>
+STAGE_TARGET void twisted_stage_wide(int n, const Blocks& blocks, int part = 0, int parts = 1) {
     const int q = n >> 2;
     const int m = n >> 3;
     const int mid = n >> 4;
@@ -214,7 +253,7 @@ STAGE_TARGET inline void twisted_stage_wide(int n, double* a, int part = 0, int 
     seq_pair wr = pack(t.w, r);
     seq_pair vu = pack(t.v, u);
 
-    if (range.first) butterfly2_first(a, q);
+    if (range.first) blocks.each([&](double* a) STAGE_TARGET { butterfly2_first(a, q); });
     const auto restart = [&](int last) STAGE_TARGET {
         if (last % kRunPoints == 0 && last + 1 <= mid - 2) {
             seed_run(last / kRunPoints, delta, t.c1, t.s1, t.w, t.v);
@@ -224,16 +263,57 @@ STAGE_TARGET inline void twisted_stage_wide(int n, double* a, int part = 0, int 
         }
     };
     for (int k = range.first_k; k + 1 <= range.end_k; k += 2) {
-        two_step::twisted(a, k, m, q, wr, vu, mw, mv);
+        two_step::twisted(blocks, k, m, q, wr, vu, mw, mv);
         restart(k + 1);
     }
     if (!range.last) return;
     unpack(wr, t.w, r);
     unpack(vu, t.v, u);
-    twisted_middle<two_points>(a, q, mid, t.w, r, t.v, u, t.ew);
+    blocks.each([&](double* a)
+                    STAGE_TARGET { twisted_middle<two_points>(a, q, mid, t.w, r, t.v, u, t.ew); });
 }
 
 } // namespace
 } // namespace pi_agm::fft
+
+// The routines of a form of two points per register, in the namespace the including file names
+// (PI_AGM_WIDE_FORM_NAME).
+#ifdef PI_AGM_WIDE_FORM_NAME
+namespace pi_agm::fft::PI_AGM_WIDE_FORM_NAME {
+
+STAGE_TARGET void cftmdl1(int n, double* a) {
+    plain_stage_wide<false>(n, single_block{a});
+}
+
+STAGE_TARGET void cftb1st(int n, double* a) {
+    plain_stage_wide<true>(n, single_block{a});
+}
+
+STAGE_TARGET void cftmdl1_part(int n, double* a, int part, int parts) {
+    plain_stage_wide<false>(n, single_block{a}, part, parts);
+}
+
+STAGE_TARGET void cftb1st_part(int n, double* a, int part, int parts) {
+    plain_stage_wide<true>(n, single_block{a}, part, parts);
+}
+
+STAGE_TARGET void cftmdl2(int n, double* a) {
+    twisted_stage_wide(n, single_block{a});
+}
+
+STAGE_TARGET void cftmdl2_part(int n, double* a, int part, int parts) {
+    twisted_stage_wide(n, single_block{a}, part, parts);
+}
+
+STAGE_TARGET void cftmdl1_blocks(int n, double* a, const int* offsets, int count) {
+    plain_stage_wide<false>(n, block_set{a, offsets, count});
+}
+
+STAGE_TARGET void cftmdl2_blocks(int n, double* a, const int* offsets, int count) {
+    twisted_stage_wide(n, block_set{a, offsets, count});
+}
+
+} // namespace pi_agm::fft::PI_AGM_WIDE_FORM_NAME
+#endif
 
 #endif

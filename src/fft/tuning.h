@@ -27,6 +27,16 @@ constexpr int kRotationRunElements = 128;
 // doubles, which the expansion routines finish in one go (a block of 512 doubles, 4 KiB, and its
 // stage stay in the first-level cache).
 constexpr int kLeafLength = 512; // doubles
+// Blocks of up to kLevelOrderUpTo doubles are finished level by level (level_order.cpp), each
+// stage length over all its blocks at once, so that the twiddles of a level are made once. A level
+// then runs over the whole block, which must stay in L1: a round trip took 1.06-1.10 times
+// FFTW_ESTIMATE at 2^17 doubles and 1.11-1.12 at 2^18 with 2^11, 1.08-1.10 and 1.07-1.09 with 2^12,
+// 1.13-1.14 and 1.07 with 2^13, 1.12-1.15 and 1.41-1.43 with 2^14, 2.1 and 2.5 with 2^16 (AVX2
+// form, AMD EPYC Zen 5, 1 core). Sharing the twiddles of the four quarters of longer blocks too
+// (their stages in one call per kind, then each quarter depth first) did not pay: 1.11 and 1.11
+// with it for blocks up to 2^16 doubles, against 1.08-1.10 and 1.06-1.08 without; 1.04-1.05
+// and 1.04 for those up to 2^14, against 1.04-1.05 and 1.02-1.03 (AVX-512 form).
+constexpr int kLevelOrderUpTo = 1 << 12; // doubles
 
 // Bit reversal. From kBlockedFrom doubles on, the exchange of B x B blocks beats the walk of two
 // reversed counters, whose far point lands in another row on every swap (about 0.5 against

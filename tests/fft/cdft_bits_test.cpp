@@ -163,6 +163,43 @@ TEST_P(CdftBitsOfForm, Stages) {
     }
 }
 
+// The stages over several blocks of one length (the level order's calls), against the scalar
+// stage on each block: blocks taken out of order and with gaps, so each block's twiddles and
+// addressing must be its own.
+TEST_P(CdftBitsOfForm, StagesOverBlocks) {
+    PI_AGM_FORMS_OR_SKIP(GetParam(), t);
+    struct BlocksRoutine {
+        const char* name;
+        blocks_routine got;
+        Routine want;
+    };
+    const BlocksRoutine routines[] = {
+        {"cftmdl1_blocks", t.cftmdl1_blocks, scalar_cdft::cftmdl1},
+        {"cftmdl2_blocks", t.cftmdl2_blocks, scalar_cdft::cftmdl2},
+    };
+    constexpr int kBlocks = 5;
+    const int offsets[][kBlocks] = {{0, 0, 0, 0, 0}, {3, 0, 2, 0, 0}, {4, 1, 3, 0, 2}};
+    const int counts[] = {1, 3, 5};
+    for (const BlocksRoutine& r : routines) {
+        for (int n : lengths(64, 1 << 12)) {
+            const std::vector<double> x = inputs(kBlocks * n, static_cast<uint64_t>(11 * n + 7));
+            for (int c = 0; c < 3; ++c) {
+                int scaled[kBlocks];
+                for (int i = 0; i < counts[c]; ++i) scaled[i] = offsets[c][i] * n;
+                for (int offset : {0, 1}) {
+                    std::vector<double> a(x.size() + 2, 0.0);
+                    std::memcpy(a.data() + offset, x.data(), x.size() * sizeof(double));
+                    std::vector<double> b = a;
+                    r.got(n, a.data() + offset, scaled, counts[c]);
+                    for (int i = 0; i < counts[c]; ++i) r.want(n, b.data() + offset + scaled[i]);
+                    EXPECT_EQ(first_difference(a.data(), b.data(), static_cast<int>(a.size())), -1)
+                        << r.name << " n=" << n << " blocks=" << counts[c] << " offset=" << offset;
+                }
+            }
+        }
+    }
+}
+
 // The dispatchers and the blocked bit reversal of each form (the reversal against the scalar
 // copy's entry, which takes the counter walk below 512 doubles and must agree everywhere).
 TEST_P(CdftBitsOfForm, DispatchersAndBlockedReversal) {
