@@ -52,15 +52,16 @@ template <typename T> void mp_copy_threads(T* dst, const T* src, int64_t len, in
     }
 }
 
-// z[0 .. len) = z[shift .. shift + len), a move toward the start, on up to `threads` threads. A
-// long shift moves in rounds of shift elements, each copied on the threads: a round reads only
-// what later rounds write. A short one (kMaxMoveDownHeadBytes at most) moves in one contiguous
-// part a thread: the last shift sources of a part are the first places the next part writes, so
-// each thread copies them to its own stack before any thread writes, then moves the rest of its
-// part within the part and puts them in at its end. Shifts between the two, and arrays too short
-// for parts of at least shift elements, move on the calling thread.
+// z[0 .. len) = z[shift .. shift + len) for digits, a move toward the start, on up to `threads`
+// threads. A long shift moves in rounds of shift elements, each copied on the threads: a round
+// reads only what later rounds write. A short one (kMaxMoveDownHeadBytes at most) moves in one
+// contiguous part a thread: the last shift sources of a part are the first places the next part
+// writes, so each thread copies them to its own stack before any thread writes, then moves the rest
+// of its part within the part and puts them in at its end. Shifts between the two, and arrays too
+// short for parts of at least shift elements, move on the calling thread.
 constexpr int64_t kMaxMoveDownHeadBytes = 16384;
-template <typename T> void mp_move_down_threads(T* z, int64_t shift, int64_t len, int32_t threads) {
+inline void mp_move_down_threads(int16_t* z, int64_t shift, int64_t len, int32_t threads) {
+    using T = int16_t;
     const auto bytes = [](int64_t elements) {
         return sizeof(T) * static_cast<std::size_t>(elements);
     };
