@@ -38,28 +38,31 @@ int32_t mp_unsgn_cmp(int32_t count, const mp_number* a, const mp_number* b) {
 }
 
 // Beyond the first kSerialPrefix digits (where nearly every comparison ends) the search for the
-// first difference runs in one part a thread, each part's own first difference, the lowest part
-// with one deciding: the index of the serial search.
+// first difference runs over windows eight times longer each, each window in one part a thread:
+// the lowest part with a difference in the first window that has one decides, which is the index
+// of the serial search. The windows keep the work within a few times the serial search's.
 int32_t pi_agm::mp::mp_unsgn_cmp_threads(int32_t count, const mp_number* a, const mp_number* b,
                                          int32_t threads) {
     constexpr int32_t kSerialPrefix = pi_agm::tuning::kThreadedDigitCarryFrom;
+    constexpr int64_t kWindowGrowth = 8;
     const int64_t diff = int64_t{a->exponent} - b->exponent;
     if (diff != 0 || count <= 0) return diff > 0 ? 1 : (diff < 0 ? -1 : 0);
     const int16_t* ad = mp_digits(a);
     const int16_t* bd = mp_digits(b);
     const int32_t prefix = std::min(count, kSerialPrefix);
     int32_t i = first_difference(ad, bd, 0, prefix);
-    const int32_t rest = count - prefix;
-    const int32_t t =
-        std::min(pi_agm::fft::use_threads(threads, rest, pi_agm::tuning::kThreadedDigitCarryFrom),
-                 kMaxCompareParts);
-    if (i == prefix && rest > 0) {
+    int64_t window = kWindowGrowth * kSerialPrefix;
+    for (int32_t lo = prefix; i == lo && lo < count; window *= kWindowGrowth) {
+        const auto hi = static_cast<int32_t>(std::min<int64_t>(count, lo + window));
+        const int32_t t = std::min(
+            pi_agm::fft::use_threads(threads, hi - lo, pi_agm::tuning::kThreadedDigitCarryFrom),
+            kMaxCompareParts);
         if (t <= 1) {
-            i = first_difference(ad, bd, prefix, count);
+            i = first_difference(ad, bd, lo, hi);
         } else {
             int32_t found[kMaxCompareParts];
             const auto start = [&](int32_t k) {
-                return prefix + static_cast<int32_t>(mp_part_start(rest, t, k));
+                return lo + static_cast<int32_t>(mp_part_start(hi - lo, t, k));
             };
 #pragma omp parallel for num_threads(t) schedule(static, 1)
             for (int32_t k = 0; k < t; ++k) {
@@ -69,6 +72,7 @@ int32_t pi_agm::mp::mp_unsgn_cmp_threads(int32_t count, const mp_number* a, cons
             while (k + 1 < t && found[k] == start(k + 1)) ++k;
             i = found[k];
         }
+        lo = hi;
     }
     if (i == count) return 0;
     return ad[i] > bd[i] ? 1 : -1;
