@@ -44,14 +44,15 @@ test-sanitize:
 # runtime (libomp) with its ThreadSanitizer tool, Archer (libarcher, loaded through
 # OMP_TOOL_LIBRARIES), which tells the sanitizer about the runtime's synchronisation; as Archer
 # asks, the sanitizer leaves alone the accesses of modules not built for it (the runtime itself).
-TSAN_TESTS ?= CdftThreads|MpThreads|AddSubThreads|SmallIntThreads|TextThreads|ThreadsRun
+TSAN_TESTS ?= CdftThreads|MpThreads|AddSubThreads|SmallIntThreads|TextThreads|ThreadsRun|CoefficientsCheck|RadixTest.Threads|CmpThreads|MoveDownThreads
 TSAN_ARCHER ?= $(firstword $(wildcard /usr/lib/llvm-*/lib/libarcher.so))
 test-tsan:
 	@test -n "$(TSAN_ARCHER)" || { echo "test-tsan needs libarcher.so (Debian: libomp-14-dev)"; exit 1; }
 	@CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DPI_AGM_TSAN=ON >/dev/null
 	cmake --build build-tsan -j $(JOBS) --target pi-agm fft_cdft_threads_test mp_threads_test mp_add_sub_threads_test \
-		mp_small_int_threads_test mp_text_threads_test \
+		mp_small_int_threads_test mp_text_threads_test mp_coefficients_check_test mp_radix_test \
+		mp_cmp_threads_test mp_parallel_copy_test \
 		driver_threads_run_test
 	cd build-tsan && OMP_TOOL_LIBRARIES=$(TSAN_ARCHER) \
 		TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'

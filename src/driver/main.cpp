@@ -178,8 +178,8 @@ int main(int argc, char** argv) {
             // The base follows from the rounding error of a worst-case square measured at base
             // 10.
             const int64_t test_start = driver_clock_ms();
-            choice =
-                mp_radix_select(size.n, mp_mul_radix_test(size.n, 10, size.nfft, storage.fft1));
+            choice = mp_radix_select(
+                size.n, mp_mul_radix_test_threads(size.n, 10, size.nfft, storage.fft1, threads));
             test_seconds = static_cast<double>(driver_clock_ms() - test_start) / 1000.0;
             if (choice.log10_radix == size.log10_radix) break;
             int32_t log2_nfft = 0;

@@ -50,7 +50,7 @@ void mp_signed_add(int32_t count, int32_t radix, const mp_number* a, const mp_nu
         sign = sa + sb;
         exponent = sign == 0 ? 0 : ea + eb + carry;
     } else {
-        const int32_t r = mp_unsgn_cmp(count, a, b);
+        const int32_t r = mp_unsgn_cmp_threads(count, a, b, threads);
         const int32_t k =
             r >= 0
                 ? mp_unexp_sub_threads(count, radix, mp_alignment(count, d), ad, bd, zd, threads)

@@ -68,37 +68,53 @@ inline bool mp_records_overlap(const mp_number* a, int32_t a_count, const mp_num
            b0 < a0 + mp_record_bytes(static_cast<std::size_t>(a_count));
 }
 
-// Whether an inverse-transformed array (mp_array_doubles(nfft) doubles) is one the carry recovery
-// can convert: every element finite, the exponent in element 0 within the 32-bit range once the
-// carries add their places, and every coefficient, scaled by 2/nfft, below 2^51, where rounding
-// to an integer is exact in every form. A NaN or an infinity (from a NaN or an infinity packed,
-// or from a fault) fails, as every comparison with a NaN is false; a product of records never
-// comes near the bounds. One pass, two doubles per comparison and four in flight (a loop of
-// scalar comparisons costs three times as long), no branch in the loop.
-inline bool mp_coefficients_ok(int32_t nfft, const double* in) {
+// Whether every one of p[0 .. count) has a magnitude below bound (a NaN fails): one pass, two
+// doubles per comparison and four in flight (a loop of scalar comparisons costs three times as
+// long), no branch in the loop.
+inline bool mp_coefficients_below(const double* p, int64_t count, double bound) {
     using pair = double __attribute__((vector_size(16)));
     using mask = int64_t __attribute__((vector_size(16)));
-    constexpr double kExponentBound = 0x1p31 - 4;
-    const double bound = 0x1p50 * nfft;
     const mask magnitude = mask{} + std::numeric_limits<int64_t>::max();
     const pair below = pair{} + bound;
     mask all_a = mask{} - 1;
     mask all_b = all_a;
-    int32_t j = 1;
-    for (; j + 3 <= nfft + 1; j += 4) {
+    int64_t j = 0;
+    for (; j + 4 <= count; j += 4) {
         pair a, b;
-        std::memcpy(&a, in + j, sizeof a);
-        std::memcpy(&b, in + j + 2, sizeof b);
+        std::memcpy(&a, p + j, sizeof a);
+        std::memcpy(&b, p + j + 2, sizeof b);
         all_a &= reinterpret_cast<mask>(
             reinterpret_cast<pair>(reinterpret_cast<mask>(a) & magnitude) < below);
         all_b &= reinterpret_cast<mask>(
             reinterpret_cast<pair>(reinterpret_cast<mask>(b) & magnitude) < below);
     }
     const mask all = all_a & all_b;
-    bool ok = std::fabs(in[0]) < kExponentBound && all[0] != 0 && all[1] != 0;
-    for (; j <= nfft + 1; ++j) ok &= std::fabs(in[j]) < bound;
+    bool ok = all[0] != 0 && all[1] != 0;
+    for (; j < count; ++j) ok &= std::fabs(p[j]) < bound;
     return ok;
 }
+
+// The bounds of mp_coefficients_ok: the exponent element's and a coefficient's at nfft.
+constexpr double kMpExponentBound = 0x1p31 - 4;
+inline double mp_coefficient_bound(int32_t nfft) {
+    return 0x1p50 * nfft;
+}
+
+// Whether an inverse-transformed array (mp_array_doubles(nfft) doubles) is one the carry recovery
+// can convert: every element finite, the exponent in element 0 within the 32-bit range once the
+// carries add their places, and every coefficient, scaled by 2/nfft, below 2^51, where rounding
+// to an integer is exact in every form. A NaN or an infinity (from a NaN or an infinity packed,
+// or from a fault) fails, as every comparison with a NaN is false; a product of records never
+// comes near the bounds.
+inline bool mp_coefficients_ok(int32_t nfft, const double* in) {
+    return std::fabs(in[0]) < kMpExponentBound &&
+           mp_coefficients_below(in + 1, int64_t{nfft} + 1, mp_coefficient_bound(nfft));
+}
+
+// mp_coefficients_ok on up to `threads` threads from tuning::kThreadedCarryFrom (nfft), one
+// contiguous part a thread: each part's answer is exact, so their conjunction is the one-thread
+// answer for every split.
+bool mp_coefficients_ok_threads(int32_t nfft, const double* in, int32_t threads);
 
 } // namespace pi_agm::mp
 

@@ -480,7 +480,7 @@ int32_t mp_mul_d2i_threads(int32_t n, int32_t radix, int32_t nfft, double* in, m
     // and noted as infinitely far off; a product whose largest distance passes the bound may have
     // rounded a coefficient to the wrong integer. Either is a fault: the result is the exact zero.
     const double worst =
-        mp_coefficients_ok(nfft, in)
+        mp_coefficients_ok_threads(nfft, in, threads)
             ? mp_forms_chosen().d2i(
                   n, radix, nfft, in, out,
                   pi_agm::fft::use_threads(threads, n, pi_agm::tuning::kThreadedCarryFrom))

@@ -300,6 +300,11 @@ int32_t mp_unexp_sub_threads(int32_t count, int32_t radix, int32_t shift, const 
 // radix outside the four, an nfft outside the contract or n < 1 (d untouched); d holds
 // mp_array_doubles(nfft).
 double mp_mul_radix_test(int32_t n, int32_t radix, int32_t nfft, double* d);
+// The same on up to `threads` threads as the operations with that suffix above (the same result
+// for every count): its fills and its square on the threads, its measurement, one chain of
+// carries, on the calling thread.
+double mp_mul_radix_test_threads(int32_t n, int32_t radix, int32_t nfft, double* d,
+                                 int32_t threads);
 struct mp_radix_choice {
     int32_t radix;
     int32_t log10_radix;

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(_OPENMP)
+#include <omp.h>
+#endif
 
 #include "fft/threads.h"
 #include "fft/tuning.h"
@@ -49,16 +52,53 @@ template <typename T> void mp_copy_threads(T* dst, const T* src, int64_t len, in
     }
 }
 
-// z[0 .. len) = z[shift .. shift + len), a move toward the start. In rounds of shift elements,
-// each copied on up to `threads` threads: a round reads only what later rounds write. A shift
-// too short to fill the threads moves on the calling thread.
-template <typename T> void mp_move_down_threads(T* z, int64_t shift, int64_t len, int32_t threads) {
-    if (shift * static_cast<int64_t>(sizeof(T)) < pi_agm::tuning::kThreadedCopyFromBytes) {
-        std::memmove(z, z + shift, sizeof(T) * static_cast<std::size_t>(len));
+// z[0 .. len) = z[shift .. shift + len) for digits, a move toward the start, on up to `threads`
+// threads. A long shift moves in rounds of shift elements, each copied on the threads: a round
+// reads only what later rounds write. A short one (kMaxMoveDownHeadBytes at most) moves in one
+// contiguous part a thread: the last shift sources of a part are the first places the next part
+// writes, so each thread copies them to its own stack before any thread writes, then moves the rest
+// of its part within the part and puts them in at its end. Shifts between the two, and arrays too
+// short for parts of at least shift elements, move on the calling thread.
+constexpr int64_t kMaxMoveDownHeadBytes = 16384;
+inline void mp_move_down_threads(int16_t* z, int64_t shift, int64_t len, int32_t threads) {
+    using T = int16_t;
+    const auto bytes = [](int64_t elements) {
+        return sizeof(T) * static_cast<std::size_t>(elements);
+    };
+    if (shift * static_cast<int64_t>(sizeof(T)) >= pi_agm::tuning::kThreadedCopyFromBytes) {
+        for (int64_t w = 0; w < len; w += shift) {
+            mp_copy_threads(z + w, z + w + shift, std::min(shift, len - w), threads);
+        }
         return;
     }
-    for (int64_t w = 0; w < len; w += shift) {
-        mp_copy_threads(z + w, z + w + shift, std::min(shift, len - w), threads);
+    constexpr int64_t kHead = kMaxMoveDownHeadBytes / static_cast<int64_t>(sizeof(T));
+    const int32_t t = pi_agm::fft::use_threads(threads, len * static_cast<int64_t>(sizeof(T)),
+                                               pi_agm::tuning::kThreadedCopyFromBytes);
+    if (t <= 1 || shift <= 0 || shift > kHead || len < (2 * shift + 64) * t) {
+        std::memmove(z, z + shift, bytes(len));
+        return;
+    }
+#pragma omp parallel num_threads(t)
+    {
+        int32_t k = 0;
+        int32_t parts = 1;
+#if defined(_OPENMP)
+        k = omp_get_thread_num();
+        parts = omp_get_num_threads();
+#endif
+        // Parts of at least len / parts - 32 > shift elements (mp_part_start aligns down to 32).
+        const int64_t lo = mp_part_start(len, parts, k);
+        const int64_t hi = mp_part_start(len, parts, k + 1);
+        T head[kHead];
+        const bool last = k + 1 == parts;
+        if (!last) std::memcpy(head, z + hi, bytes(shift));
+#pragma omp barrier
+        if (last) {
+            std::memmove(z + lo, z + lo + shift, bytes(hi - lo));
+        } else {
+            std::memmove(z + lo, z + lo + shift, bytes(hi - lo - shift));
+            std::memcpy(z + hi - shift, head, bytes(shift));
+        }
     }
 }
 

@@ -7,24 +7,28 @@
 #include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/mul_internal.h"
+#include "mp/parallel_copy.h"
 
 using namespace pi_agm::mp;
 
-double mp_mul_radix_test(int32_t n, int32_t radix, int32_t nfft, double* d) {
+double mp_mul_radix_test_threads(int32_t n, int32_t radix, int32_t nfft, double* d,
+                                 int32_t threads) {
     // n counts digits but reads none: every n >= 1 is valid (only the first nfft/2 + 1 matter).
     if (!mp_radix_ok(radix) || !mp_nfft_ok(nfft) || n < 1) return -1;
     const int32_t h = std::min(n, (nfft >> 1) + 1);
     d[nfft + 1] = radix - 1;
-    for (int32_t j = h + 1; j <= nfft; ++j) d[j] = 0.0;
-    if (h >= 3) {
-        const double balanced = (radix + 1) / 2;
-        for (int32_t j = 3; j <= h; ++j) d[j] = balanced;
-    }
+    if (h + 1 <= nfft) mp_fill_threads(d + h + 1, nfft - h, 0.0, threads);
+    if (h >= 3) mp_fill_threads(d + 3, h - 2, static_cast<double>((radix + 1) / 2), threads);
     d[0] = 0.0;
     d[2] = radix;
     d[1] = radix - 1;
-    mp_mul_csqu(nfft, d);
+    mp_mul_csqu_threads(nfft, d, threads);
+    // The measurement carries from the top coefficient down, one chain: it stays on this thread.
     return 2.0 * mp_mul_d2i_test(radix, nfft, d);
+}
+
+double mp_mul_radix_test(int32_t n, int32_t radix, int32_t nfft, double* d) {
+    return mp_mul_radix_test_threads(n, radix, nfft, d, 1);
 }
 
 namespace pi_agm::mp {

@@ -24,6 +24,9 @@ void mp_imul_unchecked(int32_t count, int32_t radix, const mp_number* a, int32_t
                        int32_t threads = 1);
 void mp_idiv_2_unchecked(int32_t count, int32_t radix, const mp_number* a, mp_number* z,
                          int32_t threads = 1);
+// mp_unsgn_cmp on up to `threads` threads: the same answer for every count.
+int32_t mp_unsgn_cmp_threads(int32_t count, const mp_number* a, const mp_number* b,
+                             int32_t threads);
 
 } // namespace pi_agm::mp
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The error test and the choice of the digit base.
 #include <cmath>
+#include <cstring>
 
+#include "fft/tuning.h"
 #include "support/mp_support.h"
 
 namespace {
@@ -99,6 +101,28 @@ TEST(RadixTest, ChoosesBase10000AtModerateLengths) {
         EXPECT_EQ(c.radix, 10000) << nfft;
         EXPECT_EQ(c.log10_radix, 4);
         EXPECT_LT(c.error_margin, 0.01);
+    }
+}
+
+// On several threads the test gives the one-thread result and array, bit for bit: on both sides
+// of the threaded transform's cut-off, with the operand filling the array's first half or only a
+// few places of it.
+TEST(RadixTest, ThreadsGiveTheOneThreadBits) {
+    constexpr int32_t kFrom = pi_agm::tuning::kThreadedCdftFrom;
+    for (const int32_t nfft : {kFrom / 2, kFrom, 2 * kFrom}) {
+        for (const int32_t n : {nfft + 2, 10}) {
+            std::vector<double> one = mp_array(nfft);
+            const double expected = mp_mul_radix_test(n, 10, nfft, one.data());
+            for (const int32_t threads : mp_thread_counts()) {
+                std::vector<double> d = mp_array(nfft);
+                for (double& v : d) v = 77.0;
+                const double got = mp_mul_radix_test_threads(n, 10, nfft, d.data(), threads);
+                EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                    << "nfft " << nfft << ", n " << n << ", " << threads << " threads";
+                EXPECT_EQ(std::memcmp(d.data(), one.data(), d.size() * sizeof(double)), 0)
+                    << "nfft " << nfft << ", n " << n << ", " << threads << " threads";
+            }
+        }
     }
 }
 
