@@ -178,14 +178,18 @@ int32_t driver_write_reserved_digit_file(digit_file* file, const char* text) {
     if (close(file->fd) != 0 && error == 0 && errno != EINTR) error = errno;
     file->fd = -1;
 
-    // From the rename on the run is finished: the ending signals stay held, so that one arriving
-    // now does not report a complete file as interrupted, and end with the process.
+    // From the rename on the run is finished: the ending signals stay held on this thread, and one
+    // that reaches another thread (the computation's workers hold none) is let go, so that none
+    // reports a complete file as interrupted. Marked before the rename, which leaves no moment
+    // between the two.
     sigset_t saved;
     driver_hold_interrupts(&saved);
+    if (error == 0) driver_set_run_finished(true);
     if (error == 0 && std::rename(file->temp, file->name) != 0) error = errno;
     if (error != 0) unlink(file->temp);
     driver_set_pending_file(nullptr, nullptr);
     if (error != 0) {
+        driver_set_run_finished(false);
         driver_release_interrupts(&saved);
         return report_failure(file->name, error);
     }

@@ -24,6 +24,8 @@ volatile sig_atomic_t pending_set = 0;
 volatile sig_atomic_t pending_writing = 0;
 // Whether the progress line stands on the terminal: the handler's line then replaces it.
 volatile sig_atomic_t line_drawn = 0;
+// Whether the digit file is in place: a sent signal then changes nothing.
+volatile sig_atomic_t run_finished = 0;
 
 // The signals whose default ends the process, other than the two ignored ones (SIGPIPE and
 // SIGXFSZ, reported as write errors) and the debugger's SIGTRAP. Those sent to the process end
@@ -84,6 +86,7 @@ bool is_fault(int sig) {
 // prepared beforehand.
 extern "C" void on_ending_signal(int sig) {
     const bool fault = is_fault(sig);
+    if (!fault && run_finished != 0) return;
     char line[160];
     std::size_t used = 0;
     if (line_drawn != 0) append(line, sizeof line - 1, &used, "\r\033[K");
@@ -169,6 +172,10 @@ void driver_set_pending_file(const char* temp, const char* name) {
     std::strcpy(pending.temp, temp);
     std::strcpy(pending.name, name);
     pending_set = 1;
+}
+
+void driver_set_run_finished(bool finished) {
+    run_finished = finished ? 1 : 0;
 }
 
 void driver_note_progress_line(bool drawn) {

@@ -30,6 +30,13 @@ void driver_set_pending_file(const char* temp, const char* name);
 // says that the file was not written (before, the temporary file goes without a word).
 void driver_mark_pending_writing();
 
+// Notes that the run is finished (its digit file renamed into place), or, with false, that a
+// rename failed after all. A sent signal that arrives on any thread from then on is let go: the
+// run ends with the status of a finished one. Holding the signals is not enough for that, as the
+// mask is the calling thread's, and the kernel hands a signal to a worker thread that does not
+// hold it.
+void driver_set_run_finished(bool finished);
+
 // Notes whether the progress line stands on the terminal, so that the line of an ending signal
 // erases it first instead of running on after it.
 void driver_note_progress_line(bool drawn);

@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -120,6 +121,8 @@ struct Interrupt {
     const char* name; // as the program names it
     Phase phase;
     bool with_earlier; // an earlier digit file of the same name stands in the directory
+    int threads = 1;   // the run's -t: with several, a signal sent to the process may reach a
+                       // worker thread, which holds no signal back
 };
 
 std::string case_name(const testing::TestParamInfo<Interrupt>& info) {
@@ -129,7 +132,8 @@ std::string case_name(const testing::TestParamInfo<Interrupt>& info) {
     const char* phase = c.phase == Phase::computing ? "Computing"
                         : c.phase == Phase::writing ? "Writing"
                                                     : "Written";
-    return "Sig" + sig + phase + (c.with_earlier ? "OverEarlierFile" : "");
+    return "Sig" + sig + phase + (c.with_earlier ? "OverEarlierFile" : "") +
+           (c.threads > 1 ? "OnThreads" : "");
 }
 
 // The request of every interrupted run: large enough for a digit file of three blocks.
@@ -168,7 +172,15 @@ TEST_P(Interrupted, LeavesNoTruncatedFileAndReportsTheSignal) {
     const Interrupt c = GetParam();
     ASSERT_FALSE(name.empty()) << "the uninterrupted run failed";
     if (c.with_earlier) put_file(name, digits);
-    const traced_run r = run_pi_agm_signalled(dir, {request}, point_of(c.phase), c.sig);
+    std::vector<std::string> args{request};
+    if (c.threads > 1) {
+        args = {"-t", std::to_string(c.threads), request};
+        // A run on several threads starts itself again unless the runtime's spin is set; the
+        // trace follows one program.
+        setenv("GOMP_SPINCOUNT", "10000", 1);
+    }
+    const traced_run r = run_pi_agm_signalled(dir, args, point_of(c.phase), c.sig);
+    if (c.threads > 1) unsetenv("GOMP_SPINCOUNT");
     if (!r.traced) GTEST_SKIP() << "this system does not let a test trace the program";
     ASSERT_TRUE(r.reached) << r.out;
     EXPECT_EQ(r.out.rfind(banner, 0), 0u) << "what was printed before the signal is lost";
@@ -232,7 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Interrupt{SIGKILL, "SIGKILL", Phase::writing, true},
                     // After the rename the run is finished, whatever arrives.
                     Interrupt{SIGTERM, "SIGTERM", Phase::written, true},
-                    Interrupt{SIGINT, "SIGINT", Phase::written, false}),
+                    Interrupt{SIGINT, "SIGINT", Phase::written, false},
+                    Interrupt{SIGTERM, "SIGTERM", Phase::written, false, 3},
+                    Interrupt{SIGTERM, "SIGTERM", Phase::computing, false, 3}),
     case_name);
 
 // A product whose rounding passes the watchdog's bound stops the run: status 2, a message naming
