@@ -66,6 +66,13 @@ constexpr int kScatteredUpTo = 1 << 19; // doubles
 //   2^22    14157 / 18888 8815 / 14786 6433 / 12351 4304 / 9058 5225 / 9893
 // 2^16 pays on a quiet machine only; from 2^17 on threads pay on a busy one too. 15 threads wait
 // for cores that other work holds (each region ends at a barrier of all its threads).
+// Measured again with the other developers gone (load 1 to 3, at times 6 to 10 from outside the
+// machine; AMD EPYC VM, Zen 5, 15 cores): a round trip from 2^16 on, with blocks of 2^13 (the
+// quarters of 2^16 must be split), took 169, 155 and 193 us at 2^16 on 4, 8 and 15 threads
+// against 195, 193 and 193 below the cut-off, but 479 against 339 us at 2^18 on 15 threads; the
+// program took 178 against 165 ms (median of 7) for 10^6 decimals on 15 threads, 155 against
+// 153 on 8, 180 against 187 on 4, and 1.90 against 1.72 s (median of 5) for 1.6 * 10^7 on 15,
+// 2.07 against 1.96 on 8. The cut-off and the block stay.
 constexpr int kThreadedCdftFrom = 1 << 17; // doubles
 constexpr int kTaskBlockDoubles = 1 << 14; // doubles
 // The threaded reversal's walk is cut into kReversalParts parts a thread, dealt out in turn: the
@@ -75,7 +82,9 @@ constexpr int kTaskBlockDoubles = 1 << 14; // doubles
 // 3.7 ms on 2 threads and 1.65 ms on 8 with 1 part a thread, 2.4 - 2.8 and 1.3 - 1.5 with 4,
 // 1.9 - 2.3 and 0.74 - 1.3 with 16, 1.9 - 2.7 and 1.3 - 2.4 with 64 (3.6 - 3.9 ms on one thread;
 // AMD EPYC Zen 5, 8 cores of 15 shared with other work, load 6 - 10). The exchanges move points
-// only, so the split changes no bit.
+// only, so the split changes no bit. On the quieter machine (15 threads) 8 and 32 parts took
+// 226-240 and 236-237 us for a round trip of 2^17 doubles, 354-436 and 337-427 at 2^18, against
+// 214-248 and 344-411 with 16: no difference above the noise.
 constexpr int kReversalParts = 16;
 
 // ---- end of the transform package
@@ -144,6 +153,21 @@ constexpr int kThreadedCopyFromBytes = 1 << 19;
 // took 13, 26, 52 and 27000 us for 2^11, 2^12, 2^13 and 2^22 digits on one thread, 13, 16, 28
 // and 13400 on 2, 7.7, 10, 15 and 5500 on 8 (same machine and settings).
 constexpr int kThreadedTextFrom = 1 << 12;
+
+// The cut-offs above measured again on the whole program, each halved and doubled, with the
+// other developers gone (AMD EPYC VM, Zen 5, 15 cores; load 1 to 10 from outside the machine).
+// Milliseconds, median of 9 for 10^6 decimals on 15 and 8 threads, of 5 for 1.6 * 10^7 on 15:
+//                            10^6, 15   10^6, 8   1.6 * 10^7, 15
+//   as they are                 152       138         1715
+//   kThreadedPairsFrom  2^14    161       138         1682     2^16   155   142
+//   kThreadedCarryFrom  2^15    155       135         1635     2^17   153   142
+//   kThreadedDigitCarry 2^14    190       138         1663     2^16   153   143
+//   kThreadedCopyFrom   2^18    154       136         1630     2^20   159   149
+// (1.6 * 10^7 on 8 threads: 1955 as they are, 1991 with carries from 2^15, 1941 with copies
+// from 2^18.) No change is outside the run-to-run spread (up to 10 %, and single runs of 1.7 to
+// 3 s on 15 threads while outside load came and went), so none moved. kBalanceSegmentDigits
+// and kThreadedTextFrom do not act at these lengths: packing from 2^16 digits has at least 16
+// segments of 2^12, and the text of 10^6 decimals is 2^18 digits.
 
 // ---- end of the number operations
 
