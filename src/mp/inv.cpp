@@ -54,17 +54,11 @@ int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x
 int32_t mp_inv_limited_threads(int32_t n, int32_t radix, const mp_number* a, mp_number* x,
                                mp_number* tmp1, mp_number* tmp2, int32_t nfft, double* d1,
                                double* d2, int32_t repeat_limit, int32_t threads) {
-    mp_newton_schedule s = mp_newton_start(radix, nfft, repeat_limit);
-    mp_inv_init(mp_newton_precision(s, n), radix, a, x);
-    for (;;) {
-        const int32_t prc = mp_newton_precision(s, n);
-        int32_t status = 0;
-        const int32_t k =
-            mp_inv_newton(prc, radix, a, x, tmp1, tmp2, s.e, d1, d2, &status, threads);
-        if (status != 0) return -1;
-        const mp_newton_next next = mp_newton_advance(&s, prc, k);
-        if (next != mp_newton_again) return next == mp_newton_done ? 0 : -1;
-    }
+    return mp_newton_iterate(
+        n, radix, nfft, repeat_limit, [&](int32_t prc) { mp_inv_init(prc, radix, a, x); },
+        [&](int32_t prc, int32_t e, int32_t* status) {
+            return mp_inv_newton(prc, radix, a, x, tmp1, tmp2, e, d1, d2, status, threads);
+        });
 }
 
 int32_t mp_inv_limited(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* tmp1,

@@ -48,17 +48,11 @@ int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp
 int32_t mp_invisqrt_limited_threads(int32_t n, int32_t radix, int32_t k, mp_number* y,
                                     mp_number* tmp1, mp_number* tmp2, int32_t nfft, double* d1,
                                     double* d2, int32_t repeat_limit, int32_t threads) {
-    mp_newton_schedule s = mp_newton_start(radix, nfft, repeat_limit);
-    mp_invisqrt_init(mp_newton_precision(s, n), radix, k, y);
-    for (;;) {
-        const int32_t prc = mp_newton_precision(s, n);
-        int32_t status = 0;
-        const int32_t m =
-            mp_invisqrt_newton(prc, radix, k, y, tmp1, tmp2, s.e, d1, d2, &status, threads);
-        if (status != 0) return -1;
-        const mp_newton_next next = mp_newton_advance(&s, prc, m);
-        if (next != mp_newton_again) return next == mp_newton_done ? 0 : -1;
-    }
+    return mp_newton_iterate(
+        n, radix, nfft, repeat_limit, [&](int32_t prc) { mp_invisqrt_init(prc, radix, k, y); },
+        [&](int32_t prc, int32_t e, int32_t* status) {
+            return mp_invisqrt_newton(prc, radix, k, y, tmp1, tmp2, e, d1, d2, status, threads);
+        });
 }
 
 int32_t mp_invisqrt_limited(int32_t n, int32_t radix, int32_t k, mp_number* y, mp_number* tmp1,

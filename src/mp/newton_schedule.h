@@ -68,6 +68,26 @@ inline mp_newton_next mp_newton_advance(mp_newton_schedule* s, int32_t prc, int6
     return mp_newton_again;
 }
 
+// The iteration of a Newton operation over its schedule: init(prc) makes the starting
+// approximation on the first step's prc digits, then step(prc, e, &status) makes one step on prc
+// digits at length e, setting status non-zero on a fault a carry recovery reported, and returns
+// the digits its approximation agreed to. Returns 0 once the step at the last length is done, -1
+// on a fault (at once) or when a step was repeated repeat_limit times.
+template <typename Init, typename Step>
+int32_t mp_newton_iterate(int32_t n, int32_t radix, int32_t nfft, int32_t repeat_limit, Init init,
+                          Step step) {
+    mp_newton_schedule s = mp_newton_start(radix, nfft, repeat_limit);
+    init(mp_newton_precision(s, n));
+    for (;;) {
+        const int32_t prc = mp_newton_precision(s, n);
+        int32_t status = 0;
+        const int64_t agreement = step(prc, s.e, &status);
+        if (status != 0) return -1;
+        const mp_newton_next next = mp_newton_advance(&s, prc, agreement);
+        if (next != mp_newton_again) return next == mp_newton_done ? 0 : -1;
+    }
+}
+
 // The Newton correction product: r (cnt digits) becomes the approximation whose saved transform
 // of length e is in d1 times r, on cnt digits. r is packed from its first non-zero digit, so the
 // transform holds its leading digits; d1 is left as it was, d2 is work storage. Returns what

@@ -206,22 +206,18 @@ int32_t mp_sqrt_limited_threads(int32_t n, int32_t radix, const mp_number* a, mp
         mp_load_0(n, radix, x);
         return 0;
     }
-    mp_newton_schedule s = mp_newton_start(radix, nfft, repeat_limit);
-    mp_sqrt_init(mp_newton_precision(s, n), radix, a, x, y);
     // The step length at which d1 holds the transform of the rounded y; none yet.
     int32_t saved = 0;
-    for (;;) {
-        const int32_t prc = mp_newton_precision(s, n);
-        sqrt_terms terms;
-        const bool refine = full && s.e >= nfft;
-        int32_t status = 0;
-        const int32_t m = sqrt_step(prc, radix, a, x, y, tmp, s.e, d1, d2, &saved,
-                                    refine ? &terms : nullptr, &status, threads);
-        if (status != 0) return -1;
-        if (refine) sqrt_refine(prc, radix, x, tmp, terms, rem);
-        const mp_newton_next next = mp_newton_advance(&s, prc, m);
-        if (next != mp_newton_again) return next == mp_newton_done ? 0 : -1;
-    }
+    return mp_newton_iterate(
+        n, radix, nfft, repeat_limit, [&](int32_t prc) { mp_sqrt_init(prc, radix, a, x, y); },
+        [&](int32_t prc, int32_t e, int32_t* status) {
+            sqrt_terms terms;
+            const bool refine = full && e >= nfft;
+            const int32_t m = sqrt_step(prc, radix, a, x, y, tmp, e, d1, d2, &saved,
+                                        refine ? &terms : nullptr, status, threads);
+            if (*status == 0 && refine) sqrt_refine(prc, radix, x, tmp, terms, rem);
+            return m;
+        });
 }
 
 int32_t mp_sqrt_limited(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp_number* y,
