@@ -46,6 +46,13 @@ int32_t mp_mul_split_index(int32_t n, int32_t start, const mp_number* x, const m
 // square, recording each one's largest distance from the nearest integer instead of producing
 // digits (the error test of mp_mul_radix_test).
 double mp_mul_d2i_test(int32_t radix, int32_t nfft, double* d);
+// The same on up to `threads` threads from tuning::kThreadedCarryFrom (nfft), the same bits.
+double mp_mul_d2i_test_threads(int32_t radix, int32_t nfft, double* d, int32_t threads);
+// The same in `parts` parts (clamped to 1 .. min(nfft, tuning::kMaxCarrySegments)), one a thread,
+// each guessing its starting state from the `overlap` coefficients above it
+// (mp_mul_d2i_test_threads takes 32); a wrong guess costs time only.
+double mp_mul_d2i_test_parts(int32_t radix, int32_t nfft, double* d, int32_t parts,
+                             int32_t overlap);
 
 // The digit count of a low term: it is smaller than the high product by radix^i.
 constexpr int32_t mp_mul_low_count(int32_t n, int32_t i) {

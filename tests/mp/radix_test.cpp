@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fft/tuning.h"
+#include "mp/mul_internal.h"
 #include "support/mp_support.h"
 
 namespace {
@@ -121,6 +122,40 @@ TEST(RadixTest, ThreadsGiveTheOneThreadBits) {
                     << "nfft " << nfft << ", n " << n << ", " << threads << " threads";
                 EXPECT_EQ(std::memcmp(d.data(), one.data(), d.size() * sizeof(double)), 0)
                     << "nfft " << nfft << ", n " << n << ", " << threads << " threads";
+            }
+        }
+    }
+}
+
+// The measurement's chain in parts gives the one chain's result and array whatever the parts and
+// however well they guess where they start: an overlap of 0 starts every part from a zero state,
+// which is wrong for nearly every part and makes each run again from its neighbour's end; parts
+// of no coefficient at all (more parts than a short array has) pass the state through.
+TEST(RadixTest, PartsGiveTheOneChainBits) {
+    for (const int32_t radix : {10, 10000}) {
+        for (const int32_t nfft : {8, 64, 4096, 1 << 16}) {
+            std::vector<double> square = mp_array(nfft);
+            for (double& v : square) v = 0.0;
+            square[static_cast<std::size_t>(nfft) + 1] = radix - 1;
+            for (int32_t j = 3; j <= nfft / 2 + 1; ++j) {
+                square[static_cast<std::size_t>(j)] = static_cast<double>((radix + 1) / 2);
+            }
+            square[2] = radix;
+            square[1] = radix - 1;
+            pi_agm::mp::mp_mul_csqu_threads(nfft, square.data(), 1);
+            std::vector<double> one = square;
+            const double expected = pi_agm::mp::mp_mul_d2i_test(radix, nfft, one.data());
+            EXPECT_GT(expected, 0.0);
+            for (const int32_t parts : {2, 3, 7, 16}) {
+                for (const int32_t overlap : {0, 1, 32}) {
+                    std::vector<double> d = square;
+                    const double got =
+                        pi_agm::mp::mp_mul_d2i_test_parts(radix, nfft, d.data(), parts, overlap);
+                    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                        << "radix " << radix << ", nfft " << nfft << ", " << parts
+                        << " parts, overlap " << overlap;
+                    EXPECT_EQ(d, one);
+                }
             }
         }
     }
