@@ -115,6 +115,8 @@ inline bool mp_coefficients_ok(int32_t nfft, const double* in) {
 // contiguous part a thread: each part's answer is exact, so their conjunction is the one-thread
 // answer for every split.
 bool mp_coefficients_ok_threads(int32_t nfft, const double* in, int32_t threads);
+// mp_coefficients_below in the same way, from the same cut-off (count).
+bool mp_coefficients_below_threads(const double* p, int64_t count, double bound, int32_t threads);
 
 } // namespace pi_agm::mp
 

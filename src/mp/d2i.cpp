@@ -21,8 +21,9 @@ namespace pi_agm::mp {
 
 namespace {
 
-// The largest distance met so far, and one more. Every coefficient is finite by the time it is
-// rounded (mp_coefficients_ok), so the largest of the distances is the same whatever their order.
+// The largest distance met so far, and one more. Every coefficient is checked finite before it is
+// rounded (mp_coefficients_below), so the largest of the distances is the same whatever their
+// order.
 inline double larger(double worst, double d) {
     return d > worst ? d : worst;
 }
@@ -180,10 +181,17 @@ struct floor_avx512 {
 // each part is then added into the next more significant one, where it is absorbed within a digit
 // or two. The base-radix digits of the sum are unique, so this gives the digits of one chain.
 //
-// *worst is set to the largest distance of a coefficient rounded here from its integer.
+// *worst is set to the largest distance of a coefficient rounded here from its integer. Each
+// chunk's coefficients are checked (mp_coefficients_below) just before they are rounded, while
+// they are in the first-level cache, rather than in a pass of their own over the whole array: at
+// the first that cannot be converted the carrying stops, *worst is set to infinity and the
+// digits are left half written.
 template <typename Floor, typename Radix>
 int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* in, int16_t* digits,
                      int64_t carry, double* worst) {
+    // 2^51 / f: a coefficient's bound, scaled by f (mp_coefficient_bound); exact, f is a power of
+    // two.
+    const double bound = 0x1p51 / f;
     const uint64_t r = static_cast<uint64_t>(radix);
     const uint64_t rr = r * r;
     constexpr uint64_t kPairUnits = uint64_t{1} << 36;
@@ -238,6 +246,10 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
         // from index kChunk - 1 - c kPart down, chain 0 the least significant ones.
         int64_t k[kChunk];
         const double* p = in + d - g - kChunk + 2;
+        if (!mp_coefficients_below(p, kChunk, bound)) {
+            *worst = std::numeric_limits<double>::infinity();
+            return 0;
+        }
         for (int32_t i = 0; i < kChunk; i += Floor::kCount) Floor::run(f, p + i, k + i, lanes);
         int64_t c[kChains] = {carry};
         for (int32_t t = kChunk - 1; t > kChunk - kPart; t -= 2) {
@@ -256,6 +268,11 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
         }
         carry = c[kChains - 1];
         split_pairs(d - kChunk + 1, kChunk / 2);
+    }
+    // The digits left over, d down to 1, take coefficients 2 - g .. d + 1 - g.
+    if (d >= 1 && !mp_coefficients_below(in + 2 - g, d, bound)) {
+        *worst = std::numeric_limits<double>::infinity();
+        return 0;
     }
     for (; d >= 2; d -= 2) {
         int64_t k[2];
@@ -370,9 +387,26 @@ double d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, i
     const double r2 = r1 * r1;
     int16_t* digits = mp_digits(out);
 
+    // The array is checked as it is read (mp_coefficients_ok's bounds): the exponent and the two
+    // coefficients the unfolding takes first, then the tail's coefficients and those that no step
+    // reads, then each chunk as it is carried. An array that cannot be converted is left as it
+    // was, and its distance is infinite.
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    const double bound = mp_coefficient_bound(nfft);
+    const double e = in[nfft + 1];
+    const double first = in[1];
+    if (!(std::fabs(in[0]) < kMpExponentBound && std::fabs(e) < bound &&
+          std::fabs(first) < bound)) {
+        return kNever;
+    }
+    const auto refuse = [&] {
+        in[1] = first;
+        in[nfft + 1] = e;
+        return kNever;
+    };
+
     // Unfold the leading coefficient, which the cyclic convolution added to
     // coefficient nfft.
-    const double e = in[nfft + 1];
     const double mag = std::fabs(e);
     const double lead = (nfft * 0.5) * mag;
     in[nfft + 1] = in[1] - lead;
@@ -391,10 +425,17 @@ double d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, i
     // u is the carry into digit m - 1 and t the one into digit m - 2.
     double s = 0.0;
     double w = 1.0;
-    for (int32_t j = m - g + 1; j <= nfft + 1; ++j) {
-        s += w * in[j];
+    const int32_t tail_from = m - g + 1;
+    int32_t unread = tail_from; // the first coefficient past those the tail takes
+    while (unread <= nfft + 1) {
+        s += w * in[unread++];
         w *= r1;
         if (w < std::numeric_limits<double>::epsilon()) break;
+    }
+    if ((unread > tail_from && !mp_coefficients_below(in + tail_from, unread - tail_from, bound)) ||
+        (unread <= nfft &&
+         !mp_coefficients_below_threads(in + unread, nfft + 1 - unread, bound, threads))) {
+        return refuse();
     }
     const double x = (s * f + 0.5) * r2;
     const int32_t t = static_cast<int32_t>(x) - 1;
@@ -404,6 +445,7 @@ double d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, i
     double carried = 0.0;
     const int64_t carry =
         carry_in_segments(Segment, radix, m, g, f, in, digits, tail, threads, &carried);
+    if (carried == kNever) return refuse();
     worst = larger(worst, carried);
 
     double v = static_cast<double>(carry) + 0.5;
@@ -479,12 +521,9 @@ int32_t mp_mul_d2i_threads(int32_t n, int32_t radix, int32_t nfft, double* in, m
     // An array that cannot be converted (a NaN or an infinity has no integer) is left as it was
     // and noted as infinitely far off; a product whose largest distance passes the bound may have
     // rounded a coefficient to the wrong integer. Either is a fault: the result is the exact zero.
-    const double worst =
-        mp_coefficients_ok_threads(nfft, in, threads)
-            ? mp_forms_chosen().d2i(
-                  n, radix, nfft, in, out,
-                  pi_agm::fft::use_threads(threads, n, pi_agm::tuning::kThreadedCarryFrom))
-            : std::numeric_limits<double>::infinity();
+    const double worst = mp_forms_chosen().d2i(
+        n, radix, nfft, in, out,
+        pi_agm::fft::use_threads(threads, n, pi_agm::tuning::kThreadedCarryFrom));
     rounding_note(worst, nfft, radix);
     if (worst > rounding_bound()) {
         mp_load_0(n, radix, out);

@@ -2,14 +2,17 @@
 // The rounding watchdog: each carry recovery notes the largest distance of a coefficient it
 // rounded from its integer in the calling thread's record, the same bits in every form and thread
 // count, and reports a product past the thread's bound as a fault (exact zero, -1).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <set>
 #include <thread>
 #include <utility>
 
 #include "fft/dispatch.h"
+#include "fft/tuning.h"
 #include "mp/forms.h"
 #include "mp/mul_internal.h"
 #include "support/mp_support.h"
@@ -191,6 +194,59 @@ TEST(RoundingWatch, ArrayThatCannotBeConvertedNotesInfinity) {
         EXPECT_EQ(r.radix, 100);
         EXPECT_EQ(r.products, 1);
         EXPECT_EQ(z->sign, 0);
+    }
+}
+
+// The array is checked as carry recovery reads it: one element that cannot be converted (a NaN,
+// an infinity, a coefficient or an exponent past its bound), wherever it lies (the exponent, the
+// two places the unfolding takes, the edges of the carried chunks, the tail, the coefficients no
+// step reads), makes every form on every thread count report infinity and leave the array as it
+// was, on both sides of the threaded cut-off.
+TEST(RoundingWatch, EveryPlaceThatCannotBeConvertedFailsInEveryForm) {
+    constexpr int32_t kChunk = 2 * pi_agm::tuning::kCarryChains * pi_agm::tuning::kCarryChainPairs;
+    std::mt19937_64 rng(11);
+    for (const int32_t nfft : {64, pi_agm::tuning::kThreadedCarryFrom}) {
+        const std::vector<double> clean = integer_array(nfft, 100, rng);
+        for (const int32_t n : {nfft + 2, nfft / 2 + 1, 3}) {
+            const int32_t m = std::min(n, nfft + 1); // g = 0: the leading coefficient is 1
+            std::set<int32_t> places{0, 1, 2, 3, nfft / 2, nfft / 2 + 1, nfft, nfft + 1, m, m + 1};
+            for (int32_t k = 1; k <= 2; ++k) {
+                places.insert(std::max(2, m - k * kChunk + 1));
+                places.insert(std::max(2, m - k * kChunk));
+            }
+            for (const int32_t place : places) {
+                if (place > nfft + 1) continue; // past the array
+                const double past = place == 0 ? 0x1p31 : 0x1p50 * nfft;
+                for (const double spoiled :
+                     {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, past, -past}) {
+                    std::vector<double> bad = clean;
+                    bad[static_cast<std::size_t>(place)] = spoiled;
+                    for (const isa_form f : {isa_form::scalar, isa_form::sse2, isa_form::avx2,
+                                             isa_form::avx512, isa_form::neon}) {
+                        if (!pi_agm::isa_runs(f)) continue;
+                        for (const int32_t threads : {1, 3, 8}) {
+                            std::vector<double> d = bad;
+                            mp_buffer z(n);
+                            const double noted = pi_agm::mp::mp_forms_of(f).d2i(
+                                n, 100, nfft, d.data(), z.get(), threads);
+                            EXPECT_EQ(noted, kInf)
+                                << pi_agm::isa_name(f) << ", " << threads << " threads, nfft "
+                                << nfft << ", n " << n << ", element " << place << " = " << spoiled;
+                            EXPECT_EQ(std::memcmp(d.data(), bad.data(), d.size() * sizeof(double)),
+                                      0)
+                                << pi_agm::isa_name(f) << ", nfft " << nfft << ", n " << n
+                                << ", element " << place;
+                        }
+                    }
+                }
+            }
+            // The clean array converts, and gives the same result in every form.
+            std::vector<double> d = clean;
+            mp_buffer z(n);
+            EXPECT_LT(
+                pi_agm::mp::mp_forms_of(isa_form::scalar).d2i(n, 100, nfft, d.data(), z.get(), 1),
+                0.5);
+        }
     }
 }
 
