@@ -100,10 +100,12 @@ int32_t absorb_balance_carry(const int16_t* d, int32_t radix, int32_t from, int3
 // The balancing of digits top down to 3 of i2d on up to `threads` threads: segments carried from
 // zero side by side (the least significant one from carry), then, from the least significant one
 // on, a carry out of one segment absorbed into the next. The balanced digits follow from the
-// digits alone, so every split gives the same ones. Returns the carry into digit 2.
+// digits alone, so every split gives the same ones. Returns the carry into digit 2. The zeros
+// zero[0 .. zeros) are filled in the same parallel region, one part a thread, which spares a
+// region of their own.
 template <int32_t (*Blocks)(const int16_t*, int32_t, int32_t, double*, int32_t*)>
-int32_t balance_in_segments(const int16_t* d, int32_t radix, int32_t top, double* out,
-                            int32_t threads) {
+int32_t balance_in_segments(const int16_t* d, int32_t radix, int32_t top, double* out, double* zero,
+                            int64_t zeros, int32_t threads) {
     const int32_t count = top - 2; // digits 3 .. top
     const int32_t segments = std::min({threads, count / pi_agm::tuning::kBalanceSegmentDigits,
                                        pi_agm::tuning::kMaxCarrySegments});
@@ -113,14 +115,25 @@ int32_t balance_in_segments(const int16_t* d, int32_t radix, int32_t top, double
         const int32_t j = Blocks(d + shift, radix, hi - shift, out + shift, &carry);
         return balance_digits(d + shift, radix, j, 3, out + shift, carry);
     };
-    if (segments <= 1) return one_pass(top, 3, 0);
+    if (segments <= 1) {
+        mp_fill_threads(zero, zeros, 0.0, threads);
+        return one_pass(top, 3, 0);
+    }
     const int32_t length = count / segments;
     int32_t carries[pi_agm::tuning::kMaxCarrySegments];
     const auto lo_of = [&](int32_t s) { return s + 1 < segments ? top - (s + 1) * length + 1 : 3; };
     // The team keeps the caller's count even when there are fewer segments: libgomp ends the
     // threads a smaller team leaves out and starts them again for the next larger one.
-#pragma omp parallel for num_threads(threads) schedule(static, 1)
-    for (int32_t s = 0; s < segments; ++s) carries[s] = one_pass(top - s * length, lo_of(s), 0);
+#pragma omp parallel num_threads(threads)
+    {
+#pragma omp for schedule(static, 1) nowait
+        for (int32_t k = 0; k < threads; ++k) {
+            std::fill(zero + mp_part_start(zeros, threads, k),
+                      zero + mp_part_start(zeros, threads, k + 1), 0.0);
+        }
+#pragma omp for schedule(static, 1)
+        for (int32_t s = 0; s < segments; ++s) carries[s] = one_pass(top - s * length, lo_of(s), 0);
+    }
     int32_t carry = carries[0];
     for (int32_t s = 1; s < segments; ++s) {
         if (carry != 0) {
@@ -147,10 +160,13 @@ void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number*
         len = std::min(n - shift, nfft / 2 + 1);
     }
     out[nfft + 1] = static_cast<double>(x0 * in->sign);
-    if (len + 1 <= nfft) mp_fill_threads(out + len + 1, nfft - len, 0.0, threads);
+    const int64_t zeros = len + 1 <= nfft ? nfft - len : 0; // out[len + 1 .. nfft]
     if (len >= 2) {
-        const int32_t carry = balance_in_segments<Blocks>(digits + shift, radix, len, out, threads);
+        const int32_t carry = balance_in_segments<Blocks>(digits + shift, radix, len, out,
+                                                          out + len + 1, zeros, threads);
         out[2] = digits[shift + 1] + carry;
+    } else {
+        mp_fill_threads(out + len + 1, zeros, 0.0, threads);
     }
     out[1] = x0;
     // In double: the difference may lie outside the 32-bit range.
