@@ -44,7 +44,7 @@ test-sanitize:
 # runtime (libomp) with its ThreadSanitizer tool, Archer (libarcher, loaded through
 # OMP_TOOL_LIBRARIES), which tells the sanitizer about the runtime's synchronisation; as Archer
 # asks, the sanitizer leaves alone the accesses of modules not built for it (the runtime itself).
-TSAN_TESTS ?= CdftThreads|MpThreads|AddSubThreads|SmallIntThreads|TextThreads|ThreadsRun|CoefficientsCheck|RadixTest.Threads|CmpThreads|MoveDownThreads
+TSAN_TESTS ?= CdftThreads|MpThreads|AddSubThreads|SmallIntThreads|TextThreads|ThreadsRun|CoefficientsCheck|RadixTest.Threads|RadixTest.Parts|CmpThreads|MoveDownThreads
 TSAN_ARCHER ?= $(firstword $(wildcard /usr/lib/llvm-*/lib/libarcher.so))
 test-tsan:
 	@test -n "$(TSAN_ARCHER)" || { echo "test-tsan needs libarcher.so (Debian: libomp-14-dev)"; exit 1; }
