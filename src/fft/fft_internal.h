@@ -51,6 +51,13 @@ void cftmdl2_part(int n, double* a, int part, int parts);
 // for all of them.
 void cftmdl1_blocks(int n, double* a, const int* offsets, int count);
 void cftmdl2_blocks(int n, double* a, const int* offsets, int count);
+// Steps [lo, hi) of cftmdl1, cftb1st and cftmdl2 on `count` blocks of n doubles (n >= 64) at
+// a + offsets[i]: step j, for j in [0, n/16], is the butterfly at point j of the blocks' quarters
+// and the one at its mirror n/8 - j. Ranges that cover the steps once each, in any order, make
+// the whole stage, every value computed as in it.
+void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi);
+void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi);
+void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi);
 
 // Recursive decomposition.
 void cftrec1(int n, double* a);

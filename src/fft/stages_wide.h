@@ -139,23 +139,6 @@ template <int Half> STAGE_TARGET inline two_points::factor minus_i_conj_at(const
     return minus_i_conj_at<Half>(x.re0, x.im0, x.re1, x.im1);
 }
 
-// The blocks a stage runs over: one, or several of the same length (blocks of one level of the
-// recursion), which take the same twiddles: each step's factors are made once and serve them all.
-// Every block gets the operations it would get on its own, so the order makes no difference to
-// the results.
-struct single_block {
-    double* a;
-    template <class F> STAGE_TARGET void each(F&& f) const { f(a); }
-};
-struct block_set {
-    double* base;
-    const int* offsets; // of each block from base, in doubles
-    int count;
-    template <class F> STAGE_TARGET void each(F&& f) const {
-        for (int i = 0; i < count; ++i) f(base + offsets[i]);
-    }
-};
-
 // The step of two points k, k + 1 and their mirrors M - k - 1, M - k. Plain kind: (w, v) in one
 // pair of sequences. Twiddled kind: (w, r) and (v, u).
 struct two_step {
@@ -273,6 +256,32 @@ STAGE_TARGET void twisted_stage_wide(int n, const Blocks& blocks, int part = 0, 
                     STAGE_TARGET { twisted_middle<two_points>(a, q, mid, t.w, r, t.v, u, t.ew); });
 }
 
+// The steps of a stage as stage_steps takes them, the pairs two points a register.
+template <bool Conj> struct plain_steps_wide : plain_steps_one<Conj> {
+    using plain_steps_one<Conj>::plain_steps_one;
+    template <class Blocks> STAGE_TARGET void pairs(const Blocks& blocks, int from, int to) {
+        auto& t = this->t;
+        const __m256d mult = join(t.ew, t.ev);
+        seq_pair wv = pack(t.w, t.v);
+        for (int k = from; k < to; k += 2)
+            two_step::plain<Conj>(blocks, k, this->m, this->q, wv, mult);
+        unpack(wv, t.w, t.v);
+    }
+};
+
+struct twisted_steps_wide : twisted_steps_one {
+    using twisted_steps_one::twisted_steps_one;
+    template <class Blocks> STAGE_TARGET void pairs(const Blocks& blocks, int from, int to) {
+        const __m256d mw = join(t.ew, t.ew);
+        const __m256d mv = join(t.ev, t.ev);
+        seq_pair wr = pack(t.w, r);
+        seq_pair vu = pack(t.v, u);
+        for (int k = from; k < to; k += 2) two_step::twisted(blocks, k, m, q, wr, vu, mw, mv);
+        unpack(wr, t.w, r);
+        unpack(vu, t.v, u);
+    }
+};
+
 } // namespace
 } // namespace pi_agm::fft
 
@@ -311,6 +320,18 @@ STAGE_TARGET void cftmdl1_blocks(int n, double* a, const int* offsets, int count
 
 STAGE_TARGET void cftmdl2_blocks(int n, double* a, const int* offsets, int count) {
     twisted_stage_wide(n, block_set{a, offsets, count});
+}
+
+STAGE_TARGET void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    stage_steps<plain_steps_wide<false>>(n, block_set{a, offsets, count}, lo, hi);
+}
+
+STAGE_TARGET void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    stage_steps<plain_steps_wide<true>>(n, block_set{a, offsets, count}, lo, hi);
+}
+
+STAGE_TARGET void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    stage_steps<twisted_steps_wide>(n, block_set{a, offsets, count}, lo, hi);
 }
 
 } // namespace pi_agm::fft::PI_AGM_WIDE_FORM_NAME
