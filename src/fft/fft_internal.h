@@ -42,11 +42,6 @@ void bitrv2conj_blocked_part(int n, double* a, int part, int parts);
 void cftmdl1(int n, double* a);
 void cftmdl2(int n, double* a);
 void cftb1st(int n, double* a);
-// Part `part` of `parts` of cftmdl1 (cftb1st): whole runs between the twiddles' restarts, so the
-// parts together make the stage, every value computed as in the whole stage.
-void cftmdl1_part(int n, double* a, int part, int parts);
-void cftb1st_part(int n, double* a, int part, int parts);
-void cftmdl2_part(int n, double* a, int part, int parts);
 // cftmdl1 (cftmdl2) on `count` blocks of n doubles at a + offsets[i], with the twiddles made once
 // for all of them.
 void cftmdl1_blocks(int n, double* a, const int* offsets, int count);

@@ -22,11 +22,6 @@ struct transform_forms {
     block_routine cftmdl1;
     block_routine cftmdl2;
     block_routine cftb1st;
-    // One of `parts` parts of cftmdl1, cftb1st and cftmdl2 (whole runs between twiddle
-    // restarts).
-    part_routine cftmdl1_part;
-    part_routine cftb1st_part;
-    part_routine cftmdl2_part;
     // cftmdl1 and cftmdl2 on `count` blocks of n doubles at a + offsets[i], the twiddles made once
     // for all of them.
     blocks_routine cftmdl1_blocks;
@@ -61,9 +56,6 @@ const transform_forms& chosen_forms();
     void cftmdl1(int n, double* a);                                                                \
     void cftmdl2(int n, double* a);                                                                \
     void cftb1st(int n, double* a);                                                                \
-    void cftmdl1_part(int n, double* a, int part, int parts);                                      \
-    void cftb1st_part(int n, double* a, int part, int parts);                                      \
-    void cftmdl2_part(int n, double* a, int part, int parts);                                      \
     void cftmdl1_blocks(int n, double* a, const int* offsets, int count);                          \
     void cftmdl2_blocks(int n, double* a, const int* offsets, int count);                          \
     void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi);           \

@@ -263,25 +263,6 @@ struct block_set {
     }
 };
 
-// The steps of part `part` of `parts` of a stage whose loop takes points k, k + 1 for odd k from 1
-// while k + 1 <= mid - 2, restarting its recurrences every kRunPoints points: the runs from
-// first_run on, the points k from first_k while k + 1 <= end_k; last for the part that ends the
-// stage.
-struct stage_range {
-    int first_run, first_k, end_k;
-    bool first, last;
-    stage_range(int mid, int part, int parts) {
-        const int runs = mid > 3 ? (mid - 3) / kRunPoints + 1 : 0;
-        first_run = static_cast<int>(static_cast<long long>(runs) * part / parts);
-        const int end_run = static_cast<int>(static_cast<long long>(runs) * (part + 1) / parts);
-        first = part == 0;
-        last = part + 1 == parts;
-        first_k = first_run * kRunPoints + 1;
-        const int end_of_runs = end_run * kRunPoints;
-        end_k = last || end_of_runs > mid - 2 ? mid - 2 : end_of_runs;
-    }
-};
-
 // The start of every stage: the step angle theta = delta + delta, its cosine and sine from
 // sin_cos, the triple angle, the recurrence multipliers 2 sin theta and 2 sin 3 theta, and the
 // first two values of w and v (k = 0 and 1).
@@ -366,13 +347,8 @@ STAGE_TARGET inline void twisted_middle(double* a, int q, int mid, const dup* w,
 
 // The plain-kind stage: cftmdl1 (Conj false) and cftb1st (Conj true, the stage on the
 // conjugated input). Step angle 2 pi/N; w_k = exp(i k theta), v_k = exp(3 i k theta).
-//
-// With parts > 1, part `part` of the stage: the runs of kRunPoints points between restarts of
-// the recurrences are dealt out in order, part p taking runs * p / parts up to the next part's
-// first; a part that starts at a restart seeds its run as the whole stage does there, so every
-// butterfly gets the same twiddles. Part 0 also takes point 0, the last part the middle points.
-template <bool Conj>
-STAGE_TARGET void plain_stage_one(int n, double* a, int part = 0, int parts = 1) {
+
+template <bool Conj> STAGE_TARGET void plain_stage_one(int n, double* a) {
     using V = one_point;
     using O = ops<V>;
     const int q = n >> 2;   // quarter length in doubles
@@ -387,13 +363,9 @@ STAGE_TARGET void plain_stage_one(int n, double* a, int part = 0, int parts = 1)
     dup* w = t.w;
     dup* v = t.v;
 
-    const stage_range range(mid, part, parts);
-    if (range.first) {
-        const V::factor unit{};
-        O::template butterfly1<Conj, false>(a, 0, q, unit, unit);
-    }
-    if (range.first_run > 0) seed_run(range.first_run, delta, c1, s1, w, v);
-    for (int k = range.first_k; k + 1 <= range.end_k; k += 2) {
+    const V::factor unit{};
+    O::template butterfly1<Conj, false>(a, 0, q, unit, unit);
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
         const dup wk[2] = {w[2], w[3]};
         const dup vk[2] = {v[2], v[3]};
         advance(w, ew);
@@ -413,13 +385,12 @@ STAGE_TARGET void plain_stage_one(int n, double* a, int part = 0, int parts = 1)
             seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
         }
     }
-    if (range.last) plain_middle<V, Conj>(a, q, mid, w, v, ew);
+    plain_middle<V, Conj>(a, q, mid, w, v, ew);
 }
 
 // The twiddled-kind stage. Step angle pi/N; besides w and v it runs r_k = exp(i pi/4) w_k and
 // u_k = exp(3 i pi/4) v_k as sequences of their own, so the loop never multiplies by exp(i pi/4).
-// Parts as in plain_stage_one.
-STAGE_TARGET inline void twisted_stage_one(int n, double* a, int part = 0, int parts = 1) {
+STAGE_TARGET inline void twisted_stage_one(int n, double* a) {
     using V = one_point;
     using O = ops<V>;
     const int q = n >> 2;
@@ -434,11 +405,9 @@ STAGE_TARGET inline void twisted_stage_one(int n, double* a, int part = 0, int p
     dup* w = t.w;
     dup* v = t.v;
     dup r[4], u[4];
-    const stage_range range(mid, part, parts);
-    if (range.first) butterfly2_first(a, q);
-    if (range.first_run > 0) seed_run(range.first_run, delta, c1, s1, w, v);
+    butterfly2_first(a, q);
     seed_eighth(w, v, r, u);
-    for (int k = range.first_k; k + 1 <= range.end_k; k += 2) {
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
         const dup wk[2] = {w[2], w[3]};
         const dup rk[2] = {r[2], r[3]};
         const dup vk[2] = {v[2], v[3]};
@@ -468,7 +437,7 @@ STAGE_TARGET inline void twisted_stage_one(int n, double* a, int part = 0, int p
             seed_eighth(w, v, r, u);
         }
     }
-    if (range.last) twisted_middle<V>(a, q, mid, w, r, v, u, ew);
+    twisted_middle<V>(a, q, mid, w, r, v, u, ew);
 }
 
 // ---- Ranges of a stage's steps. Step j of a stage, for j in [0, N/8], is the butterfly at point
@@ -650,6 +619,17 @@ STAGE_TARGET void stage_steps(int n, const Blocks& blocks, int lo, int hi) {
     if (hi > mid) s.middle(blocks);
 }
 
+// stage_steps over the blocks at a + offsets[i]; one block as a single_block, whose address the
+// loops then keep in a register.
+template <class Steps>
+STAGE_TARGET void step_ranges(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    if (count == 1) {
+        stage_steps<Steps>(n, single_block{a + offsets[0]}, lo, hi);
+    } else {
+        stage_steps<Steps>(n, block_set{a, offsets, count}, lo, hi);
+    }
+}
+
 } // namespace
 
 // The routines of a form of one point per register, in the namespace the including file names
@@ -665,20 +645,8 @@ STAGE_TARGET void cftb1st(int n, double* a) {
     plain_stage_one<true>(n, a);
 }
 
-STAGE_TARGET void cftmdl1_part(int n, double* a, int part, int parts) {
-    plain_stage_one<false>(n, a, part, parts);
-}
-
-STAGE_TARGET void cftb1st_part(int n, double* a, int part, int parts) {
-    plain_stage_one<true>(n, a, part, parts);
-}
-
 STAGE_TARGET void cftmdl2(int n, double* a) {
     twisted_stage_one(n, a);
-}
-
-STAGE_TARGET void cftmdl2_part(int n, double* a, int part, int parts) {
-    twisted_stage_one(n, a, part, parts);
 }
 
 STAGE_TARGET void cftmdl1_blocks(int n, double* a, const int* offsets, int count) {
@@ -690,15 +658,15 @@ STAGE_TARGET void cftmdl2_blocks(int n, double* a, const int* offsets, int count
 }
 
 STAGE_TARGET void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
-    stage_steps<plain_steps_one<false>>(n, block_set{a, offsets, count}, lo, hi);
+    step_ranges<plain_steps_one<false>>(n, a, offsets, count, lo, hi);
 }
 
 STAGE_TARGET void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
-    stage_steps<plain_steps_one<true>>(n, block_set{a, offsets, count}, lo, hi);
+    step_ranges<plain_steps_one<true>>(n, a, offsets, count, lo, hi);
 }
 
 STAGE_TARGET void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
-    stage_steps<twisted_steps_one>(n, block_set{a, offsets, count}, lo, hi);
+    step_ranges<twisted_steps_one>(n, a, offsets, count, lo, hi);
 }
 
 } // namespace PI_AGM_FORM_NAME

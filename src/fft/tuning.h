@@ -78,8 +78,8 @@ constexpr int kTaskBlockDoubles = 1 << 14; // doubles
 // The top kFusedLevels levels of the threaded transform run as one pass (cdft_threads.cpp), each
 // thread's range of the deepest level's steps in pieces of kFusedPieceSteps steps (a multiple of
 // kRunPoints), which with the steps of the levels above that they need stay in the caches.
-constexpr int kFusedLevels = 3;
-constexpr int kFusedPieceSteps = 256;
+constexpr int kFusedLevels = 2;
+constexpr int kFusedPieceSteps = 1024;
 // The threaded reversal's walk is cut into kReversalParts parts a thread, dealt out in turn: the
 // early visits of the walk exchange more pairs than the late ones (a block v < rev(v) moves, the
 // others wait for their partner), so one contiguous part a thread left the first thread with

@@ -67,14 +67,16 @@ TEST(CdftThreads, SameBitsAsOneThread) {
     }
 }
 
-// The threaded driver itself below the cut-off, where it fuses fewer levels: one level (the
-// blocks after it would be shorter than the recursion's leaves with two), two, and three, each
-// at its shortest length and twice that.
+// The threaded driver itself below the cut-off, where it fuses fewer levels (the blocks after
+// them would be shorter than the recursion's leaves): each count of levels from one to
+// kFusedLevels at its shortest length and twice that.
 TEST(CdftThreads, FusedLevelsGiveTheOneThreadBits) {
     constexpr int kLeaf = pi_agm::tuning::kLeafLength;
-    for (const int n : {4 * kLeaf, 8 * kLeaf, 16 * kLeaf, 32 * kLeaf, 64 * kLeaf, 128 * kLeaf}) {
-        for (const int isgn : {1, -1}) {
-            expect_one_thread_bits(n, isgn, pi_agm::fft::cftsub_threads);
+    for (int levels = 1; levels <= pi_agm::tuning::kFusedLevels; ++levels) {
+        for (const int n : {kLeaf << (2 * levels), kLeaf << (2 * levels + 1)}) {
+            for (const int isgn : {1, -1}) {
+                expect_one_thread_bits(n, isgn, pi_agm::fft::cftsub_threads);
+            }
         }
     }
 }
@@ -101,9 +103,9 @@ TEST(CdftThreads, CallsFromSeveralThreadsStayIndependent) {
     for (const auto& g : got) EXPECT_TRUE(same_bits(g, want));
 }
 
-class StageParts : public testing::TestWithParam<isa_form> {};
+class ReversalParts : public testing::TestWithParam<isa_form> {};
 
-TEST_P(StageParts, AllPartsMakeTheWholeRoutine) {
+TEST_P(ReversalParts, AllPartsMakeTheWholeRoutine) {
     PI_AGM_FORMS_OR_SKIP(GetParam(), t);
     const struct {
         const char* name;
@@ -111,9 +113,6 @@ TEST_P(StageParts, AllPartsMakeTheWholeRoutine) {
         part_routine part;
         int from; // the shortest length the routine takes
     } routines[] = {
-        {"cftmdl1", t.cftmdl1, t.cftmdl1_part, 64},
-        {"cftb1st", t.cftb1st, t.cftb1st_part, 64},
-        {"cftmdl2", t.cftmdl2, t.cftmdl2_part, 64},
         {"bitrv2_blocked", t.bitrv2_blocked, t.bitrv2_blocked_part, 8},
         {"bitrv2conj_blocked", t.bitrv2conj_blocked, t.bitrv2conj_blocked_part, 8},
     };
@@ -133,6 +132,6 @@ TEST_P(StageParts, AllPartsMakeTheWholeRoutine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryForm, StageParts, testing::ValuesIn(every_form()), form_name);
+INSTANTIATE_TEST_SUITE_P(EveryForm, ReversalParts, testing::ValuesIn(every_form()), form_name);
 
 } // namespace
