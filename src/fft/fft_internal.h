@@ -17,7 +17,7 @@ inline bool transform_length_ok(int n) {
 // Drivers of the complex transform: forward (+ exponent) and backward (- exponent).
 void cftfsub(int n, double* a);
 void cftbsub(int n, double* a);
-// Either of them on `threads` threads (at least 2; n above the recursion's leaf length).
+// Either of them on `threads` threads (n above the recursion's leaf length), the bits of cdft.
 void cftsub_threads(int n, int isgn, double* a, int threads);
 
 // Bit-reversal permutations.

@@ -42,7 +42,7 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
 // there are fewer processors: the count is capped there).
 constexpr int kThreadCounts[] = {1, 2, 3, 4, 7, 15};
 
-// cdft of x in direction isgn against the threaded driver on every thread count.
+// cdft of random points in direction isgn against the threaded driver on every thread count.
 void expect_one_thread_bits(int n, int isgn, void (*threaded)(int, int, double*, int)) {
     const std::vector<double> x = inputs(n, static_cast<uint32_t>(n + isgn));
     std::vector<double> want = x;
