@@ -27,7 +27,7 @@ using tuning::kTaskBlockDoubles;
 
 static_assert(kTaskBlockDoubles >= kLeafLength, "a task block is finished by the recursion");
 static_assert(tuning::kThreadedCdftFrom >= tuning::kBlockedFrom, "the reversal is the blocked one");
-static_assert(kFusedLevels >= 1 && kFusedLevels <= 3, "the step lists below hold three levels");
+static_assert(kFusedLevels >= 1 && kFusedLevels <= 3, "the lists of blocks stay small");
 // The deepest fused level's blocks have stages of their own (64 doubles and more), and the
 // blocks after the fused levels are finished by the recursion.
 static_assert((tuning::kThreadedCdftFrom >> (2 * kFusedLevels)) >= kLeafLength,

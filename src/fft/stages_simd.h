@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The parts shared by the forms of the radix-4 stages: the twiddle generation, the vector forms,
-// the butterflies, the middle points, and the whole stages with one complex point per register
-// (the scalar and SSE2 forms). The form of two points per register (stages_wide.h) runs its own
-// loops over the same parts. Everything here has internal
-// linkage, so each file gets its own copy compiled for its own instruction set.
+// the butterflies, the middle points, the whole stages with one complex point per register (the
+// scalar and SSE2 forms), and the stages over a range of their steps, which the threaded
+// transform deals out. The form of two points per register (stages_wide.h) runs its own loops
+// over the same parts. Everything here has internal linkage, so each file gets its own copy
+// compiled for its own instruction set.
 //
 // A block of n doubles holds N = n/2 points read as four quarters of M = N/4 points; for point
 // k < M the butterfly combines the points k, k + M, k + 2M and k + 3M. The twiddles come from
