@@ -17,7 +17,7 @@ inline bool transform_length_ok(int n) {
 // Drivers of the complex transform: forward (+ exponent) and backward (- exponent).
 void cftfsub(int n, double* a);
 void cftbsub(int n, double* a);
-// Either of them on `threads` threads (at least 2; n above the recursion's leaf length).
+// Either of them on `threads` threads (n above the recursion's leaf length), the bits of cdft.
 void cftsub_threads(int n, int isgn, double* a, int threads);
 
 // Bit-reversal permutations.
@@ -42,15 +42,17 @@ void bitrv2conj_blocked_part(int n, double* a, int part, int parts);
 void cftmdl1(int n, double* a);
 void cftmdl2(int n, double* a);
 void cftb1st(int n, double* a);
-// Part `part` of `parts` of cftmdl1 (cftb1st): whole runs between the twiddles' restarts, so the
-// parts together make the stage, every value computed as in the whole stage.
-void cftmdl1_part(int n, double* a, int part, int parts);
-void cftb1st_part(int n, double* a, int part, int parts);
-void cftmdl2_part(int n, double* a, int part, int parts);
 // cftmdl1 (cftmdl2) on `count` blocks of n doubles at a + offsets[i], with the twiddles made once
 // for all of them.
 void cftmdl1_blocks(int n, double* a, const int* offsets, int count);
 void cftmdl2_blocks(int n, double* a, const int* offsets, int count);
+// Steps [lo, hi) of cftmdl1, cftb1st and cftmdl2 on `count` blocks of n doubles (n >= 64) at
+// a + offsets[i]: step j, for j in [0, n/16], is the butterfly at point j of the blocks' quarters
+// and the one at its mirror n/8 - j. Ranges that cover the steps once each, in any order, make
+// the whole stage, every value computed as in it.
+void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi);
+void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi);
+void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi);
 
 // Recursive decomposition.
 void cftrec1(int n, double* a);

@@ -15,11 +15,11 @@ constexpr transform_forms kScalar{
     scalar::cftmdl1,
     scalar::cftmdl2,
     scalar::cftb1st,
-    scalar::cftmdl1_part,
-    scalar::cftb1st_part,
-    scalar::cftmdl2_part,
     scalar::cftmdl1_blocks,
     scalar::cftmdl2_blocks,
+    scalar::cftmdl1_range,
+    scalar::cftb1st_range,
+    scalar::cftmdl2_range,
     scalar::cftf081,
     scalar::cftf082,
     scalar::cftf161,
@@ -38,11 +38,11 @@ constexpr transform_forms kSse2{
     sse2::cftmdl1,
     sse2::cftmdl2,
     sse2::cftb1st,
-    sse2::cftmdl1_part,
-    sse2::cftb1st_part,
-    sse2::cftmdl2_part,
     sse2::cftmdl1_blocks,
     sse2::cftmdl2_blocks,
+    sse2::cftmdl1_range,
+    sse2::cftb1st_range,
+    sse2::cftmdl2_range,
     sse2::cftf081,
     sse2::cftf082,
     sse2::cftf161,
@@ -68,11 +68,11 @@ constexpr transform_forms kAvx2{
     avx2::cftmdl1,
     avx2::cftmdl2,
     avx2::cftb1st,
-    avx2::cftmdl1_part,
-    avx2::cftb1st_part,
-    avx2::cftmdl2_part,
     avx2::cftmdl1_blocks,
     avx2::cftmdl2_blocks,
+    avx2::cftmdl1_range,
+    avx2::cftb1st_range,
+    avx2::cftmdl2_range,
     avx2::cftf081,
     avx2::cftf082,
     avx2::cftf161,
@@ -104,11 +104,11 @@ constexpr transform_forms kAvx512 = [] {
     t.cftmdl1 = avx512::cftmdl1;
     t.cftmdl2 = avx512::cftmdl2;
     t.cftb1st = avx512::cftb1st;
-    t.cftmdl1_part = avx512::cftmdl1_part;
-    t.cftb1st_part = avx512::cftb1st_part;
-    t.cftmdl2_part = avx512::cftmdl2_part;
     t.cftmdl1_blocks = avx512::cftmdl1_blocks;
     t.cftmdl2_blocks = avx512::cftmdl2_blocks;
+    t.cftmdl1_range = avx512::cftmdl1_range;
+    t.cftb1st_range = avx512::cftb1st_range;
+    t.cftmdl2_range = avx512::cftmdl2_range;
     return t;
 }();
 #endif
@@ -151,20 +151,20 @@ void cftmdl2(int n, double* a) {
 void cftb1st(int n, double* a) {
     chosen_forms().cftb1st(n, a);
 }
-void cftmdl1_part(int n, double* a, int part, int parts) {
-    chosen_forms().cftmdl1_part(n, a, part, parts);
-}
-void cftb1st_part(int n, double* a, int part, int parts) {
-    chosen_forms().cftb1st_part(n, a, part, parts);
-}
-void cftmdl2_part(int n, double* a, int part, int parts) {
-    chosen_forms().cftmdl2_part(n, a, part, parts);
-}
 void cftmdl1_blocks(int n, double* a, const int* offsets, int count) {
     chosen_forms().cftmdl1_blocks(n, a, offsets, count);
 }
 void cftmdl2_blocks(int n, double* a, const int* offsets, int count) {
     chosen_forms().cftmdl2_blocks(n, a, offsets, count);
+}
+void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    chosen_forms().cftmdl1_range(n, a, offsets, count, lo, hi);
+}
+void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    chosen_forms().cftb1st_range(n, a, offsets, count, lo, hi);
+}
+void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    chosen_forms().cftmdl2_range(n, a, offsets, count, lo, hi);
 }
 void cftf081(double* a) {
     chosen_forms().cftf081(a);

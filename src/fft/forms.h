@@ -15,21 +15,23 @@ using block_routine = void (*)(int n, double* a);
 using kernel_routine = void (*)(double* a);
 using part_routine = void (*)(int n, double* a, int part, int parts);
 using blocks_routine = void (*)(int n, double* a, const int* offsets, int count);
+using range_routine = void (*)(int n, double* a, const int* offsets, int count, int lo, int hi);
 
 struct transform_forms {
     isa_form form; // the form the table is for
     block_routine cftmdl1;
     block_routine cftmdl2;
     block_routine cftb1st;
-    // One of `parts` parts of cftmdl1, cftb1st and cftmdl2 (whole runs between twiddle
-    // restarts).
-    part_routine cftmdl1_part;
-    part_routine cftb1st_part;
-    part_routine cftmdl2_part;
     // cftmdl1 and cftmdl2 on `count` blocks of n doubles at a + offsets[i], the twiddles made once
     // for all of them.
     blocks_routine cftmdl1_blocks;
     blocks_routine cftmdl2_blocks;
+    // Steps [lo, hi) of cftmdl1, cftb1st and cftmdl2 on `count` blocks of n doubles at
+    // a + offsets[i] (n >= 64): step j, for j in [0, N/8], is the butterfly at point j of the
+    // quarters and the one at its mirror M - j; ranges that cover the steps once make the stage.
+    range_routine cftmdl1_range;
+    range_routine cftb1st_range;
+    range_routine cftmdl2_range;
     kernel_routine cftf081;
     kernel_routine cftf082;
     kernel_routine cftf161;
@@ -54,11 +56,11 @@ const transform_forms& chosen_forms();
     void cftmdl1(int n, double* a);                                                                \
     void cftmdl2(int n, double* a);                                                                \
     void cftb1st(int n, double* a);                                                                \
-    void cftmdl1_part(int n, double* a, int part, int parts);                                      \
-    void cftb1st_part(int n, double* a, int part, int parts);                                      \
-    void cftmdl2_part(int n, double* a, int part, int parts);                                      \
     void cftmdl1_blocks(int n, double* a, const int* offsets, int count);                          \
-    void cftmdl2_blocks(int n, double* a, const int* offsets, int count);
+    void cftmdl2_blocks(int n, double* a, const int* offsets, int count);                          \
+    void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi);           \
+    void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi);           \
+    void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi);
 #define PI_AGM_FFT_KERNELS_OF_FORM                                                                 \
     void cftf081(double* a);                                                                       \
     void cftf082(double* a);                                                                       \

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The parts shared by the forms of the radix-4 stages: the twiddle generation, the vector forms,
-// the butterflies, the middle points, and the whole stages with one complex point per register
-// (the scalar and SSE2 forms). The form of two points per register (stages_wide.h) runs its own
-// loops over the same parts. Everything here has internal
-// linkage, so each file gets its own copy compiled for its own instruction set.
+// the butterflies, the middle points, the whole stages with one complex point per register (the
+// scalar and SSE2 forms), and the stages over a range of their steps, which the threaded
+// transform deals out. The form of two points per register (stages_wide.h) runs its own loops
+// over the same parts. Everything here has internal linkage, so each file gets its own copy
+// compiled for its own instruction set.
 //
 // A block of n doubles holds N = n/2 points read as four quarters of M = N/4 points; for point
 // k < M the butterfly combines the points k, k + M, k + 2M and k + 3M. The twiddles come from
@@ -246,22 +247,20 @@ STAGE_TARGET inline void butterfly2_first(double* a, int q) {
     S::store(p3, S::sub(vb, ud));
 }
 
-// The steps of part `part` of `parts` of a stage whose loop takes points k, k + 1 for odd k from 1
-// while k + 1 <= mid - 2, restarting its recurrences every kRunPoints points: the runs from
-// first_run on, the points k from first_k while k + 1 <= end_k; last for the part that ends the
-// stage.
-struct stage_range {
-    int first_run, first_k, end_k;
-    bool first, last;
-    stage_range(int mid, int part, int parts) {
-        const int runs = mid > 3 ? (mid - 3) / kRunPoints + 1 : 0;
-        first_run = static_cast<int>(static_cast<long long>(runs) * part / parts);
-        const int end_run = static_cast<int>(static_cast<long long>(runs) * (part + 1) / parts);
-        first = part == 0;
-        last = part + 1 == parts;
-        first_k = first_run * kRunPoints + 1;
-        const int end_of_runs = end_run * kRunPoints;
-        end_k = last || end_of_runs > mid - 2 ? mid - 2 : end_of_runs;
+// The blocks a stage runs over: one, or several of the same length (blocks of one level of the
+// recursion), which take the same twiddles: each step's factors are made once and serve them all.
+// Every block gets the operations it would get on its own, so the order makes no difference to
+// the results.
+struct single_block {
+    double* a;
+    template <class F> STAGE_TARGET void each(F&& f) const { f(a); }
+};
+struct block_set {
+    double* base;
+    const int* offsets; // of each block from base, in doubles
+    int count;
+    template <class F> STAGE_TARGET void each(F&& f) const {
+        for (int i = 0; i < count; ++i) f(base + offsets[i]);
     }
 };
 
@@ -349,13 +348,8 @@ STAGE_TARGET inline void twisted_middle(double* a, int q, int mid, const dup* w,
 
 // The plain-kind stage: cftmdl1 (Conj false) and cftb1st (Conj true, the stage on the
 // conjugated input). Step angle 2 pi/N; w_k = exp(i k theta), v_k = exp(3 i k theta).
-//
-// With parts > 1, part `part` of the stage: the runs of kRunPoints points between restarts of
-// the recurrences are dealt out in order, part p taking runs * p / parts up to the next part's
-// first; a part that starts at a restart seeds its run as the whole stage does there, so every
-// butterfly gets the same twiddles. Part 0 also takes point 0, the last part the middle points.
-template <bool Conj>
-STAGE_TARGET void plain_stage_one(int n, double* a, int part = 0, int parts = 1) {
+
+template <bool Conj> STAGE_TARGET void plain_stage_one(int n, double* a) {
     using V = one_point;
     using O = ops<V>;
     const int q = n >> 2;   // quarter length in doubles
@@ -370,13 +364,9 @@ STAGE_TARGET void plain_stage_one(int n, double* a, int part = 0, int parts = 1)
     dup* w = t.w;
     dup* v = t.v;
 
-    const stage_range range(mid, part, parts);
-    if (range.first) {
-        const V::factor unit{};
-        O::template butterfly1<Conj, false>(a, 0, q, unit, unit);
-    }
-    if (range.first_run > 0) seed_run(range.first_run, delta, c1, s1, w, v);
-    for (int k = range.first_k; k + 1 <= range.end_k; k += 2) {
+    const V::factor unit{};
+    O::template butterfly1<Conj, false>(a, 0, q, unit, unit);
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
         const dup wk[2] = {w[2], w[3]};
         const dup vk[2] = {v[2], v[3]};
         advance(w, ew);
@@ -396,13 +386,12 @@ STAGE_TARGET void plain_stage_one(int n, double* a, int part = 0, int parts = 1)
             seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
         }
     }
-    if (range.last) plain_middle<V, Conj>(a, q, mid, w, v, ew);
+    plain_middle<V, Conj>(a, q, mid, w, v, ew);
 }
 
 // The twiddled-kind stage. Step angle pi/N; besides w and v it runs r_k = exp(i pi/4) w_k and
 // u_k = exp(3 i pi/4) v_k as sequences of their own, so the loop never multiplies by exp(i pi/4).
-// Parts as in plain_stage_one.
-STAGE_TARGET inline void twisted_stage_one(int n, double* a, int part = 0, int parts = 1) {
+STAGE_TARGET inline void twisted_stage_one(int n, double* a) {
     using V = one_point;
     using O = ops<V>;
     const int q = n >> 2;
@@ -417,11 +406,9 @@ STAGE_TARGET inline void twisted_stage_one(int n, double* a, int part = 0, int p
     dup* w = t.w;
     dup* v = t.v;
     dup r[4], u[4];
-    const stage_range range(mid, part, parts);
-    if (range.first) butterfly2_first(a, q);
-    if (range.first_run > 0) seed_run(range.first_run, delta, c1, s1, w, v);
+    butterfly2_first(a, q);
     seed_eighth(w, v, r, u);
-    for (int k = range.first_k; k + 1 <= range.end_k; k += 2) {
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
         const dup wk[2] = {w[2], w[3]};
         const dup rk[2] = {r[2], r[3]};
         const dup vk[2] = {v[2], v[3]};
@@ -451,7 +438,197 @@ STAGE_TARGET inline void twisted_stage_one(int n, double* a, int part = 0, int p
             seed_eighth(w, v, r, u);
         }
     }
-    if (range.last) twisted_middle<V>(a, q, mid, w, r, v, u, ew);
+    twisted_middle<V>(a, q, mid, w, r, v, u, ew);
+}
+
+// ---- Ranges of a stage's steps. Step j of a stage, for j in [0, N/8], is the butterfly at point
+// j of the quarters and the one at its mirror M - j: step 0 and step N/8 have a single point
+// (0 and N/8), and step N/8 - 1 is the middle points N/8 - 1 and N/8 + 1. The steps from 1 to
+// N/8 - 1 take their twiddles from the recurrence of their run, step j from the one seeded at
+// point 64 ((j - 1) / 64) + 1 and advanced to j, and step N/8 from one more step of it after
+// N/8 - 1; so a range of steps seeded and advanced that way gets every value the whole stage
+// computes, and ranges that cover [0, N/8] once each make the whole stage to the bit.
+
+// What the kinds of steps below share: the stage's start, the sequences w and v at step 1 (where
+// run 0 starts) and their seeds at a run, and the steps in pairs k, k + 1 within one run, one
+// point a register (Kind's single and step).
+template <class Kind> struct steps_one {
+    int q, m, mid;
+    double delta;
+    stage_start t;
+    dup w0[4], v0[4];
+    STAGE_TARGET steps_one(int n, double step_delta)
+        : q(n >> 2), m(n >> 3), mid(n >> 4), delta(step_delta), t(step_delta) {
+        for (int p = 0; p < 4; ++p) {
+            w0[p] = t.w[p];
+            v0[p] = t.v[p];
+        }
+    }
+    STAGE_TARGET void seed_wv(int run) {
+        if (run == 0) {
+            for (int p = 0; p < 4; ++p) {
+                t.w[p] = w0[p];
+                t.v[p] = v0[p];
+            }
+        } else {
+            seed_run(run, delta, t.c1, t.s1, t.w, t.v);
+        }
+    }
+    template <class Blocks> STAGE_TARGET void pairs(const Blocks& blocks, int from, int to) {
+        Kind& kind = static_cast<Kind&>(*this);
+        for (int k = from; k < to; k += 2) {
+            kind.single(blocks, k);
+            kind.step();
+            kind.single(blocks, k + 1);
+            kind.step();
+        }
+    }
+};
+
+// The plain-kind stage (Conj: cftb1st, else cftmdl1) with one point a register: the twiddles at
+// one step and the butterflies there.
+template <bool Conj> struct plain_steps_one : steps_one<plain_steps_one<Conj>> {
+    using O1 = ops<one_point>;
+    using steps_one<plain_steps_one<Conj>>::q;
+    using steps_one<plain_steps_one<Conj>>::m;
+    using steps_one<plain_steps_one<Conj>>::mid;
+    using steps_one<plain_steps_one<Conj>>::t;
+    STAGE_TARGET explicit plain_steps_one(int n)
+        : steps_one<plain_steps_one<Conj>>(n, kHalfPi / (n >> 2)) {}
+    STAGE_TARGET void seed(int run) { this->seed_wv(run); }
+    STAGE_TARGET void step() {
+        advance(t.w, t.ew);
+        advance(t.v, t.ev);
+    }
+    template <class Blocks> STAGE_TARGET void first(const Blocks& blocks) const {
+        const one_point::factor unit{};
+        blocks.each([&](double* a) STAGE_TARGET {
+            O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
+        });
+    }
+    template <class Blocks> STAGE_TARGET void single(const Blocks& blocks, int j) const {
+        const one_point::factor w = one_point::make(value(t.w + 2));
+        const one_point::factor v = one_point::make(value(t.v + 2));
+        const one_point::factor w_mirror = one_point::make(i_conj(t.w + 2));
+        const one_point::factor v_mirror = one_point::make(minus_i_conj(t.v + 2));
+        blocks.each([&](double* a) STAGE_TARGET {
+            O1::template butterfly1<Conj, true>(a, 2 * j, q, w, v);
+            O1::template butterfly1<Conj, true>(a, 2 * (m - j), q, w_mirror, v_mirror);
+        });
+    }
+    // Step N/8, with the sequences at N/8 - 1.
+    template <class Blocks> STAGE_TARGET void middle(const Blocks& blocks) const {
+        const dup g = t.w[0] - t.ew * t.w[3];
+        const one_point::factor wg = one_point::make(tw1{g, g});
+        const one_point::factor vg = one_point::make(tw1{-g, g});
+        blocks.each([&](double* a) STAGE_TARGET {
+            O1::template butterfly1<Conj, true>(a, 2 * mid, q, wg, vg);
+        });
+    }
+};
+
+// The twiddled-kind stage (cftmdl2) with one point a register; r and u as in twisted_stage_one.
+struct twisted_steps_one : steps_one<twisted_steps_one> {
+    using O1 = ops<one_point>;
+    dup r[4], u[4];
+    STAGE_TARGET explicit twisted_steps_one(int n) : steps_one(n, kHalfPi / (n >> 1)) {}
+    STAGE_TARGET void seed(int run) {
+        seed_wv(run);
+        seed_eighth(t.w, t.v, r, u);
+    }
+    STAGE_TARGET void step() {
+        advance(t.w, t.ew);
+        advance(r, t.ew);
+        advance(t.v, t.ev);
+        advance(u, t.ev);
+    }
+    template <class Blocks> STAGE_TARGET void first(const Blocks& blocks) const {
+        blocks.each([&](double* a) STAGE_TARGET { butterfly2_first(a, q); });
+    }
+    template <class Blocks> STAGE_TARGET void single(const Blocks& blocks, int j) const {
+        using S = one_point;
+        const S::factor w = S::make(value(t.w + 2));
+        const S::factor rr = S::make(value(r + 2));
+        const S::factor v = S::make(value(t.v + 2));
+        const S::factor uu = S::make(value(u + 2));
+        const S::factor w_mirror = S::make(i_conj(r + 2));
+        const S::factor r_mirror = S::make(i_conj(t.w + 2));
+        const S::factor v_mirror = S::make(minus_i_conj(u + 2));
+        const S::factor u_mirror = S::make(minus_i_conj(t.v + 2));
+        blocks.each([&](double* a) STAGE_TARGET {
+            O1::butterfly2(a, 2 * j, q, w, rr, v, uu);
+            O1::butterfly2(a, 2 * (m - j), q, w_mirror, r_mirror, v_mirror, u_mirror);
+        });
+    }
+    template <class Blocks> STAGE_TARGET void middle(const Blocks& blocks) const {
+        using S = one_point;
+        const dup wm[2] = {t.w[0] - t.ew * t.w[3], t.w[1] + t.ew * t.w[2]};
+        const S::factor w = S::make(value(wm));
+        const S::factor rv = S::make(i_conj(wm));
+        const S::factor uu = S::make(tw1{-wm[0], -wm[1]});
+        blocks.each([&](double* a) STAGE_TARGET { O1::butterfly2(a, 2 * mid, q, w, rv, rv, uu); });
+    }
+};
+
+// Steps [lo, hi) of a stage (clipped to [0, N/8]) over the blocks, the stage's twiddles and
+// butterflies from Steps (the kinds above, or the wider forms' own). Within a run the steps go
+// in pairs k, k + 1, and a run's odd step out alone; which steps share a register changes no
+// bit, since every form computes each point as the one-point form does.
+template <class Steps, class Blocks>
+STAGE_TARGET void stage_steps(int n, const Blocks& blocks, int lo, int hi) {
+    const int mid = n >> 4;
+    lo = lo < 0 ? 0 : lo;
+    hi = hi > mid + 1 ? mid + 1 : hi;
+    if (lo >= hi) return;
+    Steps s(n);
+    if (lo == 0) {
+        s.first(blocks);
+        lo = 1;
+    }
+    // The sequences hold the twiddles of step `at`, from the seeds of run `seeded` (-1: none yet).
+    int at = 0;
+    int seeded = -1;
+    const auto move_to = [&](int j) STAGE_TARGET {
+        const int run = (j - 1) / kRunPoints;
+        if (run != seeded || at > j) {
+            s.seed(run);
+            seeded = run;
+            at = run * kRunPoints + 1;
+        }
+        for (; at < j; ++at) s.step();
+    };
+    const int loop_end = hi < mid - 1 ? hi : mid - 1;
+    for (int j = lo; j < loop_end;) {
+        move_to(j);
+        const int run_end = ((j - 1) / kRunPoints + 1) * kRunPoints + 1;
+        const int end = run_end < loop_end ? run_end : loop_end;
+        const int pairs_end = j + ((end - j) & ~1);
+        if (j < pairs_end) {
+            s.pairs(blocks, j, pairs_end);
+            at = pairs_end;
+            j = pairs_end;
+        }
+        if (j < end) {
+            s.single(blocks, j++);
+            s.step();
+            ++at;
+        }
+    }
+    if (hi < mid) return;
+    move_to(mid - 1);
+    if (lo <= mid - 1) s.single(blocks, mid - 1);
+    if (hi > mid) s.middle(blocks);
+}
+
+// stage_steps over the blocks at a + offsets[i]; one block as a single_block, whose address the
+// loops then keep in a register.
+template <class Steps>
+STAGE_TARGET void step_ranges(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    if (count == 1) {
+        stage_steps<Steps>(n, single_block{a + offsets[0]}, lo, hi);
+    } else {
+        stage_steps<Steps>(n, block_set{a, offsets, count}, lo, hi);
+    }
 }
 
 } // namespace
@@ -469,20 +646,8 @@ STAGE_TARGET void cftb1st(int n, double* a) {
     plain_stage_one<true>(n, a);
 }
 
-STAGE_TARGET void cftmdl1_part(int n, double* a, int part, int parts) {
-    plain_stage_one<false>(n, a, part, parts);
-}
-
-STAGE_TARGET void cftb1st_part(int n, double* a, int part, int parts) {
-    plain_stage_one<true>(n, a, part, parts);
-}
-
 STAGE_TARGET void cftmdl2(int n, double* a) {
     twisted_stage_one(n, a);
-}
-
-STAGE_TARGET void cftmdl2_part(int n, double* a, int part, int parts) {
-    twisted_stage_one(n, a, part, parts);
 }
 
 STAGE_TARGET void cftmdl1_blocks(int n, double* a, const int* offsets, int count) {
@@ -491,6 +656,18 @@ STAGE_TARGET void cftmdl1_blocks(int n, double* a, const int* offsets, int count
 
 STAGE_TARGET void cftmdl2_blocks(int n, double* a, const int* offsets, int count) {
     for (int i = 0; i < count; ++i) twisted_stage_one(n, a + offsets[i]);
+}
+
+STAGE_TARGET void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    step_ranges<plain_steps_one<false>>(n, a, offsets, count, lo, hi);
+}
+
+STAGE_TARGET void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    step_ranges<plain_steps_one<true>>(n, a, offsets, count, lo, hi);
+}
+
+STAGE_TARGET void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    step_ranges<twisted_steps_one>(n, a, offsets, count, lo, hi);
 }
 
 } // namespace PI_AGM_FORM_NAME

@@ -139,23 +139,6 @@ template <int Half> STAGE_TARGET inline two_points::factor minus_i_conj_at(const
     return minus_i_conj_at<Half>(x.re0, x.im0, x.re1, x.im1);
 }
 
-// The blocks a stage runs over: one, or several of the same length (blocks of one level of the
-// recursion), which take the same twiddles: each step's factors are made once and serve them all.
-// Every block gets the operations it would get on its own, so the order makes no difference to
-// the results.
-struct single_block {
-    double* a;
-    template <class F> STAGE_TARGET void each(F&& f) const { f(a); }
-};
-struct block_set {
-    double* base;
-    const int* offsets; // of each block from base, in doubles
-    int count;
-    template <class F> STAGE_TARGET void each(F&& f) const {
-        for (int i = 0; i < count; ++i) f(base + offsets[i]);
-    }
-};
-
 // The step of two points k, k + 1 and their mirrors M - k - 1, M - k. Plain kind: (w, v) in one
 // pair of sequences. Twiddled kind: (w, r) and (v, u).
 struct two_step {
@@ -199,9 +182,8 @@ struct two_step {
 };
 
 // The plain-kind stage with w and v advanced together, two points a step, over the blocks
-// (single_block or block_set); parts as in plain_stage_one.
-template <bool Conj, class Blocks>
-STAGE_TARGET void plain_stage_wide(int n, const Blocks& blocks, int part = 0, int parts = 1) {
+// (single_block or block_set).
+template <bool Conj, class Blocks> STAGE_TARGET void plain_stage_wide(int n, const Blocks& blocks) {
     using O1 = ops<one_point>;
     const int q = n >> 2;
     const int m = n >> 3;
@@ -209,14 +191,9 @@ STAGE_TARGET void plain_stage_wide(int n, const Blocks& blocks, int part = 0, in
     const double delta = kHalfPi / q;
     stage_start t(delta);
     const __m256d mult = join(t.ew, t.ev);
-    const stage_range range(mid, part, parts);
-    if (range.first) {
-        const one_point::factor unit{};
-        blocks.each([&](double* a) STAGE_TARGET {
-            O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
-        });
-    }
-    if (range.first_run > 0) seed_run(range.first_run, delta, t.c1, t.s1, t.w, t.v);
+    const one_point::factor unit{};
+    blocks.each([&](double* a)
+                    STAGE_TARGET { O1::template butterfly1<Conj, false>(a, 0, q, unit, unit); });
     seq_pair wv = pack(t.w, t.v);
 
     const auto restart = [&](int last) STAGE_TARGET {
@@ -225,35 +202,30 @@ STAGE_TARGET void plain_stage_wide(int n, const Blocks& blocks, int part = 0, in
             wv = pack(t.w, t.v);
         }
     };
-    for (int k = range.first_k; k + 1 <= range.end_k; k += 2) {
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
         two_step::plain<Conj>(blocks, k, m, q, wv, mult);
         restart(k + 1);
     }
-    if (!range.last) return;
     unpack(wv, t.w, t.v);
     blocks.each([&](double* a)
                     STAGE_TARGET { plain_middle<two_points, Conj>(a, q, mid, t.w, t.v, t.ew); });
 }
 
-// The twiddled-kind stage with (w, r) and (v, u) advanced in pairs, over the blocks; parts as in
-// plain_stage_one.
-template <class Blocks>
-STAGE_TARGET void twisted_stage_wide(int n, const Blocks& blocks, int part = 0, int parts = 1) {
+// The twiddled-kind stage with (w, r) and (v, u) advanced in pairs, over the blocks.
+template <class Blocks> STAGE_TARGET void twisted_stage_wide(int n, const Blocks& blocks) {
     const int q = n >> 2;
     const int m = n >> 3;
     const int mid = n >> 4;
     const double delta = kHalfPi / (n >> 1);
     stage_start t(delta);
     dup r[4], u[4];
-    const stage_range range(mid, part, parts);
-    if (range.first_run > 0) seed_run(range.first_run, delta, t.c1, t.s1, t.w, t.v);
     seed_eighth(t.w, t.v, r, u);
     const __m256d mw = join(t.ew, t.ew);
     const __m256d mv = join(t.ev, t.ev);
     seq_pair wr = pack(t.w, r);
     seq_pair vu = pack(t.v, u);
 
-    if (range.first) blocks.each([&](double* a) STAGE_TARGET { butterfly2_first(a, q); });
+    blocks.each([&](double* a) STAGE_TARGET { butterfly2_first(a, q); });
     const auto restart = [&](int last) STAGE_TARGET {
         if (last % kRunPoints == 0 && last + 1 <= mid - 2) {
             seed_run(last / kRunPoints, delta, t.c1, t.s1, t.w, t.v);
@@ -262,16 +234,41 @@ STAGE_TARGET void twisted_stage_wide(int n, const Blocks& blocks, int part = 0, 
             vu = pack(t.v, u);
         }
     };
-    for (int k = range.first_k; k + 1 <= range.end_k; k += 2) {
+    for (int k = 1; k + 1 <= mid - 2; k += 2) {
         two_step::twisted(blocks, k, m, q, wr, vu, mw, mv);
         restart(k + 1);
     }
-    if (!range.last) return;
     unpack(wr, t.w, r);
     unpack(vu, t.v, u);
     blocks.each([&](double* a)
                     STAGE_TARGET { twisted_middle<two_points>(a, q, mid, t.w, r, t.v, u, t.ew); });
 }
+
+// The steps of a stage as stage_steps takes them, the pairs two points a register.
+template <bool Conj> struct plain_steps_wide : plain_steps_one<Conj> {
+    using plain_steps_one<Conj>::plain_steps_one;
+    template <class Blocks> STAGE_TARGET void pairs(const Blocks& blocks, int from, int to) {
+        auto& t = this->t;
+        const __m256d mult = join(t.ew, t.ev);
+        seq_pair wv = pack(t.w, t.v);
+        for (int k = from; k < to; k += 2)
+            two_step::plain<Conj>(blocks, k, this->m, this->q, wv, mult);
+        unpack(wv, t.w, t.v);
+    }
+};
+
+struct twisted_steps_wide : twisted_steps_one {
+    using twisted_steps_one::twisted_steps_one;
+    template <class Blocks> STAGE_TARGET void pairs(const Blocks& blocks, int from, int to) {
+        const __m256d mw = join(t.ew, t.ew);
+        const __m256d mv = join(t.ev, t.ev);
+        seq_pair wr = pack(t.w, r);
+        seq_pair vu = pack(t.v, u);
+        for (int k = from; k < to; k += 2) two_step::twisted(blocks, k, m, q, wr, vu, mw, mv);
+        unpack(wr, t.w, r);
+        unpack(vu, t.v, u);
+    }
+};
 
 } // namespace
 } // namespace pi_agm::fft
@@ -289,20 +286,8 @@ STAGE_TARGET void cftb1st(int n, double* a) {
     plain_stage_wide<true>(n, single_block{a});
 }
 
-STAGE_TARGET void cftmdl1_part(int n, double* a, int part, int parts) {
-    plain_stage_wide<false>(n, single_block{a}, part, parts);
-}
-
-STAGE_TARGET void cftb1st_part(int n, double* a, int part, int parts) {
-    plain_stage_wide<true>(n, single_block{a}, part, parts);
-}
-
 STAGE_TARGET void cftmdl2(int n, double* a) {
     twisted_stage_wide(n, single_block{a});
-}
-
-STAGE_TARGET void cftmdl2_part(int n, double* a, int part, int parts) {
-    twisted_stage_wide(n, single_block{a}, part, parts);
 }
 
 STAGE_TARGET void cftmdl1_blocks(int n, double* a, const int* offsets, int count) {
@@ -311,6 +296,18 @@ STAGE_TARGET void cftmdl1_blocks(int n, double* a, const int* offsets, int count
 
 STAGE_TARGET void cftmdl2_blocks(int n, double* a, const int* offsets, int count) {
     twisted_stage_wide(n, block_set{a, offsets, count});
+}
+
+STAGE_TARGET void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    step_ranges<plain_steps_wide<false>>(n, a, offsets, count, lo, hi);
+}
+
+STAGE_TARGET void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    step_ranges<plain_steps_wide<true>>(n, a, offsets, count, lo, hi);
+}
+
+STAGE_TARGET void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
+    step_ranges<twisted_steps_wide>(n, a, offsets, count, lo, hi);
 }
 
 } // namespace pi_agm::fft::PI_AGM_WIDE_FORM_NAME

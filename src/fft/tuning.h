@@ -51,12 +51,14 @@ constexpr int kScatteredUpTo = 1 << 19; // doubles
 
 // Threads (cdft_threads). From kThreadedCdftFrom doubles a transform runs on several threads,
 // always the caller's count (libgomp ends the threads a smaller team leaves out and starts them
-// again for a larger one, which a cap by length made it do in every Newton step): the first stage
-// on the calling thread, the quarters of the recursion's top levels as tasks down to blocks of
+// again for a larger one, which a cap by length made it do in every Newton step): the top
+// kFusedLevels levels of the recursion in one pass, each thread a range of the deepest one's
+// steps in pieces of kFusedPieceSteps, then the blocks left as tasks down to blocks of
 // kTaskBlockDoubles (128 KiB, which the second-level cache holds), each finished as on one
-// thread, and the blocked bit reversal in one part a thread. A forward and a backward transform
-// took (us, median of 5, AMD EPYC Zen 5, 15 cores shared with other developers' builds: load 3
-// for the first figure of each pair, 11 for the second; GOMP_SPINCOUNT=10000 as the program sets)
+// thread, and the blocked bit reversal in parts. With the first stage on its own over the whole
+// array, then the quarters' stages, a forward and a backward transform took (us, median of 5,
+// AMD EPYC Zen 5, 15 cores shared with other developers' builds: load 3 for the first figure of
+// each pair, 11 for the second; GOMP_SPINCOUNT=10000 as the program sets)
 //   doubles   1 thread      2           4           8           15
 //   2^15       47 / 53    47 / 54     47 / 54     46 / 53     46 / 53   (below the cut-off)
 //   2^16      105 / 122   67 / 207    78 / 161    96 / 137  1020 / 1068
@@ -64,17 +66,51 @@ constexpr int kScatteredUpTo = 1 << 19; // doubles
 //   2^18      561 / 553  490 / 650   368 / 450   303 / 359  1138 / 1665
 //   2^20     2451 / 2936 2052 / 2696 1408 / 2032 1174 / 1683 1915 / 2405
 //   2^22    14157 / 18888 8815 / 14786 6433 / 12351 4304 / 9058 5225 / 9893
-// 2^16 pays on a quiet machine only; from 2^17 on threads pay on a busy one too. 15 threads wait
-// for cores that other work holds (each region ends at a barrier of all its threads).
-// Measured again with the other developers gone (load 1 to 3, at times 6 to 10 from outside the
-// machine; AMD EPYC VM, Zen 5, 15 cores): a round trip from 2^16 on, with blocks of 2^13 (the
-// quarters of 2^16 must be split), took 169, 155 and 193 us at 2^16 on 4, 8 and 15 threads
-// against 195, 193 and 193 below the cut-off, but 479 against 339 us at 2^18 on 15 threads; the
-// program took 178 against 165 ms (median of 7) for 10^6 decimals on 15 threads, 155 against
-// 153 on 8, 180 against 187 on 4, and 1.90 against 1.72 s (median of 5) for 1.6 * 10^7 on 15,
-// 2.07 against 1.96 on 8. The cut-off and the block stay.
-constexpr int kThreadedCdftFrom = 1 << 17; // doubles
+// and measured again with the other developers gone, blocks of 2^13 lost (479 against 339 us at
+// 2^18 on 15 threads; the program 178 against 165 ms for 10^6 decimals on 15 threads, 1.90
+// against 1.72 s for 1.6 * 10^7).
+// With the two top levels fused (bench/cdft_threads_bench, this against the build before it,
+// alternating runs, median of 5 pairs; AMD EPYC VM, Zen 5, 15 cores, load 2 to 9 from outside,
+// so that one thread took 420 us at 2^17 where it took 246 above):
+//   doubles   threads: 1       4       8      15     (new / old, us at 15 threads)
+//   2^15              1.01    1.01    1.00    1.00   (below both cut-offs)
+//   2^16              1.00    0.79    0.70    0.71   (142 / 198: the cut-off moved)
+//   2^17              1.01    1.02    0.96    0.83   (189 / 224)
+//   2^18              0.99    0.96    0.93    0.99   (292 / 289)
+//   2^19              1.01    1.02    1.03    0.98   (507 / 529)
+//   2^20              1.01    1.00    0.92    0.90   (889 / 985)
+//   2^21              1.02    1.02    0.94    0.96   (1932 / 2012)
+//   2^22              1.00    1.05    1.04    0.89   (3107 / 4027)
+//   2^23              1.00    1.00    0.98    1.01   (9267 / 8869)
+// the pairs' spread up to +-0.1 and more. In one process, the two drivers alternating (a round
+// trip, median of 9), the fused one took 0.86-0.97 of the other at 2^17 to 2^22 on 15 and 8
+// threads. The passes are bound by moving the array between the cores' caches (or memory, at
+// 2^22): at 2^18 on 15 threads the fused levels took 41-56 us a transform, the blocks after them
+// 56-63 and the reversal 34-43, with 4 threads 47, 90 and 68; at 2^22 on 15, 620-645, 690-720
+// and 720-750.
+// The program (median of 21 alternating runs, ratio to the build before, pair by pair) took
+// 0.92-0.94 for 10^6 decimals on 15 threads (0.140-0.147 s), 0.96 on 8 and 0.98 on 4 with the
+// cut-off at 2^16; 0.93-0.94, 0.95 and 0.98 with 2^15, 0.98-1.00, 0.99 and 1.00 with 2^17. For
+// 1.6 * 10^7 on 15 threads it took 0.92 to 1.00 in three series (medians of 5 to 15 pairs,
+// 1.58-1.73 s), within the spread of single runs (0.82 to 1.13).
+constexpr int kThreadedCdftFrom = 1 << 16; // doubles
 constexpr int kTaskBlockDoubles = 1 << 14; // doubles
+// The fused levels (cdft_threads.cpp): a step of a block's stage reads and writes only what four
+// steps of its parent's stage write, so each thread runs its range of the deepest level's steps
+// together with the steps above that they need, kFusedPieceSteps (a multiple of kRunPoints) of
+// the deepest level at a time (512 KiB over the four quarters with two levels, which the
+// second-level cache holds), and no barrier or full pass comes between the levels. Three levels
+// did not pay: their ranges get short (68 steps a thread at 2^18 on 15 threads) and every other
+// range starts one step before a restart of the twiddles, 63 steps of recurrence away from the
+// seed it needs: 1.44-1.53 times the round trip of two levels at 2^18 on 8 and 15 threads
+// (pieces of 128 and 256 steps), 1.08 at 2^20, 0.96-1.01 at 2^22 and 2^23 (256 and 512). Pieces of
+// 512 and 2048 steps took 0.97-1.00 of 1024. Task blocks of 2^13 took 1.36-1.48 times those of 2^14
+// at 2^18 to 2^22 on 15 threads (1.06 on 8), of 2^15 and 2^16 0.99-1.04. Dealing out 64 blocks
+// instead of the 16 that two fused levels leave (the next level's stages split over the threads in
+// whole runs first) did not pay: the blocks took 56-61 us a transform at 2^18 on 15 threads either
+// way, the program 0.995 of the time without it at 10^6 on 15 threads and 1.07 at 1.6 * 10^7.
+constexpr int kFusedLevels = 2;
+constexpr int kFusedPieceSteps = 1024;
 // The threaded reversal's walk is cut into kReversalParts parts a thread, dealt out in turn: the
 // early visits of the walk exchange more pairs than the late ones (a block v < rev(v) moves, the
 // others wait for their partner), so one contiguous part a thread left the first thread with

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // cdft_threads gives exactly the bits of cdft for every thread count, at lengths on both sides of
-// the cut-off from which it uses threads and of the task block length, in both directions; and
-// lengths outside the contract leave the array alone as cdft does. The parts of the first stage
-// and of the blocked bit reversal that it deals out to its threads, run one after the other,
-// give the bits of the whole routine for every form, with more parts than runs of twiddles too
-// (empty parts).
+// the cut-off from which it uses threads, of the task block length and of each fused level, in
+// both directions; and lengths outside the contract leave the array alone as cdft does. The
+// parts of the blocked bit reversal that it deals out to its threads, run one after the other,
+// give the bits of the whole routine for every form, with more parts than blocks too (empty
+// parts).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -38,33 +38,44 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-// The thread counts tried: 1, 2, 3 and the machine's count.
-std::vector<int> thread_counts() {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    std::vector<int> counts{1, 2, 3};
-    if (cores > 3) counts.push_back(cores);
-    return counts;
+// The thread counts tried: a few small ones, an odd one, and the machine's fifteen (fewer where
+// there are fewer processors: the count is capped there).
+constexpr int kThreadCounts[] = {1, 2, 3, 4, 7, 15};
+
+// cdft of random points in direction isgn against the threaded driver on every thread count.
+void expect_one_thread_bits(int n, int isgn, void (*threaded)(int, int, double*, int)) {
+    const std::vector<double> x = inputs(n, static_cast<uint32_t>(n + isgn));
+    std::vector<double> want = x;
+    cdft(n, isgn, want.data());
+    for (const int threads : kThreadCounts) {
+        std::vector<double> got = x;
+        threaded(n, isgn, got.data(), threads);
+        EXPECT_TRUE(same_bits(got, want))
+            << "n " << n << " isgn " << isgn << " threads " << threads;
+    }
 }
 
 TEST(CdftThreads, SameBitsAsOneThread) {
-    // Below and at the cut-off, one level of tasks, two levels with even and odd powers of four.
-    const int lengths[] = {kThreadedCdftFrom / 2,
-                           kThreadedCdftFrom,
-                           4 * kTaskBlockDoubles,
-                           8 * kTaskBlockDoubles,
-                           16 * kTaskBlockDoubles,
-                           1 << 20,
-                           1 << 21};
+    // Below and at the cut-off; twice it, where the deepest fused level's steps make several
+    // pieces a thread on few threads; and the blocks after the fused levels at, above and twice
+    // above the task block length (the tasks then none, one and two levels deep).
+    constexpr int kAfterFused = (1 << (2 * pi_agm::tuning::kFusedLevels)) * kTaskBlockDoubles;
+    const int lengths[] = {kThreadedCdftFrom / 2, kThreadedCdftFrom, 2 * kThreadedCdftFrom,
+                           kAfterFused,           4 * kAfterFused,   16 * kAfterFused};
     for (const int n : lengths) {
-        for (const int isgn : {1, -1}) {
-            const std::vector<double> x = inputs(n, static_cast<uint32_t>(n + isgn));
-            std::vector<double> want = x;
-            cdft(n, isgn, want.data());
-            for (const int threads : thread_counts()) {
-                std::vector<double> got = x;
-                cdft_threads(n, isgn, got.data(), threads);
-                EXPECT_TRUE(same_bits(got, want))
-                    << "n " << n << " isgn " << isgn << " threads " << threads;
+        for (const int isgn : {1, -1}) expect_one_thread_bits(n, isgn, cdft_threads);
+    }
+}
+
+// The threaded driver itself below the cut-off, where it fuses fewer levels (the blocks after
+// them would be shorter than the recursion's leaves): each count of levels from one to
+// kFusedLevels at its shortest length and twice that.
+TEST(CdftThreads, FusedLevelsGiveTheOneThreadBits) {
+    constexpr int kLeaf = pi_agm::tuning::kLeafLength;
+    for (int levels = 1; levels <= pi_agm::tuning::kFusedLevels; ++levels) {
+        for (const int n : {kLeaf << (2 * levels), kLeaf << (2 * levels + 1)}) {
+            for (const int isgn : {1, -1}) {
+                expect_one_thread_bits(n, isgn, pi_agm::fft::cftsub_threads);
             }
         }
     }
@@ -92,9 +103,9 @@ TEST(CdftThreads, CallsFromSeveralThreadsStayIndependent) {
     for (const auto& g : got) EXPECT_TRUE(same_bits(g, want));
 }
 
-class StageParts : public testing::TestWithParam<isa_form> {};
+class ReversalParts : public testing::TestWithParam<isa_form> {};
 
-TEST_P(StageParts, AllPartsMakeTheWholeRoutine) {
+TEST_P(ReversalParts, AllPartsMakeTheWholeRoutine) {
     PI_AGM_FORMS_OR_SKIP(GetParam(), t);
     const struct {
         const char* name;
@@ -102,9 +113,6 @@ TEST_P(StageParts, AllPartsMakeTheWholeRoutine) {
         part_routine part;
         int from; // the shortest length the routine takes
     } routines[] = {
-        {"cftmdl1", t.cftmdl1, t.cftmdl1_part, 64},
-        {"cftb1st", t.cftb1st, t.cftb1st_part, 64},
-        {"cftmdl2", t.cftmdl2, t.cftmdl2_part, 64},
         {"bitrv2_blocked", t.bitrv2_blocked, t.bitrv2_blocked_part, 8},
         {"bitrv2conj_blocked", t.bitrv2conj_blocked, t.bitrv2conj_blocked_part, 8},
     };
@@ -124,6 +132,6 @@ TEST_P(StageParts, AllPartsMakeTheWholeRoutine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryForm, StageParts, testing::ValuesIn(every_form()), form_name);
+INSTANTIATE_TEST_SUITE_P(EveryForm, ReversalParts, testing::ValuesIn(every_form()), form_name);
 
 } // namespace

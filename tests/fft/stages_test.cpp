@@ -3,8 +3,10 @@
 // butterflies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <tuple>
@@ -143,6 +145,57 @@ TEST_P(StageLength, BackwardFirstStageIsPlainStageOfConjugate) {
     t.cftb1st(n, got.data());
     t.cftmdl1(n, want.data());
     EXPECT_EQ(got, want) << "n=" << n;
+}
+
+// Ranges of a stage's steps, run one after the other, give the bits of the whole stage: ranges
+// that start at step 0 or end at the last step, single runs of the twiddles and single steps,
+// empty ones, ranges that start and end inside a run and inside a pair of points, in any order,
+// and on several blocks at once.
+TEST_P(StageLength, StepRangesMakeTheWholeStage) {
+    const int n = std::get<0>(GetParam());
+    PI_AGM_FORMS_OR_SKIP(std::get<1>(GetParam()), t);
+    if (n < 64) GTEST_SKIP() << "the stages take 64 doubles and more";
+    const int steps = n / 16 + 1;
+    const struct {
+        const char* name;
+        block_routine whole;
+        range_routine range;
+    } routines[] = {
+        {"cftmdl1", t.cftmdl1, t.cftmdl1_range},
+        {"cftb1st", t.cftb1st, t.cftb1st_range},
+        {"cftmdl2", t.cftmdl2, t.cftmdl2_range},
+    };
+    // Cuts of [0, steps): each list splits it into the ranges between consecutive cuts.
+    const std::vector<std::vector<int>> cut_lists = {
+        {0, steps},
+        {0, 0, 1, steps, steps},
+        {0, 1, 2, 3, steps - 2, steps - 1, steps},
+        {0, 64, 65, 129, steps},
+        {0, 63, 64, 66, 127, 200, steps},
+        {0, steps / 3, steps / 2 + 1, steps},
+        {0, 1, 64, 65, 128, 129, 192, 193, steps},
+    };
+    constexpr int kBlocks = 3;
+    const std::vector<double> x = dft_random_points(kBlocks * n, 19u + static_cast<unsigned>(n));
+    const int offsets[kBlocks] = {2 * n, 0, n};
+    for (const auto& r : routines) {
+        std::vector<double> want = x;
+        for (const int offset : offsets) r.whole(n, want.data() + offset);
+        for (const auto& cuts : cut_lists) {
+            for (const bool reversed : {false, true}) {
+                std::vector<double> got = x;
+                const int ranges = static_cast<int>(cuts.size()) - 1;
+                for (int i = 0; i < ranges; ++i) {
+                    const int c = reversed ? ranges - 1 - i : i;
+                    const int lo = std::clamp(cuts[c], 0, steps);
+                    const int hi = std::clamp(cuts[c + 1], lo, steps);
+                    r.range(n, got.data(), offsets, kBlocks, lo, hi);
+                }
+                EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(double)), 0)
+                    << r.name << " n " << n << " cuts from " << cuts[1] << " reversed " << reversed;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PowersOfTwo, StageLength,
