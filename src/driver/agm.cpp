@@ -133,10 +133,11 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
         mp_sub_threads(n, radix, b, g, b, threads);
         mp_add_threads(n, radix, a, b, diff, threads);
         mp_idiv_2_threads(n, radix, diff, diff, threads);
-        mp_add_d(n, radix, -left, int64_t{g->exponent} - n + 1, diff, s.work1); // D = M - G
-        mp_sub_threads(n, radix, sum, diff, sum, threads);                      // S = S - D
-        mp_add_threads(n, radix, g, g, b, threads);                             // y = 2G
-        mp_add_threads(n, radix, diff, b, a, threads); // x = D + 2G = M + G
+        mp_add_d_threads(n, radix, -left, int64_t{g->exponent} - n + 1, diff, s.work1,
+                         threads);                         // D = M - G
+        mp_sub_threads(n, radix, sum, diff, sum, threads); // S = S - D
+        mp_add_threads(n, radix, g, g, b, threads);        // y = 2G
+        mp_add_threads(n, radix, diff, b, a, threads);     // x = D + 2G = M + G
         p = diff->sign != 0 ? -int64_t{diff->exponent} : n;
         const int64_t end = driver_clock_ms();
         const double seconds = seconds_between(start, end);

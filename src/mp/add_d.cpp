@@ -8,6 +8,7 @@
 #include "mp/mp.h"
 #include "mp/newton.h"
 #include "mp/newton_refine.h"
+#include "mp/parallel_copy.h"
 #include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
@@ -19,7 +20,8 @@ namespace {
 constexpr int64_t kPowerBound = int64_t{1} << 62;
 } // namespace
 
-double mp_add_d(int32_t count, int32_t radix, double m, int64_t e, mp_number* x, mp_number* tmp) {
+double mp_add_d_threads(int32_t count, int32_t radix, double m, int64_t e, mp_number* x,
+                        mp_number* tmp, int32_t threads) {
     constexpr double kRefused = std::numeric_limits<double>::quiet_NaN();
     if (!mp_radix_ok(radix) || !mp_exponent_ok(x) || e < -kPowerBound || e > kPowerBound) {
         return kRefused;
@@ -58,12 +60,16 @@ double mp_add_d(int32_t count, int32_t radix, double m, int64_t e, mp_number* x,
     if (len == 0 || len > count) return left;
     // Only a count beyond 2^30 could take the units' place below the 32-bit range.
     if (exponent - len + 1 < std::numeric_limits<int32_t>::min()) return kRefused;
-    mp_load_0(count, radix, tmp);
     tmp->sign = v.m > 0 ? 1 : -1;
     tmp->exponent = static_cast<int32_t>(exponent);
     int16_t* d = mp_digits(tmp);
     for (int32_t i = 0; i < len; ++i) d[i] = digits[i];
+    mp_fill_threads(d + len, count - len, int16_t{0}, threads);
     // The sum without the exponent check: the added value may lie below the limit while x does not.
-    mp_add_unchecked(count, radix, x, tmp, x);
+    mp_add_unchecked(count, radix, x, tmp, x, threads);
     return left;
+}
+
+double mp_add_d(int32_t count, int32_t radix, double m, int64_t e, mp_number* x, mp_number* tmp) {
+    return mp_add_d_threads(count, radix, m, e, x, tmp, 1);
 }

@@ -276,6 +276,9 @@ int32_t mp_add_threads(int32_t count, int32_t radix, const mp_number* a, const m
                        mp_number* z, int32_t threads);
 int32_t mp_sub_threads(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
                        mp_number* z, int32_t threads);
+// mp_add_d with the fill of tmp and the addition in parts in the same way.
+double mp_add_d_threads(int32_t count, int32_t radix, double m, int64_t e, mp_number* x,
+                        mp_number* tmp, int32_t threads);
 // The decimal text: every base-radix digit has its own place in it, so the digits are written in
 // one part a thread.
 int32_t mp_sprintf_threads(int32_t count, int32_t log10_radix, const mp_number* a, char* text,

@@ -152,7 +152,7 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
 // the first e/2 + 1 digits of each factor; what the digits beyond them add is taken from their
 // leading digits too. With rem non-null, *rem = what x leaves out, in units of its last digit.
 void sqrt_refine(int32_t n, int32_t radix, mp_number* x, mp_number* tmp, const sqrt_terms& k,
-                 double* rem) {
+                 double* rem, int32_t threads) {
     // What the sum left out of t: a positive t loses its digits below x's last digit; a negative
     // one is subtracted with its digits below x_r's last digit dropped, so the difference is that
     // much too large.
@@ -182,7 +182,7 @@ void sqrt_refine(int32_t n, int32_t radix, mp_number* x, mp_number* tmp, const s
         radix, c, mp_scaled_normal(radix, {-k.t.m * k.t.m / (2 * k.x_r.m), 2 * k.t.e - k.x_r.e}));
     c = mp_scaled_add(radix, c, mp_scaled_mul(radix, {k.y_r.m / 2, k.y_r.e}, k.r_tail));
     // Whole units of the last digit go into x, the rest into what is left.
-    left += mp_add_d(n, radix, c.m, c.e, x, tmp);
+    left += mp_add_d_threads(n, radix, c.m, c.e, x, tmp, threads);
     const int64_t unit_after = int64_t{x->exponent} - n + 1;
     for (int64_t p = unit; p < unit_after; ++p) left /= radix;
     for (int64_t p = unit; p > unit_after; --p) left *= radix;
@@ -215,7 +215,7 @@ int32_t mp_sqrt_limited_threads(int32_t n, int32_t radix, const mp_number* a, mp
             const bool refine = full && e >= nfft;
             const int32_t m = sqrt_step(prc, radix, a, x, y, tmp, e, d1, d2, &saved,
                                         refine ? &terms : nullptr, status, threads);
-            if (*status == 0 && refine) sqrt_refine(prc, radix, x, tmp, terms, rem);
+            if (*status == 0 && refine) sqrt_refine(prc, radix, x, tmp, terms, rem, threads);
             return m;
         });
 }

@@ -114,6 +114,37 @@ TEST_P(AddSubThreads, EveryCountGivesTheOneThreadRecords) {
     }
 }
 
+// mp_add_d_threads gives mp_add_d's record and what it leaves over on every count: values within
+// the last digits (with a carry through every digit of x, and a borrow through them), one far
+// above them and one below the last digit.
+TEST_P(AddSubThreads, AddingADoubleGivesTheOneThreadRecord) {
+    const int32_t n = GetParam();
+    const std::size_t bytes = mp_record_bytes(static_cast<std::size_t>(n));
+    std::mt19937_64 rng(static_cast<uint64_t>(n) + 1);
+    struct added {
+        double m;
+        int64_t e; // places below x's exponent, from x's last digit up
+    };
+    for (const add_sub_case& c : {kCases[0], kCases[3], kCases[4]}) {
+        mp_buffer a(n), b(n);
+        make(c.kind, n, rng, a, b);
+        const int64_t unit = int64_t{a->exponent} - n + 1;
+        for (const added v : {added{1.25, unit}, added{-1.75, unit}, added{-3.5e5, unit + 2},
+                              added{7.0, int64_t{a->exponent} + 3}, added{-0.5, unit - 1}}) {
+            mp_buffer x = a, tmp(n);
+            const double left = mp_add_d(n, kRadix, v.m, v.e, x.get(), tmp.get());
+            for (const int32_t t : mp_thread_counts()) {
+                mp_buffer y = a, tmp_t(n);
+                const double left_t =
+                    mp_add_d_threads(n, kRadix, v.m, v.e, y.get(), tmp_t.get(), t);
+                EXPECT_EQ(std::memcmp(&left_t, &left, sizeof left), 0) << c.name << " " << t;
+                EXPECT_EQ(std::memcmp(y.get(), x.get(), bytes), 0)
+                    << c.name << ", " << v.m << " radix^" << v.e << ", " << t << " threads";
+            }
+        }
+    }
+}
+
 // Digit counts below, at and above the threaded carries' cut-off; the largest also passes the
 // cut-off of the threaded moves with its long leading-zero runs.
 INSTANTIATE_TEST_SUITE_P(Lengths, AddSubThreads,
