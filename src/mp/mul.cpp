@@ -75,7 +75,7 @@ double mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_
                 save_low(wide, out, static_cast<int32_t>(std::clamp<int64_t>(at_last, 0, n)), cnt);
         }
     }
-    mp_mul_clear_tail(n, cnt, out);
+    mp_mul_clear_tail(n, cnt, out, threads);
     mp_add_unchecked(n, radix, out, tmp, out, threads);
     if (!rem || out->sign == 0) return 0;
     const int64_t unit = int64_t{out->exponent} - n + 1;

@@ -63,8 +63,8 @@ constexpr int32_t mp_mul_low_count(int32_t n, int32_t i) {
 // added to the high product with n digits. The addition reads those digits: all of them when the
 // low term is zero (a zero operand's digits are added as they stand), and one of them when the
 // low term's exponent comes within i - 1 places of the high product's. Left alone they would add
-// whatever the record held before.
-void mp_mul_clear_tail(int32_t n, int32_t cnt, mp_number* low);
+// whatever the record held before. On up to `threads` threads (mp_fill_threads).
+void mp_mul_clear_tail(int32_t n, int32_t cnt, mp_number* low, int32_t threads = 1);
 
 // Adds the leading coefficients of the low-times-low term Xl Yl (x and y split at i) into the
 // inverse-transformed cross term d (Xh Yl + Xl Yh, whose coefficient p is p places below Xh Yh's

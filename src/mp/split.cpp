@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The split of operands into a high part and a low part, and the sum of the partial products.
 #include "mp/mul_internal.h"
+#include "mp/parallel_copy.h"
 
 namespace pi_agm::mp {
 
@@ -12,9 +13,8 @@ int32_t mp_mul_split_index(int32_t n, int32_t start, const mp_number* x, const m
     return i;
 }
 
-void mp_mul_clear_tail(int32_t n, int32_t cnt, mp_number* low) {
-    int16_t* digits = mp_digits(low);
-    for (int32_t d = cnt; d < n; ++d) digits[d] = 0;
+void mp_mul_clear_tail(int32_t n, int32_t cnt, mp_number* low, int32_t threads) {
+    if (cnt < n) mp_fill_threads(mp_digits(low) + cnt, n - cnt, int16_t{0}, threads);
 }
 
 int32_t mp_mul_low_product(int32_t n, int32_t radix, const double* d1, const mp_number* y,
@@ -24,7 +24,7 @@ int32_t mp_mul_low_product(int32_t n, int32_t radix, const double* d1, const mp_
     mp_mul_cmul_nt_d1_threads(nfft, d1, d2, threads);
     const int32_t cnt = mp_mul_low_count(n, i);
     const int32_t status = mp_mul_d2i_threads(cnt, radix, nfft, d2, low, threads);
-    mp_mul_clear_tail(n, cnt, low);
+    mp_mul_clear_tail(n, cnt, low, threads);
     return status;
 }
 

@@ -105,12 +105,13 @@ TEST_P(MpThreads, NewtonOperationsGiveTheOneThreadRecords) {
 }
 
 // Transform lengths on both sides of every cut-off: nfft 2^14 below all of them, then the pair
-// steps' cut-off, the transform's (in doubles, as cdft_threads counts them) and one above all.
+// steps' cut-off, the transform's (in doubles, as cdft_threads counts them), one above all, and
+// 2^19, where the cleared tail of a low term (half a record) is long enough for the threaded fill.
 INSTANTIATE_TEST_SUITE_P(Lengths, MpThreads,
                          testing::Values(pi_agm::tuning::kThreadedPairsFrom / 2,
                                          pi_agm::tuning::kThreadedPairsFrom,
                                          pi_agm::tuning::kThreadedCdftFrom / 2,
                                          pi_agm::tuning::kThreadedCdftFrom,
-                                         4 * pi_agm::tuning::kThreadedCdftFrom));
+                                         4 * pi_agm::tuning::kThreadedCdftFrom, 1 << 19));
 
 } // namespace
