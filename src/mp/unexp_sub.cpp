@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "mp/checks.h"
@@ -33,10 +34,20 @@ int32_t mp_unexp_sub_threads(int32_t count, int32_t radix, int32_t shift, const 
         z[i] = static_cast<int16_t>(x + borrow * radix);
     }
     if (i >= 0 && z != a) mp_copy_threads(z, a, i + 1, threads);
-    // Leading zeros four digits at a time (a difference of nearly equal numbers has many).
-    constexpr int16_t kZeros[4] = {0, 0, 0, 0};
+    // Leading zeros 32 digits (one cache line's worth) at a time, then four, then one: a
+    // difference of nearly equal numbers, a Newton correction, has half its digits zero or more.
+    const auto zero_digits = [&](int32_t k, int32_t digits) {
+        uint64_t any = 0;
+        for (int32_t j = 0; j < digits; j += 4) {
+            uint64_t w;
+            std::memcpy(&w, z + k + j, sizeof w);
+            any |= w;
+        }
+        return any == 0;
+    };
     int32_t k = 0;
-    while (k + 4 <= count && std::memcmp(z + k, kZeros, sizeof kZeros) == 0) k += 4;
+    while (k + 32 <= count && zero_digits(k, 32)) k += 32;
+    while (k + 4 <= count && zero_digits(k, 4)) k += 4;
     while (k < count && z[k] == 0) ++k;
     if (k > 0 && k < count) {
         mp_move_down_threads(z, k, count - k, threads);

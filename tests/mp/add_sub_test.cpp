@@ -188,6 +188,31 @@ TEST(UnexpAddSub, CarryAndNormalisationCount) {
     EXPECT_EQ(z, (std::vector<int16_t>{0, 0, 0}));
 }
 
+// The leading zeros of a difference are counted and moved out wherever the first non-zero digit
+// lies: inside or at the edges of the blocks of 32 and of 4 digits the count skips at a time.
+TEST(UnexpAddSub, LeadingZerosAtEveryBlockEdge) {
+    constexpr int32_t kCount = 200;
+    for (const int32_t first : {0, 1, 3, 4, 5, 31, 32, 33, 35, 36, 63, 64, 65, 100, 197, 199}) {
+        std::vector<int16_t> a(kCount, 0), b(kCount, 0), z(kCount, -1);
+        for (int32_t j = 0; j < kCount; ++j) a[static_cast<std::size_t>(j)] = 4321;
+        b = a;
+        // a - b is 7 at digit `first`, 1234 at the last digit.
+        b[static_cast<std::size_t>(first)] = static_cast<int16_t>(4321 - 7);
+        b[kCount - 1] = static_cast<int16_t>(4321 - 1234);
+        if (first == kCount - 1) b[kCount - 1] = static_cast<int16_t>(4321 - 7);
+        EXPECT_EQ(mp_unexp_sub(kCount, 10000, 0, a.data(), b.data(), z.data()), first) << first;
+        std::vector<int16_t> expected(kCount, 0);
+        expected[0] = 7;
+        if (first != kCount - 1) expected[static_cast<std::size_t>(kCount - 1 - first)] = 1234;
+        EXPECT_EQ(z, expected) << first;
+    }
+    // A zero difference: every digit counted.
+    const std::vector<int16_t> a(kCount, 4321);
+    std::vector<int16_t> z(kCount, -1);
+    EXPECT_EQ(mp_unexp_sub(kCount, 10000, 0, a.data(), a.data(), z.data()), kCount);
+    EXPECT_EQ(z, std::vector<int16_t>(kCount, 0));
+}
+
 // Exact reference: the operand with the lower exponent loses the digits that fall below the last
 // of the count places of the other before the two are added, exactly as the digit routines align
 // them; the result is that exact sum truncated toward zero to count digits. (A zero operand is
