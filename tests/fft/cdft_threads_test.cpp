@@ -92,13 +92,13 @@ TEST(CdftThreads, LengthsOutsideTheContractLeaveTheArray) {
 
 // Several caller threads, each transforming its own array on several threads.
 TEST(CdftThreads, CallsFromSeveralThreadsStayIndependent) {
-    const int n = 4 * kThreadedCdftFrom;
+    constexpr int n = 4 * kThreadedCdftFrom;
     const std::vector<double> x = inputs(n, 11);
     std::vector<double> want = x;
     cdft(n, 1, want.data());
     std::vector<std::vector<double>> got(3, x);
     std::vector<std::thread> callers;
-    for (auto& g : got) callers.emplace_back([&g, n] { cdft_threads(n, 1, g.data(), 3); });
+    for (auto& g : got) callers.emplace_back([&g] { cdft_threads(n, 1, g.data(), 3); });
     for (auto& c : callers) c.join();
     for (const auto& g : got) EXPECT_TRUE(same_bits(g, want));
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kRadix = 10000;
 constexpr int32_t kFrom = pi_agm::tuning::kThreadedDigitCarryFrom;
 
 // The places to make the one difference at: the ends, both sides of the serial prefix of kFrom
