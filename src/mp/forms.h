@@ -23,9 +23,14 @@
 #define PI_AGM_MP_FLAT __attribute__((flatten))
 #if defined(__x86_64__)
 #define PI_AGM_MP_AVX2 __attribute__((target("avx2"), flatten))
+#if defined(__clang__)
+// clang keeps -ffp-contract=off in every form and has no optimize attribute.
+#define PI_AGM_MP_AVX512 __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"), flatten))
+#else
 #define PI_AGM_MP_AVX512                                                                           \
     __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"), flatten,                          \
                    optimize("no-tree-slp-vectorize")))
+#endif
 #endif
 
 // The forms of the spectral steps, one lane a pair: M(form, attribute, width) for each, and
