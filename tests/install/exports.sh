@@ -20,9 +20,12 @@ for lib in "$@"; do
         base=${name%%(*}
         case "$name" in
         # The namespace, the standard library's instantiations, and the names reserved to the
-        # implementation (the unwinder's personality reference).
-        pi_agm::* | std::* | __gnu_cxx::* | "typeinfo "* | "vtable "* | "guard variable for pi_agm::"* | DW.ref.* | __*) continue ;;
+        # implementation (the unwinder's personality reference; the lock of OpenMP reductions that
+        # clang's runtime keeps, whose leading dot no C or C++ name can have).
+        pi_agm::* | std::* | __gnu_cxx::* | "typeinfo "* | "vtable "* | "guard variable for pi_agm::"* | DW.ref.* | __* | .gomp_critical_user_*) continue ;;
         esac
+        # A function template's instantiation in the namespace, its return type first.
+        [[ $base == *" pi_agm::"* ]] && continue
         if ! grep -qx -- "$base" <<<"$declared"; then
             echo "$(basename "$lib"): $type $name is neither declared in an installed header nor in pi_agm::"
             status=1
