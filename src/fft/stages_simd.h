@@ -293,6 +293,19 @@ struct stage_start {
     }
 };
 
+// The twiddle of point N/8 from the sequences at N/8 - 1, one more recurrence step of w: in the
+// plain kind its real part alone (an approximation of cos(pi/4)), which the point takes as
+// w = (g, g) and v = (-g, g); in the twiddled kind the whole of it (an approximation of
+// exp(i pi/8)), as {re, im}. The whole stages and the stages over a range of steps both take it
+// from here, so that they give the point the same bits.
+STAGE_TARGET inline dup plain_middle_cos(const dup* w, dup ew) {
+    return w[0] - ew * w[3];
+}
+STAGE_TARGET inline void twisted_middle_w(const dup* w, dup ew, dup* wm) {
+    wm[0] = w[0] - ew * w[3];
+    wm[1] = w[1] + ew * w[2];
+}
+
 // The middle points of the plain-kind stage, after the loop; w and v hold the last two values
 // of their sequences.
 template <class V, bool Conj>
@@ -303,7 +316,7 @@ STAGE_TARGET inline void plain_middle(double* a, int q, int mid, const dup* w, c
     // Middle points: N/8 - 1 with the current values, N/8 from one more recurrence step of the
     // real part of w (an approximation of cos(pi/4)), the two in one register where it holds
     // two points, and the mirror N/8 + 1 of N/8 - 1.
-    const dup g = w[0] - ew * w[3];
+    const dup g = plain_middle_cos(w, ew);
     const tw1 wg{g, g};
     const tw1 vg{-g, g};
     if constexpr (V::points == 1) {
@@ -328,7 +341,8 @@ STAGE_TARGET inline void twisted_middle(double* a, int q, int mid, const dup* w,
     // (an approximation of exp(i pi/8)), r = v = i conj(w), u = -w (the two in one register
     // where it holds two points); then N/8 + 1, the mirror of N/8 - 1.
     using S = one_point;
-    const dup wm[2] = {w[0] - ew * w[3], w[1] + ew * w[2]};
+    dup wm[2];
+    twisted_middle_w(w, ew, wm);
     const tw1 rm = i_conj(wm);
     const tw1 um{-wm[0], -wm[1]};
     if constexpr (V::points == 1) {
@@ -518,7 +532,7 @@ template <bool Conj> struct plain_steps_one : steps_one<plain_steps_one<Conj>> {
     }
     // Step N/8, with the sequences at N/8 - 1.
     template <class Blocks> STAGE_TARGET void middle(const Blocks& blocks) const {
-        const dup g = t.w[0] - t.ew * t.w[3];
+        const dup g = plain_middle_cos(t.w, t.ew);
         const one_point::factor wg = one_point::make(tw1{g, g});
         const one_point::factor vg = one_point::make(tw1{-g, g});
         blocks.each([&](double* a) STAGE_TARGET {
@@ -562,7 +576,8 @@ struct twisted_steps_one : steps_one<twisted_steps_one> {
     }
     template <class Blocks> STAGE_TARGET void middle(const Blocks& blocks) const {
         using S = one_point;
-        const dup wm[2] = {t.w[0] - t.ew * t.w[3], t.w[1] + t.ew * t.w[2]};
+        dup wm[2];
+        twisted_middle_w(t.w, t.ew, wm);
         const S::factor w = S::make(value(wm));
         const S::factor rv = S::make(i_conj(wm));
         const S::factor uu = S::make(tw1{-wm[0], -wm[1]});
