@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Complex DFT entry and the two drivers that choose, by length, between the fixed-size kernels,
 // the radix-4 stages and the recursive decomposition, and end with the bit-reversal permutation.
+#include <algorithm>
+
 #include "fft/fft_internal.h"
 #include "fft/tuning.h"
 
@@ -43,6 +45,17 @@ void cftfsub(int n, double* a) {
         cftf040(a);
     } else if (n == 4) {
         cftx020(a);
+    }
+}
+
+void cftfsub_lower(int n, double* a) {
+    if (n > 32) {
+        cftmdl1_lower(n, a);
+        finish_quarters(n, a);
+        bitrv2(n, a);
+    } else {
+        std::fill(a + n / 2 + 1, a + n, 0.0);
+        cftfsub(n, a);
     }
 }
 

@@ -17,8 +17,16 @@ inline bool transform_length_ok(int n) {
 // Drivers of the complex transform: forward (+ exponent) and backward (- exponent).
 void cftfsub(int n, double* a);
 void cftbsub(int n, double* a);
+// cftfsub of an array whose upper half, a[n/2 + 1 .. n), is taken as zero and not read: the
+// forward transform of a product's packed factor, which leaves that half unwritten.
+void cftfsub_lower(int n, double* a);
 // Either of them on `threads` threads (n above the recursion's leaf length), the bits of cdft.
 void cftsub_threads(int n, int isgn, double* a, int threads);
+// cftfsub_lower the same way.
+void cftfsub_lower_threads(int n, double* a, int threads);
+// cftfsub_lower on up to `threads` threads (cdft_threads' cut-off and cap); the same bits for
+// every count.
+void cdft_lower_threads(int n, double* a, int threads);
 
 // Bit-reversal permutations.
 void bitrv2(int n, double* a);
@@ -53,6 +61,12 @@ void cftmdl2_blocks(int n, double* a, const int* offsets, int count);
 void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi);
 void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi);
 void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi);
+// cftmdl1 and its steps [lo, hi) on an array whose upper half, a[n/2 + 1 .. n), is taken as zero
+// and not read (a[n/2] is read): the first stage of the forward transform of a sequence of at most
+// n/2 + 1 reals, as a product's packing leaves it; every value is computed as cftmdl1 computes it
+// with the upper half zero-filled.
+void cftmdl1_lower(int n, double* a);
+void cftmdl1_lower_range(int n, double* a, int lo, int hi);
 
 // Recursive decomposition.
 void cftrec1(int n, double* a);

@@ -20,6 +20,8 @@ constexpr transform_forms kScalar{
     scalar::cftmdl1_range,
     scalar::cftb1st_range,
     scalar::cftmdl2_range,
+    scalar::cftmdl1_lower,
+    scalar::cftmdl1_lower_range,
     scalar::cftf081,
     scalar::cftf082,
     scalar::cftf161,
@@ -43,6 +45,8 @@ constexpr transform_forms kSse2{
     sse2::cftmdl1_range,
     sse2::cftb1st_range,
     sse2::cftmdl2_range,
+    sse2::cftmdl1_lower,
+    sse2::cftmdl1_lower_range,
     sse2::cftf081,
     sse2::cftf082,
     sse2::cftf161,
@@ -73,6 +77,8 @@ constexpr transform_forms kAvx2{
     avx2::cftmdl1_range,
     avx2::cftb1st_range,
     avx2::cftmdl2_range,
+    avx2::cftmdl1_lower,
+    avx2::cftmdl1_lower_range,
     avx2::cftf081,
     avx2::cftf082,
     avx2::cftf161,
@@ -109,6 +115,8 @@ constexpr transform_forms kAvx512 = [] {
     t.cftmdl1_range = avx512::cftmdl1_range;
     t.cftb1st_range = avx512::cftb1st_range;
     t.cftmdl2_range = avx512::cftmdl2_range;
+    t.cftmdl1_lower = avx512::cftmdl1_lower;
+    t.cftmdl1_lower_range = avx512::cftmdl1_lower_range;
     return t;
 }();
 #endif
@@ -165,6 +173,12 @@ void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int 
 }
 void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
     chosen_forms().cftmdl2_range(n, a, offsets, count, lo, hi);
+}
+void cftmdl1_lower(int n, double* a) {
+    chosen_forms().cftmdl1_lower(n, a);
+}
+void cftmdl1_lower_range(int n, double* a, int lo, int hi) {
+    chosen_forms().cftmdl1_lower_range(n, a, lo, hi);
 }
 void cftf081(double* a) {
     chosen_forms().cftf081(a);

@@ -16,6 +16,7 @@ using kernel_routine = void (*)(double* a);
 using part_routine = void (*)(int n, double* a, int part, int parts);
 using blocks_routine = void (*)(int n, double* a, const int* offsets, int count);
 using range_routine = void (*)(int n, double* a, const int* offsets, int count, int lo, int hi);
+using lower_range_routine = void (*)(int n, double* a, int lo, int hi);
 
 struct transform_forms {
     isa_form form; // the form the table is for
@@ -32,6 +33,10 @@ struct transform_forms {
     range_routine cftmdl1_range;
     range_routine cftb1st_range;
     range_routine cftmdl2_range;
+    // cftmdl1, and its steps [lo, hi), on an array whose upper half is zero but for a[n/2]: the
+    // upper half is not read.
+    block_routine cftmdl1_lower;
+    lower_range_routine cftmdl1_lower_range;
     kernel_routine cftf081;
     kernel_routine cftf082;
     kernel_routine cftf161;
@@ -60,7 +65,9 @@ const transform_forms& chosen_forms();
     void cftmdl2_blocks(int n, double* a, const int* offsets, int count);                          \
     void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi);           \
     void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi);           \
-    void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi);
+    void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi);           \
+    void cftmdl1_lower(int n, double* a);                                                          \
+    void cftmdl1_lower_range(int n, double* a, int lo, int hi);
 #define PI_AGM_FFT_KERNELS_OF_FORM                                                                 \
     void cftf081(double* a);                                                                       \
     void cftf082(double* a);                                                                       \

@@ -137,6 +137,9 @@ struct one_point {
     STAGE_TARGET static vec neg_re(vec x) { return fft::neg_re(x); }
     STAGE_TARGET static vec neg_im(vec x) { return fft::neg_im(x); }
     STAGE_TARGET static vec splat(double c) { return fft::splat(c); }
+    STAGE_TARGET static vec zero() { return fft::splat(0.0); }
+    // The point at p with its imaginary part taken as zero, not read.
+    STAGE_TARGET static vec load_real(const double* p) { return make_point(p[0], 0.0); }
     struct factor {
         vec re;
         vec im;
@@ -148,6 +151,15 @@ struct one_point {
         return add(mul(w.re, z), mul(w.im, swap(z)));
     }
 };
+
+// What a plain-kind butterfly reads of its third and fourth quarters: both points (kHighRead);
+// neither, both taken as zero (kHighZero, the first stage of a transform whose upper half is
+// zero); the third's real part only, the rest taken as zero (kHighFirst, that stage's point 0,
+// the one point of the upper half that may be nonzero). A zero taken is the +0.0 a zero fill
+// stores, so every value is computed from the same operands as with the fill read.
+constexpr int kHighRead = 0;
+constexpr int kHighZero = 1;
+constexpr int kHighFirst = 2;
 
 template <class V> struct ops {
     using vec = typename V::vec;
@@ -161,7 +173,7 @@ template <class V> struct ops {
     // (x1 + x3), y1 = (x0 + x2) - (x1 + x3), y2 = w ((x0 - x2) + i (x1 - x3)) and
     // y3 = v ((x0 - x2) - i (x1 - x3)). With Conj the inputs enter conjugated: the sums and
     // differences of the raw inputs are conjugated, which flips every imaginary input's sign.
-    template <bool Conj, bool Twiddled>
+    template <bool Conj, bool Twiddled, int High = kHighRead>
     STAGE_TARGET static void butterfly1(double* a, int j, int q, const factor& w, const factor& v) {
         double* p0 = a + j;
         double* p1 = p0 + q;
@@ -169,8 +181,17 @@ template <class V> struct ops {
         double* p3 = p2 + q;
         const vec x0 = V::load(p0);
         const vec x1 = V::load(p1);
-        const vec x2 = V::load(p2);
-        const vec x3 = V::load(p3);
+        vec x2, x3;
+        if constexpr (High == kHighRead) {
+            x2 = V::load(p2);
+            x3 = V::load(p3);
+        } else if constexpr (High == kHighZero) {
+            x2 = V::zero();
+            x3 = V::zero();
+        } else {
+            x2 = V::load_real(p2);
+            x3 = V::zero();
+        }
         vec s = V::add(x0, x2);
         vec d = V::sub(x0, x2);
         vec t = V::add(x1, x3);
@@ -308,7 +329,7 @@ STAGE_TARGET inline void twisted_middle_w(const dup* w, dup ew, dup* wm) {
 
 // The middle points of the plain-kind stage, after the loop; w and v hold the last two values
 // of their sequences.
-template <class V, bool Conj>
+template <class V, bool Conj, int High = kHighRead>
 STAGE_TARGET inline void plain_middle(double* a, int q, int mid, const dup* w, const dup* v,
                                       dup ew) {
     using O = ops<V>;
@@ -320,15 +341,15 @@ STAGE_TARGET inline void plain_middle(double* a, int q, int mid, const dup* w, c
     const tw1 wg{g, g};
     const tw1 vg{-g, g};
     if constexpr (V::points == 1) {
-        O::template butterfly1<Conj, true>(a, 2 * (mid - 1), q, V::make(value(w + 2)),
-                                           V::make(value(v + 2)));
-        O::template butterfly1<Conj, true>(a, 2 * mid, q, V::make(wg), V::make(vg));
+        O::template butterfly1<Conj, true, High>(a, 2 * (mid - 1), q, V::make(value(w + 2)),
+                                                 V::make(value(v + 2)));
+        O::template butterfly1<Conj, true, High>(a, 2 * mid, q, V::make(wg), V::make(vg));
     } else {
-        O::template butterfly1<Conj, true>(a, 2 * (mid - 1), q, V::make(value(w + 2), wg),
-                                           V::make(value(v + 2), vg));
+        O::template butterfly1<Conj, true, High>(a, 2 * (mid - 1), q, V::make(value(w + 2), wg),
+                                                 V::make(value(v + 2), vg));
     }
-    O1::template butterfly1<Conj, true>(a, 2 * (mid + 1), q, one_point::make(i_conj(w + 2)),
-                                        one_point::make(minus_i_conj(v + 2)));
+    O1::template butterfly1<Conj, true, High>(a, 2 * (mid + 1), q, one_point::make(i_conj(w + 2)),
+                                              one_point::make(minus_i_conj(v + 2)));
 }
 
 // The middle points of the twiddled-kind stage, after the loop.
@@ -360,10 +381,15 @@ STAGE_TARGET inline void twisted_middle(double* a, int q, int mid, const dup* w,
 
 // ---- The whole stages with one complex point per register.
 
+// What point 0 of a stage reads of the upper quarters when the others read `high`.
+constexpr int first_high(int high) {
+    return high == kHighZero ? kHighFirst : high;
+}
+
 // The plain-kind stage: cftmdl1 (Conj false) and cftb1st (Conj true, the stage on the
 // conjugated input). Step angle 2 pi/N; w_k = exp(i k theta), v_k = exp(3 i k theta).
 
-template <bool Conj> STAGE_TARGET void plain_stage_one(int n, double* a) {
+template <bool Conj, int High = kHighRead> STAGE_TARGET void plain_stage_one(int n, double* a) {
     using V = one_point;
     using O = ops<V>;
     const int q = n >> 2;   // quarter length in doubles
@@ -379,7 +405,7 @@ template <bool Conj> STAGE_TARGET void plain_stage_one(int n, double* a) {
     dup* v = t.v;
 
     const V::factor unit{};
-    O::template butterfly1<Conj, false>(a, 0, q, unit, unit);
+    O::template butterfly1<Conj, false, first_high(High)>(a, 0, q, unit, unit);
     for (int k = 1; k + 1 <= mid - 2; k += 2) {
         const dup wk[2] = {w[2], w[3]};
         const dup vk[2] = {v[2], v[3]};
@@ -387,20 +413,21 @@ template <bool Conj> STAGE_TARGET void plain_stage_one(int n, double* a) {
         advance(v, ev);
         const dup* wk1 = w + 2;
         const dup* vk1 = v + 2;
-        O::template butterfly1<Conj, true>(a, 2 * k, q, V::make(value(wk)), V::make(value(vk)));
-        O::template butterfly1<Conj, true>(a, 2 * k + 2, q, V::make(value(wk1)),
-                                           V::make(value(vk1)));
-        O::template butterfly1<Conj, true>(a, 2 * (m - k), q, V::make(i_conj(wk)),
-                                           V::make(minus_i_conj(vk)));
-        O::template butterfly1<Conj, true>(a, 2 * (m - k - 1), q, V::make(i_conj(wk1)),
-                                           V::make(minus_i_conj(vk1)));
+        O::template butterfly1<Conj, true, High>(a, 2 * k, q, V::make(value(wk)),
+                                                 V::make(value(vk)));
+        O::template butterfly1<Conj, true, High>(a, 2 * k + 2, q, V::make(value(wk1)),
+                                                 V::make(value(vk1)));
+        O::template butterfly1<Conj, true, High>(a, 2 * (m - k), q, V::make(i_conj(wk)),
+                                                 V::make(minus_i_conj(vk)));
+        O::template butterfly1<Conj, true, High>(a, 2 * (m - k - 1), q, V::make(i_conj(wk1)),
+                                                 V::make(minus_i_conj(vk1)));
         advance(w, ew);
         advance(v, ev);
         if ((k + 1) % kRunPoints == 0 && k + 2 <= mid - 2) {
             seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
         }
     }
-    plain_middle<V, Conj>(a, q, mid, w, v, ew);
+    plain_middle<V, Conj, High>(a, q, mid, w, v, ew);
 }
 
 // The twiddled-kind stage. Step angle pi/N; besides w and v it runs r_k = exp(i pi/4) w_k and
@@ -501,14 +528,15 @@ template <class Kind> struct steps_one {
 
 // The plain-kind stage (Conj: cftb1st, else cftmdl1) with one point a register: the twiddles at
 // one step and the butterflies there.
-template <bool Conj> struct plain_steps_one : steps_one<plain_steps_one<Conj>> {
+template <bool Conj, int High = kHighRead>
+struct plain_steps_one : steps_one<plain_steps_one<Conj, High>> {
     using O1 = ops<one_point>;
-    using steps_one<plain_steps_one<Conj>>::q;
-    using steps_one<plain_steps_one<Conj>>::m;
-    using steps_one<plain_steps_one<Conj>>::mid;
-    using steps_one<plain_steps_one<Conj>>::t;
+    using steps_one<plain_steps_one<Conj, High>>::q;
+    using steps_one<plain_steps_one<Conj, High>>::m;
+    using steps_one<plain_steps_one<Conj, High>>::mid;
+    using steps_one<plain_steps_one<Conj, High>>::t;
     STAGE_TARGET explicit plain_steps_one(int n)
-        : steps_one<plain_steps_one<Conj>>(n, kHalfPi / (n >> 2)) {}
+        : steps_one<plain_steps_one<Conj, High>>(n, kHalfPi / (n >> 2)) {}
     STAGE_TARGET void seed(int run) { this->seed_wv(run); }
     STAGE_TARGET void step() {
         advance(t.w, t.ew);
@@ -517,7 +545,7 @@ template <bool Conj> struct plain_steps_one : steps_one<plain_steps_one<Conj>> {
     template <class Blocks> STAGE_TARGET void first(const Blocks& blocks) const {
         const one_point::factor unit{};
         blocks.each([&](double* a) STAGE_TARGET {
-            O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
+            O1::template butterfly1<Conj, false, first_high(High)>(a, 0, q, unit, unit);
         });
     }
     template <class Blocks> STAGE_TARGET void single(const Blocks& blocks, int j) const {
@@ -526,8 +554,8 @@ template <bool Conj> struct plain_steps_one : steps_one<plain_steps_one<Conj>> {
         const one_point::factor w_mirror = one_point::make(i_conj(t.w + 2));
         const one_point::factor v_mirror = one_point::make(minus_i_conj(t.v + 2));
         blocks.each([&](double* a) STAGE_TARGET {
-            O1::template butterfly1<Conj, true>(a, 2 * j, q, w, v);
-            O1::template butterfly1<Conj, true>(a, 2 * (m - j), q, w_mirror, v_mirror);
+            O1::template butterfly1<Conj, true, High>(a, 2 * j, q, w, v);
+            O1::template butterfly1<Conj, true, High>(a, 2 * (m - j), q, w_mirror, v_mirror);
         });
     }
     // Step N/8, with the sequences at N/8 - 1.
@@ -536,7 +564,7 @@ template <bool Conj> struct plain_steps_one : steps_one<plain_steps_one<Conj>> {
         const one_point::factor wg = one_point::make(tw1{g, g});
         const one_point::factor vg = one_point::make(tw1{-g, g});
         blocks.each([&](double* a) STAGE_TARGET {
-            O1::template butterfly1<Conj, true>(a, 2 * mid, q, wg, vg);
+            O1::template butterfly1<Conj, true, High>(a, 2 * mid, q, wg, vg);
         });
     }
 };
@@ -675,6 +703,14 @@ STAGE_TARGET void cftmdl2_blocks(int n, double* a, const int* offsets, int count
 
 STAGE_TARGET void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
     step_ranges<plain_steps_one<false>>(n, a, offsets, count, lo, hi);
+}
+
+STAGE_TARGET void cftmdl1_lower(int n, double* a) {
+    plain_stage_one<false, kHighZero>(n, a);
+}
+
+STAGE_TARGET void cftmdl1_lower_range(int n, double* a, int lo, int hi) {
+    stage_steps<plain_steps_one<false, kHighZero>>(n, single_block{a}, lo, hi);
 }
 
 STAGE_TARGET void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi) {

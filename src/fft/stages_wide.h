@@ -21,6 +21,7 @@ struct two_points {
     using vec = __m256d;
     static constexpr int points = 2;
     STAGE_TARGET static vec load(const double* p) { return _mm256_loadu_pd(p); }
+    STAGE_TARGET static vec zero() { return _mm256_setzero_pd(); }
     STAGE_TARGET static void store(double* p, vec x) { _mm256_storeu_pd(p, x); }
     STAGE_TARGET static vec add(vec x, vec y) { return _mm256_add_pd(x, y); }
     STAGE_TARGET static vec sub(vec x, vec y) { return _mm256_sub_pd(x, y); }
@@ -142,7 +143,7 @@ template <int Half> STAGE_TARGET inline two_points::factor minus_i_conj_at(const
 // The step of two points k, k + 1 and their mirrors M - k - 1, M - k. Plain kind: (w, v) in one
 // pair of sequences. Twiddled kind: (w, r) and (v, u).
 struct two_step {
-    template <bool Conj, class Blocks>
+    template <bool Conj, int High, class Blocks>
     STAGE_TARGET static void plain(const Blocks& blocks, int k, int m, int q, seq_pair& wv,
                                    __m256d mult) {
         using O = ops<two_points>;
@@ -152,8 +153,8 @@ struct two_step {
         const two_points::factor w_mirror = i_conj_at<kLower>(x);
         const two_points::factor v_mirror = minus_i_conj_at<kUpper>(x);
         blocks.each([&](double* a) STAGE_TARGET {
-            O::template butterfly1<Conj, true>(a, 2 * k, q, w, v);
-            O::template butterfly1<Conj, true>(a, 2 * (m - k - 1), q, w_mirror, v_mirror);
+            O::template butterfly1<Conj, true, High>(a, 2 * k, q, w, v);
+            O::template butterfly1<Conj, true, High>(a, 2 * (m - k - 1), q, w_mirror, v_mirror);
         });
         advance(wv, mult);
     }
@@ -183,7 +184,8 @@ struct two_step {
 
 // The plain-kind stage with w and v advanced together, two points a step, over the blocks
 // (single_block or block_set).
-template <bool Conj, class Blocks> STAGE_TARGET void plain_stage_wide(int n, const Blocks& blocks) {
+template <bool Conj, int High, class Blocks>
+STAGE_TARGET void plain_stage_wide(int n, const Blocks& blocks) {
     using O1 = ops<one_point>;
     const int q = n >> 2;
     const int m = n >> 3;
@@ -192,8 +194,9 @@ template <bool Conj, class Blocks> STAGE_TARGET void plain_stage_wide(int n, con
     stage_start t(delta);
     const __m256d mult = join(t.ew, t.ev);
     const one_point::factor unit{};
-    blocks.each([&](double* a)
-                    STAGE_TARGET { O1::template butterfly1<Conj, false>(a, 0, q, unit, unit); });
+    blocks.each([&](double* a) STAGE_TARGET {
+        O1::template butterfly1<Conj, false, first_high(High)>(a, 0, q, unit, unit);
+    });
     seq_pair wv = pack(t.w, t.v);
 
     const auto restart = [&](int last) STAGE_TARGET {
@@ -203,12 +206,13 @@ template <bool Conj, class Blocks> STAGE_TARGET void plain_stage_wide(int n, con
         }
     };
     for (int k = 1; k + 1 <= mid - 2; k += 2) {
-        two_step::plain<Conj>(blocks, k, m, q, wv, mult);
+        two_step::plain<Conj, High>(blocks, k, m, q, wv, mult);
         restart(k + 1);
     }
     unpack(wv, t.w, t.v);
-    blocks.each([&](double* a)
-                    STAGE_TARGET { plain_middle<two_points, Conj>(a, q, mid, t.w, t.v, t.ew); });
+    blocks.each([&](double* a) STAGE_TARGET {
+        plain_middle<two_points, Conj, High>(a, q, mid, t.w, t.v, t.ew);
+    });
 }
 
 // The twiddled-kind stage with (w, r) and (v, u) advanced in pairs, over the blocks.
@@ -245,14 +249,14 @@ template <class Blocks> STAGE_TARGET void twisted_stage_wide(int n, const Blocks
 }
 
 // The steps of a stage as stage_steps takes them, the pairs two points a register.
-template <bool Conj> struct plain_steps_wide : plain_steps_one<Conj> {
-    using plain_steps_one<Conj>::plain_steps_one;
+template <bool Conj, int High = kHighRead> struct plain_steps_wide : plain_steps_one<Conj, High> {
+    using plain_steps_one<Conj, High>::plain_steps_one;
     template <class Blocks> STAGE_TARGET void pairs(const Blocks& blocks, int from, int to) {
         auto& t = this->t;
         const __m256d mult = join(t.ew, t.ev);
         seq_pair wv = pack(t.w, t.v);
         for (int k = from; k < to; k += 2)
-            two_step::plain<Conj>(blocks, k, this->m, this->q, wv, mult);
+            two_step::plain<Conj, High>(blocks, k, this->m, this->q, wv, mult);
         unpack(wv, t.w, t.v);
     }
 };
@@ -279,11 +283,11 @@ struct twisted_steps_wide : twisted_steps_one {
 namespace pi_agm::fft::PI_AGM_WIDE_FORM_NAME {
 
 STAGE_TARGET void cftmdl1(int n, double* a) {
-    plain_stage_wide<false>(n, single_block{a});
+    plain_stage_wide<false, kHighRead>(n, single_block{a});
 }
 
 STAGE_TARGET void cftb1st(int n, double* a) {
-    plain_stage_wide<true>(n, single_block{a});
+    plain_stage_wide<true, kHighRead>(n, single_block{a});
 }
 
 STAGE_TARGET void cftmdl2(int n, double* a) {
@@ -291,7 +295,7 @@ STAGE_TARGET void cftmdl2(int n, double* a) {
 }
 
 STAGE_TARGET void cftmdl1_blocks(int n, double* a, const int* offsets, int count) {
-    plain_stage_wide<false>(n, block_set{a, offsets, count});
+    plain_stage_wide<false, kHighRead>(n, block_set{a, offsets, count});
 }
 
 STAGE_TARGET void cftmdl2_blocks(int n, double* a, const int* offsets, int count) {
@@ -300,6 +304,14 @@ STAGE_TARGET void cftmdl2_blocks(int n, double* a, const int* offsets, int count
 
 STAGE_TARGET void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
     step_ranges<plain_steps_wide<false>>(n, a, offsets, count, lo, hi);
+}
+
+STAGE_TARGET void cftmdl1_lower(int n, double* a) {
+    plain_stage_wide<false, kHighZero>(n, single_block{a});
+}
+
+STAGE_TARGET void cftmdl1_lower_range(int n, double* a, int lo, int hi) {
+    stage_steps<plain_steps_wide<false, kHighZero>>(n, single_block{a}, lo, hi);
 }
 
 STAGE_TARGET void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi) {

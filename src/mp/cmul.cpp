@@ -24,10 +24,11 @@ template <typename Inner> void combine(int32_t nfft, const double* d1, double* d
 }
 } // namespace
 
-int32_t pi_agm::mp::mp_mul_cmul_threads(int32_t nfft, double* d1, double* d2, int32_t threads) {
+int32_t pi_agm::mp::mp_mul_cmul_threads(int32_t nfft, double* d1, double* d2, int32_t threads,
+                                        bool lower) {
     if (!mp_nfft_ok(nfft)) return -1;
-    cdft_threads(nfft, 1, d1 + 1, threads);
-    cdft_threads(nfft, 1, d2 + 1, threads);
+    mp_mul_forward(nfft, d1, threads, lower);
+    mp_mul_forward(nfft, d2, threads, lower);
     combine(nfft, d1, d2, [d1, threads](int32_t m, const double*, double* b) {
         mp_mul_rcmul(m, d1 + 1, b, threads);
     });
@@ -40,9 +41,9 @@ int32_t mp_mul_cmul(int32_t nfft, double* d1, double* d2) {
 }
 
 int32_t pi_agm::mp::mp_mul_cmul_nt_d1_threads(int32_t nfft, const double* d1, double* d2,
-                                              int32_t threads) {
+                                              int32_t threads, bool lower) {
     if (!mp_nfft_ok(nfft)) return -1;
-    cdft_threads(nfft, 1, d2 + 1, threads);
+    mp_mul_forward(nfft, d2, threads, lower);
     combine(nfft, d1, d2, [threads](int32_t m, const double* a, double* b) {
         mp_mul_rcmul_nt_in1(m, a, b, threads);
     });
@@ -54,10 +55,10 @@ int32_t mp_mul_cmul_nt_d1(int32_t nfft, const double* d1, double* d2) {
     return mp_mul_cmul_nt_d1_threads(nfft, d1, d2, 1);
 }
 
-int32_t pi_agm::mp::mp_mul_cmul_nt_d2_threads(int32_t nfft, double* d1, double* d2,
-                                              int32_t threads) {
+int32_t pi_agm::mp::mp_mul_cmul_nt_d2_threads(int32_t nfft, double* d1, double* d2, int32_t threads,
+                                              bool lower) {
     if (!mp_nfft_ok(nfft)) return -1;
-    cdft_threads(nfft, 1, d1 + 1, threads);
+    mp_mul_forward(nfft, d1, threads, lower);
     combine(nfft, d1, d2, [d1, threads](int32_t m, const double*, double* b) {
         mp_mul_rcmul_nt_in2(m, d1 + 1, b, threads);
     });
@@ -71,10 +72,10 @@ int32_t mp_mul_cmul_nt_d2(int32_t nfft, double* d1, double* d2) {
 
 // Leaves the product in d2 in spectral form, to be accumulated by mp_mul_cmul_nt_d1_add.
 int32_t pi_agm::mp::mp_mul_cmul_nt_out_threads(int32_t nfft, double* d1, double* d2,
-                                               int32_t threads) {
+                                               int32_t threads, bool lower) {
     if (!mp_nfft_ok(nfft)) return -1;
-    cdft_threads(nfft, 1, d1 + 1, threads);
-    cdft_threads(nfft, 1, d2 + 1, threads);
+    mp_mul_forward(nfft, d1, threads, lower);
+    mp_mul_forward(nfft, d2, threads, lower);
     combine(nfft, d1, d2, [d1, threads](int32_t m, const double*, double* b) {
         mp_mul_rcmul_nt_out(m, d1 + 1, b, threads);
     });
@@ -87,9 +88,9 @@ int32_t mp_mul_cmul_nt_out(int32_t nfft, double* d1, double* d2) {
 
 // d3 = d3 + d1 d2, then back-transformed; d3 keeps the exponent of the product it already holds.
 int32_t pi_agm::mp::mp_mul_cmul_nt_d1_add_threads(int32_t nfft, const double* d1, double* d2,
-                                                  double* d3, int32_t threads) {
+                                                  double* d3, int32_t threads, bool lower) {
     if (!mp_nfft_ok(nfft)) return -1;
-    cdft_threads(nfft, 1, d2 + 1, threads);
+    mp_mul_forward(nfft, d2, threads, lower);
     const double p = d1[1], q = d1[2], r = d2[1], s = d2[2];
     d3[1] += p * r + q * s;
     d3[2] += p * s + q * r;

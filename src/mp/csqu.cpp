@@ -20,9 +20,9 @@ void square_scalars(int32_t nfft, const double* a, double* out) {
 }
 } // namespace
 
-int32_t pi_agm::mp::mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads) {
+int32_t pi_agm::mp::mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads, bool lower) {
     if (!mp_nfft_ok(nfft)) return -1;
-    cdft_threads(nfft, 1, d1 + 1, threads);
+    mp_mul_forward(nfft, d1, threads, lower);
     if (nfft > 2) mp_mul_rcsqu(nfft, d1 + 1, threads);
     square_scalars(nfft, d1, d1);
     cdft_threads(nfft, -1, d1 + 1, threads);
@@ -34,9 +34,9 @@ int32_t mp_mul_csqu(int32_t nfft, double* d1) {
 }
 
 int32_t pi_agm::mp::mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2,
-                                                int32_t threads) {
+                                                int32_t threads, bool lower) {
     if (!mp_nfft_ok(nfft)) return -1;
-    cdft_threads(nfft, 1, d1 + 1, threads);
+    mp_mul_forward(nfft, d1, threads, lower);
     if (nfft > 2) mp_mul_rcsqu_save(nfft, d1 + 1, d2 + 1, threads);
     square_scalars(nfft, d1, d2);
     cdft_threads(nfft, -1, d2 + 1, threads);

@@ -63,9 +63,10 @@ struct mp_forms {
     void (*rcsqu_save)(int32_t nfft, double* a, double* b, int32_t part, int32_t parts);
     void (*rcsqu_nt_in)(int32_t nfft, double* a, int32_t part, int32_t parts);
     // mp_mul_i2d and mp_mul_d2i.
-    // i2d balances its digits on up to `threads` threads (the same values for any count).
+    // i2d balances its digits on up to `threads` threads (the same values for any count); with
+    // `lower` it leaves out[nfft/2 + 2 .. nfft], which only zeros fill, unwritten.
     void (*i2d)(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
-                double* out, int32_t threads);
+                double* out, int32_t threads, bool lower);
     // d2i carries on up to `threads` threads (carry_in_segments; the same digits for any count)
     // and returns the largest distance of a coefficient it rounded from its integer (the same
     // bits for any count and form).

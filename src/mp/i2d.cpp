@@ -151,7 +151,7 @@ int32_t balance_in_segments(const int16_t* d, int32_t radix, int32_t top, double
 // it is so that the product of two first digits is known exactly (element nfft + 1, signed).
 template <int32_t (*Blocks)(const int16_t*, int32_t, int32_t, double*, int32_t*)>
 void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in, double* out,
-         int32_t threads) {
+         int32_t threads, bool lower) {
     const int16_t* digits = mp_digits(in);
     int32_t x0 = 0;
     int32_t len = 0;
@@ -160,7 +160,8 @@ void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number*
         len = std::min(n - shift, nfft / 2 + 1);
     }
     out[nfft + 1] = static_cast<double>(x0 * in->sign);
-    const int64_t zeros = len + 1 <= nfft ? nfft - len : 0; // out[len + 1 .. nfft]
+    // out[len + 1 .. nfft], or with lower out[len + 1 .. nfft/2 + 1] (len <= nfft/2 + 1).
+    const int64_t zeros = lower ? nfft / 2 + 1 - len : len + 1 <= nfft ? nfft - len : 0;
     if (len >= 2) {
         const int32_t carry = balance_in_segments<Blocks>(digits + shift, radix, len, out,
                                                           out + len + 1, zeros, threads);
@@ -174,13 +175,13 @@ void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number*
 }
 
 PI_AGM_MP_FLAT void i2d_scalar(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
-                               const mp_number* in, double* out, int32_t threads) {
-    i2d<balance_none>(n, radix, nfft, shift, in, out, threads);
+                               const mp_number* in, double* out, int32_t threads, bool lower) {
+    i2d<balance_none>(n, radix, nfft, shift, in, out, threads, lower);
 }
 #if defined(__x86_64__)
 PI_AGM_MP_FLAT void i2d_sse2(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
-                             const mp_number* in, double* out, int32_t threads) {
-    i2d<balance_sse2>(n, radix, nfft, shift, in, out, threads);
+                             const mp_number* in, double* out, int32_t threads, bool lower) {
+    i2d<balance_sse2>(n, radix, nfft, shift, in, out, threads, lower);
 }
 #endif
 
@@ -199,16 +200,16 @@ void mp_fill_i2d_forms(isa_form f, mp_forms* t) {
 
 namespace pi_agm::mp {
 int32_t mp_mul_i2d_threads(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
-                           const mp_number* in, double* out, int32_t threads) {
+                           const mp_number* in, double* out, int32_t threads, bool lower) {
     if (!mp_radix_ok(radix) || !mp_nfft_ok(nfft) || shift < 0) return -1;
     mp_forms_chosen().i2d(
         n, radix, nfft, shift, in, out,
-        pi_agm::fft::use_threads(threads, nfft, pi_agm::tuning::kThreadedCarryFrom));
+        pi_agm::fft::use_threads(threads, nfft, pi_agm::tuning::kThreadedCarryFrom), lower);
     return 0;
 }
 } // namespace pi_agm::mp
 
 int32_t mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
                    double* out) {
-    return pi_agm::mp::mp_mul_i2d_threads(n, radix, nfft, shift, in, out, 1);
+    return pi_agm::mp::mp_mul_i2d_threads(n, radix, nfft, shift, in, out, 1, false);
 }

@@ -32,16 +32,16 @@ int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x
     // Rounded to h digits, x fits one transform array: its saved transform in d1 serves all
     // three products of the step.
     mp_round_unchecked(n, radix, h, x, threads);
-    mp_mul_i2d_threads(n, radix, e, 0, x, d1, threads);
-    mp_mul_i2d_threads(n, radix, e, 0, a, d2, threads);
-    mp_mul_cmul_threads(e, d1, d2, threads);
+    mp_mul_i2d_threads(n, radix, e, 0, x, d1, threads, true);
+    mp_mul_i2d_threads(n, radix, e, 0, a, d2, threads, true);
+    mp_mul_cmul_threads(e, d1, d2, threads, true);
     *status |= mp_mul_d2i_threads(n, radix, e, d2, tmp1, threads);
     mp_load_1(n, radix, tmp2);
     mp_sub_unchecked(n, radix, tmp2, tmp1, tmp2, threads);
     // The low part of a starts at its first non-zero digit from h on.
     const int32_t i = mp_mul_split_index(n, h, a, a);
-    mp_mul_i2d_threads(n, radix, e, i, a, d2, threads);
-    mp_mul_cmul_nt_d1_threads(e, d1, d2, threads);
+    mp_mul_i2d_threads(n, radix, e, i, a, d2, threads, true);
+    mp_mul_cmul_nt_d1_threads(e, d1, d2, threads, true);
     *status |= mp_mul_d2i_threads(n, radix, e, d2, tmp1, threads);
     mp_sub_unchecked(cnt, radix, tmp2, tmp1, tmp2, threads);
     // r = 1 - a x lies between radix^(-k) and radix^(1-k): x agreed with 1/a to about k digits.

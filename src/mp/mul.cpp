@@ -53,14 +53,15 @@ double mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_
            mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3, bool rem,
            int32_t* status, int32_t threads) {
     const int32_t i = mp_mul_split_index(n, nfft / 2 + 1, x, y);
-    mp_mul_i2d_threads(n, radix, nfft, 0, x, d1, threads);
-    mp_mul_i2d_threads(n, radix, nfft, i, y, d3, threads);
-    mp_mul_cmul_nt_out_threads(nfft, d1, d3, threads); // d1: saved Xh, d3: Xh Yl in spectral form
-    mp_mul_i2d_threads(n, radix, nfft, 0, y, d2, threads);
-    mp_mul_cmul_nt_d2_threads(nfft, d2, d1, threads); // d2: saved Yh, d1: Xh Yh
+    mp_mul_i2d_threads(n, radix, nfft, 0, x, d1, threads, true);
+    mp_mul_i2d_threads(n, radix, nfft, i, y, d3, threads, true);
+    mp_mul_cmul_nt_out_threads(nfft, d1, d3, threads,
+                               true); // d1: saved Xh, d3: Xh Yl in spectral form
+    mp_mul_i2d_threads(n, radix, nfft, 0, y, d2, threads, true);
+    mp_mul_cmul_nt_d2_threads(nfft, d2, d1, threads, true); // d2: saved Yh, d1: Xh Yh
     *status = mp_mul_d2i_threads(n, radix, nfft, d1, tmp, threads);
-    mp_mul_i2d_threads(n, radix, nfft, i, x, d1, threads);
-    mp_mul_cmul_nt_d1_add_threads(nfft, d2, d1, d3, threads); // d3: Xh Yl + Yh Xl
+    mp_mul_i2d_threads(n, radix, nfft, i, x, d1, threads, true);
+    mp_mul_cmul_nt_d1_add_threads(nfft, d2, d1, d3, threads, true); // d3: Xh Yl + Yh Xl
     mp_mul_add_low_low(n, radix, nfft, i, x, y, false, d3);
     const int32_t cnt = mp_mul_low_count(n, i);
     const int32_t wide = rem ? std::min(n, cnt + 4) : cnt;

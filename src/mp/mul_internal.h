@@ -9,27 +9,47 @@
 #include <cstring>
 #include <type_traits>
 
+#include "fft/fft.h"
+#include "fft/fft_internal.h"
 #include "fft/twiddle_pairs.h"
 #include "mp/mp.h"
 
 namespace pi_agm::mp {
 
 // The spectral products and squares of mp.h (mp_mul_cmul ... mp_mul_csqu_nt_d1) with their
-// transforms on up to `threads` threads (cdft_threads); the same bits for every count.
-int32_t mp_mul_cmul_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
-int32_t mp_mul_cmul_nt_d1_threads(int32_t nfft, const double* d1, double* d2, int32_t threads);
-int32_t mp_mul_cmul_nt_d2_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
-int32_t mp_mul_cmul_nt_out_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
+// transforms on up to `threads` threads (cdft_threads); the same bits for every count. With
+// `lower`, the arrays they transform forward were packed with `lower` (mp_mul_i2d_threads): the
+// upper halves, zero, are not read.
+int32_t mp_mul_cmul_threads(int32_t nfft, double* d1, double* d2, int32_t threads,
+                            bool lower = false);
+int32_t mp_mul_cmul_nt_d1_threads(int32_t nfft, const double* d1, double* d2, int32_t threads,
+                                  bool lower = false);
+int32_t mp_mul_cmul_nt_d2_threads(int32_t nfft, double* d1, double* d2, int32_t threads,
+                                  bool lower = false);
+int32_t mp_mul_cmul_nt_out_threads(int32_t nfft, double* d1, double* d2, int32_t threads,
+                                   bool lower = false);
 int32_t mp_mul_cmul_nt_d1_add_threads(int32_t nfft, const double* d1, double* d2, double* d3,
-                                      int32_t threads);
-int32_t mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads);
-int32_t mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
+                                      int32_t threads, bool lower = false);
+int32_t mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads, bool lower = false);
+int32_t mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2, int32_t threads,
+                                    bool lower = false);
 int32_t mp_mul_csqu_nt_d1_threads(int32_t nfft, double* d1, int32_t threads);
 
+// The forward transform of a factor packed with or without `lower` (mp_mul_i2d_threads).
+inline void mp_mul_forward(int32_t nfft, double* d, int32_t threads, bool lower) {
+    if (lower) {
+        pi_agm::fft::cdft_lower_threads(nfft, d + 1, threads);
+    } else {
+        cdft_threads(nfft, 1, d + 1, threads);
+    }
+}
+
 // mp_mul_i2d with its balancing on up to `threads` threads from tuning::kThreadedCarryFrom
-// (nfft); the same values for every count.
+// (nfft); the same values for every count. With `lower` the upper half, out[nfft/2 + 2 .. nfft],
+// which is all zero, is left unwritten: for a product that transforms the array with `lower`,
+// which does not read it.
 int32_t mp_mul_i2d_threads(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
-                           const mp_number* in, double* out, int32_t threads);
+                           const mp_number* in, double* out, int32_t threads, bool lower = false);
 
 // mp_mul_d2i with its carries on up to `threads` threads from tuning::kThreadedCarryFrom digits;
 // the same digits for every count.

@@ -10,9 +10,9 @@ int32_t mp_mulhf_threads(int32_t n, int32_t radix, const mp_number* x, const mp_
                          mp_number* out, mp_number* tmp, int32_t nfft, double* d1, double* d2,
                          int32_t threads) {
     if (!mp_sizes_ok(n, radix, nfft) || !mp_exponents_ok(x, y)) return -1;
-    mp_mul_i2d_threads(n, radix, nfft, 0, x, d1, threads);
-    mp_mul_i2d_threads(n, radix, nfft, 0, y, d2, threads);
-    mp_mul_cmul_threads(nfft, d1, d2, threads); // d1: saved Xh
+    mp_mul_i2d_threads(n, radix, nfft, 0, x, d1, threads, true);
+    mp_mul_i2d_threads(n, radix, nfft, 0, y, d2, threads, true);
+    mp_mul_cmul_threads(nfft, d1, d2, threads, true); // d1: saved Xh
     int32_t status = mp_mul_d2i_threads(n, radix, nfft, d2, tmp, threads);
     status |= mp_mul_low_product(n, radix, d1, y, out, nfft, d2, threads);
     mp_add_unchecked(n, radix, out, tmp, out, threads);

@@ -104,9 +104,9 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
         k.yy_tail = mp_scaled_tail(cnt, radix, packed, tmp);
     }
     // tmp = x y y; d1 keeps the saved transform of x for x x below.
-    mp_mul_i2d_threads(cnt, radix, e, 0, x, d1, threads);
-    mp_mul_i2d_threads(cnt, radix, e, 0, tmp, d2, threads);
-    mp_mul_cmul_threads(e, d1, d2, threads);
+    mp_mul_i2d_threads(cnt, radix, e, 0, x, d1, threads, true);
+    mp_mul_i2d_threads(cnt, radix, e, 0, tmp, d2, threads, true);
+    mp_mul_cmul_threads(e, d1, d2, threads, true);
     *status |= mp_mul_d2i_threads(wide, radix, e, d2, tmp, threads);
     // y = 2 y - x y y.
     mp_sub_unchecked(wide, radix, y, tmp, tmp, threads);
@@ -129,9 +129,9 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     // x = x + y r / 2; the transform of y rounded to h digits stays in d1 for the next step.
     mp_round_unchecked(wide, radix, h, y, threads);
     if (terms != nullptr) k.y_r = lead(y);
-    mp_mul_i2d_threads(cnt, radix, e, 0, y, d1, threads);
-    mp_mul_i2d_threads(cnt, radix, e, 0, tmp, d2, threads);
-    mp_mul_cmul_threads(e, d1, d2, threads);
+    mp_mul_i2d_threads(cnt, radix, e, 0, y, d1, threads, true);
+    mp_mul_i2d_threads(cnt, radix, e, 0, tmp, d2, threads, true);
+    mp_mul_cmul_threads(e, d1, d2, threads, true);
     *status |= mp_mul_d2i_threads(wide, radix, e, d2, tmp, threads);
     *saved = e;
     mp_idiv_2_unchecked(wide, radix, tmp, tmp, threads);

@@ -8,8 +8,8 @@ using namespace pi_agm::mp;
 int32_t mp_squh_threads(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
                         double* d1, int32_t threads) {
     if (!mp_sizes_ok(n, radix, nfft) || !mp_exponent_ok(x)) return -1;
-    mp_mul_i2d_threads(n, radix, nfft, 0, x, d1, threads);
-    mp_mul_csqu_threads(nfft, d1, threads);
+    mp_mul_i2d_threads(n, radix, nfft, 0, x, d1, threads, true);
+    mp_mul_csqu_threads(nfft, d1, threads, true);
     return mp_mul_d2i_threads(n, radix, nfft, d1, out, threads);
 }
 

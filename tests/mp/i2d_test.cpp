@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Packing digits into transform arrays.
+#include <algorithm>
 #include <cmath>
+
+#include "fft/tuning.h"
+#include "mp/mul_internal.h"
 
 #include "support/mp_support.h"
 
@@ -145,6 +149,38 @@ TEST(Pack, CarriesThroughRunsOfDigitsJustBelowHalf) {
                     ASSERT_EQ(got[static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)])
                         << "radix " << radix << " nfft " << nfft << " pattern " << pattern << " j "
                         << j;
+                }
+            }
+        }
+    }
+}
+
+// Packing for a transform that does not read the upper half: everything else as the full packing
+// writes it, on one thread and on several on both sides of the threaded balancing's cut-off,
+// and the upper half, out[nfft/2 + 2 .. nfft], left as it was; with short operands and shifts
+// too, whose zeros reach into the lower half.
+TEST(Pack, LowerLeavesTheUpperHalfUnwritten) {
+    std::mt19937_64 rng(13);
+    for (const int32_t nfft :
+         {2, 8, 64, pi_agm::tuning::kThreadedCarryFrom, 4 * pi_agm::tuning::kThreadedCarryFrom}) {
+        const int32_t n = nfft + 2;
+        mp_buffer x(n);
+        mp_random(n, 10000, rng, x.get());
+        for (const int32_t digits : {n, nfft / 4 + 1}) {
+            for (const int32_t shift : {0, 1, nfft / 2}) {
+                const std::vector<double> want = pack(digits, 10000, nfft, shift, x.get());
+                for (const int32_t threads : {1, 3, 15}) {
+                    std::vector<double> got = mp_array(nfft);
+                    std::fill(got.begin(), got.end(), 12345.0);
+                    pi_agm::mp::mp_mul_i2d_threads(digits, 10000, nfft, shift, x.get(), got.data(),
+                                                   threads, true);
+                    for (std::size_t j = 0; j < got.size(); ++j) {
+                        const bool upper = j >= static_cast<std::size_t>(nfft / 2 + 2) &&
+                                           j <= static_cast<std::size_t>(nfft);
+                        ASSERT_EQ(got[j], upper ? 12345.0 : want[j])
+                            << "nfft " << nfft << " digits " << digits << " shift " << shift
+                            << " threads " << threads << " at " << j;
+                    }
                 }
             }
         }

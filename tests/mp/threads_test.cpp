@@ -2,8 +2,10 @@
 // The _threads entries of the number library give exactly the records of their one-thread
 // functions for every thread count, at transform lengths on both sides of the threaded
 // transform's cut-off; and they leave the transform arrays as those do where a later call reads
-// them (the saved transforms).
+// them (the saved transforms), reading nothing of them they did not write.
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -22,11 +24,17 @@ bool same_array(const std::vector<double>& a, const std::vector<double>& b) {
     return std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-// One operation's inputs, outputs and work storage for transform length nfft.
+// One operation's inputs, outputs and work storage for transform length nfft. The transform
+// arrays start as NaN: a product packs its factors without their zero upper halves, and a read
+// of anything it did not write would reach the carry recovery, which refuses NaN (status -1).
 struct workspace {
     explicit workspace(int32_t nfft)
         : n(nfft + 2), out(n), tmp(n), tmp2(n), d1(mp_array(nfft)), d2(mp_array(nfft)),
-          d3(mp_array(nfft)) {}
+          d3(mp_array(nfft)) {
+        for (std::vector<double>* d : {&d1, &d2, &d3}) {
+            std::fill(d->begin(), d->end(), std::numeric_limits<double>::quiet_NaN());
+        }
+    }
     int32_t n;
     mp_buffer out, tmp, tmp2;
     std::vector<double> d1, d2, d3;
@@ -58,8 +66,9 @@ template <typename Op> void expect_same_for_every_count(int32_t nfft, Op op) {
 
 TEST_P(MpThreads, ProductsGiveTheOneThreadRecords) {
     expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
-        mp_mul_threads(n, kRadix, x.get(), y.get(), w.out.get(), w.tmp.get(), nfft, w.d1.data(),
-                       w.d2.data(), w.d3.data(), t);
+        EXPECT_EQ(mp_mul_threads(n, kRadix, x.get(), y.get(), w.out.get(), w.tmp.get(), nfft,
+                                 w.d1.data(), w.d2.data(), w.d3.data(), t),
+                  0);
     });
     expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
         const double rem = mp_mul_rem_threads(n, kRadix, x.get(), y.get(), w.out.get(), w.tmp.get(),
@@ -67,14 +76,16 @@ TEST_P(MpThreads, ProductsGiveTheOneThreadRecords) {
         w.d1[0] = rem; // compared with the array
     });
     expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
-        mp_squh_threads(n, kRadix, x.get(), w.out.get(), nfft, w.d1.data(), t);
+        EXPECT_EQ(mp_squh_threads(n, kRadix, x.get(), w.out.get(), nfft, w.d1.data(), t), 0);
     });
     expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
-        mp_mulhf_threads(n, kRadix, x.get(), y.get(), w.out.get(), w.tmp.get(), nfft, w.d1.data(),
-                         w.d2.data(), t);
+        EXPECT_EQ(mp_mulhf_threads(n, kRadix, x.get(), y.get(), w.out.get(), w.tmp.get(), nfft,
+                                   w.d1.data(), w.d2.data(), t),
+                  0);
         // d1 holds the saved transform of x's high part, which the square below reads.
-        mp_squhf_use_infft_threads(n, kRadix, w.d1.data(), x.get(), w.tmp2.get(), w.tmp.get(), nfft,
-                                   w.d2.data(), t);
+        EXPECT_EQ(mp_squhf_use_infft_threads(n, kRadix, w.d1.data(), x.get(), w.tmp2.get(),
+                                             w.tmp.get(), nfft, w.d2.data(), t),
+                  0);
         mp_add(n, kRadix, w.out.get(), w.tmp2.get(), w.out.get());
     });
 }
