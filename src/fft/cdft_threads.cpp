@@ -9,7 +9,8 @@
 // blocks of tuning::kTaskBlockDoubles, below which a task finishes its block as the one-thread
 // recursion does. Every butterfly gets the inputs and twiddles it gets in cdft, so the result is
 // the same bits for any thread count. The blocked bit reversal ends the transform, its walk split
-// into tuning::kReversalParts parts a thread, dealt out in turn.
+// into tuning::kReversalParts parts a thread, dealt out in turn (or, on long arrays, as the threads
+// come free).
 #include <algorithm>
 
 #include "fft/fft_internal.h"
@@ -216,13 +217,19 @@ void transform_threads(int n, int isgn, double* a, int threads, bool lower) {
             const int offset = twiddled ? after->twisted[b - after->plain_count] : after->plain[b];
             block_tasks(after->length, a + offset, twiddled);
         }
-#pragma omp for schedule(static, 1)
-        for (int part = 0; part < kReversalParts * threads; ++part) {
+        const auto reverse = [&](int part) {
             if (isgn >= 0) {
                 bitrv2_blocked_part(n, a, part, kReversalParts * threads);
             } else {
                 bitrv2conj_blocked_part(n, a, part, kReversalParts * threads);
             }
+        };
+        if (n >= tuning::kSharedReversalFrom) {
+#pragma omp for schedule(dynamic, 1)
+            for (int part = 0; part < kReversalParts * threads; ++part) reverse(part);
+        } else {
+#pragma omp for schedule(static, 1)
+            for (int part = 0; part < kReversalParts * threads; ++part) reverse(part);
         }
     }
 }
