@@ -31,6 +31,34 @@ int32_t mp_carry_add_threads(int32_t radix, int32_t len, const int16_t* a, const
 int32_t mp_carry_sub_threads(int32_t radix, int32_t len, const int16_t* a, const int16_t* b,
                              int16_t* z, int32_t borrow, int32_t threads);
 
+// z[shift ..] = a[shift ..] + b (or - b, Subtract) over count - shift digits on up to `threads`
+// threads, returning the carry (borrow) out of digit shift; z may be a or b. A z that is b, shifted
+// into digits still to be read, is carried in blocks of at most `shift` digits from the least
+// significant one up: a block writes `shift` places below what it reads, so it never writes what
+// it or a block after it reads, and each block runs on the threads. Shifts that would take more
+// than kMaxShiftedBlocks blocks are carried on one thread in one pass.
+constexpr int32_t kMaxShiftedBlocks = 8;
+template <bool Subtract>
+int32_t mp_carry_shifted_threads(int32_t radix, int32_t count, int32_t shift, const int16_t* a,
+                                 const int16_t* b, int16_t* z, int32_t threads) {
+    const auto carry = [&](int32_t lo, int32_t hi, int32_t c, int32_t t) {
+        return Subtract ? mp_carry_sub_threads(radix, hi - lo, a + shift + lo, b + lo,
+                                               z + shift + lo, c, t)
+                        : mp_carry_add_threads(radix, hi - lo, a + shift + lo, b + lo,
+                                               z + shift + lo, c, t);
+    };
+    const int32_t len = count - shift;
+    if (z != b || shift == 0 || shift >= len) return carry(0, len, 0, threads);
+    if ((len + shift - 1) / shift > kMaxShiftedBlocks) return carry(0, len, 0, 1);
+    int32_t c = 0;
+    for (int32_t hi = len; hi > 0;) {
+        const int32_t lo = hi > shift ? hi - shift : 0;
+        c = carry(lo, hi, c, threads);
+        hi = lo;
+    }
+    return c;
+}
+
 } // namespace pi_agm::mp
 
 #endif

@@ -25,11 +25,7 @@ int32_t mp_unexp_add_threads(int32_t count, int32_t radix, int32_t shift, const 
         return 1;
     }
     if (shift > count) shift = count;
-    // The threads' parts read b and write z + shift at once: a z that is b, shifted into digits
-    // still to be read, is carried on one thread.
-    const bool apart = z != b || shift == 0 || 2 * shift >= count;
-    int32_t carry =
-        mp_carry_add_threads(radix, count - shift, a + shift, b, z + shift, 0, apart ? threads : 1);
+    int32_t carry = mp_carry_shifted_threads<false>(radix, count, shift, a, b, z, threads);
     // Above the shifted b only the carry moves, and once it is absorbed the rest of a stands as
     // it is: copied, or left alone when the sum is made in place.
     int32_t i = shift - 1;

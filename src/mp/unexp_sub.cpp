@@ -20,11 +20,7 @@ int32_t mp_unexp_sub_threads(int32_t count, int32_t radix, int32_t shift, const 
     if (shift < 0 || !mp_radix_ok(radix)) return -1;
     if (count <= 0) return 0;
     if (shift > count) shift = count;
-    // As in mp_unexp_add_threads: a z that is b, shifted into digits still to be read, is
-    // carried on one thread.
-    const bool apart = z != b || shift == 0 || 2 * shift >= count;
-    int32_t borrow =
-        mp_carry_sub_threads(radix, count - shift, a + shift, b, z + shift, 0, apart ? threads : 1);
+    int32_t borrow = mp_carry_shifted_threads<true>(radix, count, shift, a, b, z, threads);
     // Above the shifted b only the borrow moves, and once it is absorbed the rest of a stands as
     // it is: copied, or left alone when the difference is made in place.
     int32_t i = shift - 1;

@@ -2,7 +2,9 @@
 // mp_add_threads and mp_sub_threads give exactly the records of one thread for
 // every thread count, on both sides of the threaded carries' cut-off: operands with equal and with
 // distant exponents, carries and borrows that run through every thread's part, differences of
-// nearly equal numbers (long leading-zero moves), and results written over either operand.
+// nearly equal numbers (long leading-zero moves), and results written over either operand; over
+// the lower operand, which then moves into digits still to be read, also the same as into a third
+// record.
 #include <cstring>
 #include <random>
 #include <vector>
@@ -19,6 +21,10 @@ enum class operands {
     random_same_exponent, // shift 0
     random_near,          // b two places below a
     random_far,           // b more than half the digits below a
+    random_half,          // b just under half the digits below a (in place over b: 2 blocks)
+    random_third,         // a third (3 blocks)
+    random_eighth,        // just over an eighth (8 blocks)
+    random_ninth,         // a ninth (too many blocks: one pass on one thread)
     carry_through,        // 1 9999 ... 9999 + 1 0 ... 0 1: one carry through every digit
     borrow_through,       // 2 0 ... 0 - 1 0 ... 0 1: one borrow through every digit
     nearly_equal_short,   // a - b with b = a but for digits from place 5 on
@@ -34,6 +40,10 @@ constexpr add_sub_case kCases[] = {
     {"random, equal exponents", operands::random_same_exponent},
     {"random, b two places below", operands::random_near},
     {"random, b far below", operands::random_far},
+    {"random, b just under half the digits below", operands::random_half},
+    {"random, b a third of the digits below", operands::random_third},
+    {"random, b just over an eighth of the digits below", operands::random_eighth},
+    {"random, b a ninth of the digits below", operands::random_ninth},
     {"a carry through every digit", operands::carry_through},
     {"a borrow through every digit", operands::borrow_through},
     {"nearly equal, 5 places agree", operands::nearly_equal_short},
@@ -51,6 +61,18 @@ void make(operands kind, int32_t n, std::mt19937_64& rng, mp_buffer& a, mp_buffe
         break;
     case operands::random_far:
         b->exponent = -(n / 2 + 7);
+        break;
+    case operands::random_half:
+        b->exponent = -(n / 2 - 1);
+        break;
+    case operands::random_third:
+        b->exponent = -(n / 3);
+        break;
+    case operands::random_eighth:
+        b->exponent = -(n / 8 + 1);
+        break;
+    case operands::random_ninth:
+        b->exponent = -(n / 9);
         break;
     case operands::carry_through:
         mp_set(a.get(), n, 1, 0, {1}, kRadix - 1);
@@ -101,6 +123,9 @@ TEST_P(AddSubThreads, EveryCountGivesTheOneThreadRecords) {
                 b->sign = sb;
                 const std::vector<mp_buffer> one = results(n, f, a, b, 1);
                 for (const mp_buffer& r : one) EXPECT_TRUE(mp_record_ok(n, kRadix, r.get()));
+                // Written over b, b shifted into its own digits, against a third record.
+                EXPECT_EQ(std::memcmp(one[2].get(), one[0].get(), bytes), 0)
+                    << c.name << ", over b, sign of b " << sb;
                 for (const int32_t t : mp_thread_counts()) {
                     const std::vector<mp_buffer> many = results(n, f, a, b, t);
                     for (std::size_t i = 0; i < one.size(); ++i) {
