@@ -15,6 +15,7 @@
 #include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
+#include "mp/parallel_copy.h"
 #include "mp/rounding_watch.h"
 
 namespace pi_agm::mp {
@@ -350,6 +351,12 @@ __attribute__((noinline)) int64_t carry_in_segments(carry_segment segment, int32
     return c;
 }
 
+// digits[1 .. n) = digits[0 .. n - 1) on up to `threads` threads; kept out of the forms (noinline),
+// as carry_in_segments is, so that no OpenMP region sits inside one.
+__attribute__((noinline)) void move_up_one(int16_t* digits, int32_t n, int32_t threads) {
+    mp_move_up_threads(digits, 1, n - 1, threads);
+}
+
 template <int32_t R> struct fixed_radix {
     constexpr operator int32_t() const { return R; }
 };
@@ -454,7 +461,7 @@ double d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, i
     digits[0] = static_cast<int16_t>(static_cast<int32_t>(v - top * r));
     if (top >= 1) {
         // A carry out of the top digit: shift right, dropping the last digit.
-        for (int32_t d = n - 1; d >= 1; --d) digits[d] = digits[d - 1];
+        move_up_one(digits, n, threads);
         digits[0] = static_cast<int16_t>(top);
         ++g;
     }

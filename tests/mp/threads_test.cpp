@@ -115,6 +115,30 @@ TEST_P(MpThreads, NewtonOperationsGiveTheOneThreadRecords) {
     });
 }
 
+// A product whose conversion carries out of the top digit moves all its digits one place down
+// (on the threads from a long enough record): 0.9999... times 1.000...01 in base 10000 reaches the
+// next power of the base only through the carries from below.
+TEST(MpThreadsCarry, CarryOutOfTheTopMovesTheDigitsAsOneThreadDoes) {
+    constexpr int32_t nfft = 1 << 18;
+    constexpr int32_t n = nfft + 2;
+    mp_buffer x(n), y(n);
+    mp_set(x.get(), n, 1, 0, {}, kRadix - 1);
+    mp_set(y.get(), n, 1, 0, {1}, 0);
+    y.digits()[nfft / 2] = 1;
+    workspace one(nfft);
+    ASSERT_EQ(mp_mul_threads(n, kRadix, x.get(), y.get(), one.out.get(), one.tmp.get(), nfft,
+                             one.d1.data(), one.d2.data(), one.d3.data(), 1),
+              0);
+    ASSERT_EQ(one.out->exponent, 1) << "the carry out of the top did not happen";
+    for (const int32_t threads : mp_thread_counts()) {
+        workspace w(nfft);
+        ASSERT_EQ(mp_mul_threads(n, kRadix, x.get(), y.get(), w.out.get(), w.tmp.get(), nfft,
+                                 w.d1.data(), w.d2.data(), w.d3.data(), threads),
+                  0);
+        EXPECT_TRUE(same_record(n, w.out.get(), one.out.get())) << threads << " threads";
+    }
+}
+
 // Transform lengths on both sides of every cut-off: nfft 2^14 below all of them, then the pair
 // steps' cut-off, the transform's (in doubles, as cdft_threads counts them), one above all, and
 // 2^19, where the cleared tail of a low term (half a record) is long enough for the threaded fill.
