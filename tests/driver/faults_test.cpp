@@ -219,7 +219,14 @@ TEST_P(Interrupted, LeavesNoTruncatedFileAndReportsTheSignal) {
                                        : "\nwriting " + name + "...\npi-agm: interrupted by " +
                                              signal_name + " while writing " + name +
                                              "; the file was not written\n";
-        EXPECT_TRUE(ends_with(r.out, report)) << r.out;
+        // A worker that takes the signal can write the notice while the line whose write the
+        // signal met is still on its way out: on several threads that one line may follow it.
+        const std::size_t at = r.out.rfind(report);
+        const bool in_flight_after =
+            c.threads > 1 && c.phase == Phase::computing && at != std::string::npos &&
+            std::regex_match(r.out.substr(at + report.size()),
+                             std::regex("precision= [0-9]+: [0-9.]+ sec\n"));
+        EXPECT_TRUE(ends_with(r.out, report) || in_flight_after) << r.out;
         // The temporary file, made before the computation, is gone in either phase.
         EXPECT_EQ(left, expected);
     }
