@@ -126,7 +126,7 @@ constexpr int kReversalParts = 16;
 // they come free instead of in turn: the parts dealt in turn left the slowest thread at twice the
 // fastest one's time (2^22 doubles on 15 threads: 785-836 against 373-396 us a reversal; AMD EPYC
 // Zen 5 VM, 15 cores), taken as they come the slowest took 710-751 (0.90), at 2^20 and 2^21
-// 172 and 355-362 against 217-239 and 442-453 (0.77-0.80). Up to 2^19 taking them as they come
+// 172 and 355-362 against 217-239 and 442-453 (0.72-0.82). Up to 2^19 taking them as they come
 // cost more than the imbalance (49 against 45 us at 2^18, 24 against 18 at 2^16).
 constexpr int kSharedReversalFrom = kScatteredUpTo * 2; // doubles
 
