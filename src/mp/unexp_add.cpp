@@ -36,7 +36,8 @@ int32_t mp_unexp_add_threads(int32_t count, int32_t radix, int32_t shift, const 
     }
     if (i >= 0 && z != a) mp_copy_threads(z, a, i + 1, threads);
     if (carry == 0) return 0;
-    for (int32_t k = count - 1; k >= 1; --k) z[k] = z[k - 1];
+    // A carry out of the top digit: one place down, dropping the last digit.
+    mp_move_up_threads(z, 1, count - 1, threads);
     z[0] = 1;
     return 1;
 }

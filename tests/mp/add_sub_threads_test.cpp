@@ -170,6 +170,28 @@ TEST_P(AddSubThreads, AddingADoubleGivesTheOneThreadRecord) {
     }
 }
 
+// A sum whose carry runs out of the top digit moves all its digits one place down, on the threads
+// from a record long enough for the threaded moves: 9999 ... 9999 plus a last-place 1 two places
+// below, into a third record and over either operand.
+TEST(AddSubThreadsCarryOut, ASumThatOutgrowsItsTopDigitGivesTheOneThreadRecords) {
+    const int32_t n = pi_agm::tuning::kThreadedCopyFromBytes / 2 + 5;
+    const std::size_t bytes = mp_record_bytes(static_cast<std::size_t>(n));
+    mp_buffer a(n), b(n);
+    mp_set(a.get(), n, 1, 0, {}, kRadix - 1);
+    mp_set(b.get(), n, 1, -2, {}, 0);
+    b.digits()[n - 3] = 1;
+    const std::vector<mp_buffer> one = results(n, op{mp_add_threads}, a, b, 1);
+    ASSERT_EQ(one[0].get()->exponent, 1) << "the carry did not run out of the top";
+    for (const mp_buffer& r : one) EXPECT_EQ(std::memcmp(r.get(), one[0].get(), bytes), 0);
+    for (const int32_t t : mp_thread_counts()) {
+        const std::vector<mp_buffer> many = results(n, op{mp_add_threads}, a, b, t);
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            EXPECT_EQ(std::memcmp(many[i].get(), one[i].get(), bytes), 0)
+                << t << " threads, result " << i;
+        }
+    }
+}
+
 // Digit counts below, at and above the threaded carries' cut-off; the largest also passes the
 // cut-off of the threaded moves with its long leading-zero runs.
 INSTANTIATE_TEST_SUITE_P(Lengths, AddSubThreads,
