@@ -2,9 +2,10 @@
 // The choice of instruction-set form, made once per process.
 #include "fft/dispatch.h"
 
+#include <strings.h>
+
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 
 namespace pi_agm {
 
@@ -43,7 +44,7 @@ const char* isa_name(isa_form f) {
 
 bool isa_parse(const char* name, isa_form* f) {
     for (int i = 0; i < isa_form_count; ++i) {
-        if (std::strcmp(name, kFormNames[i]) == 0) {
+        if (strcasecmp(name, kFormNames[i]) == 0) {
             *f = static_cast<isa_form>(i);
             return true;
         }

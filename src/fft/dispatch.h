@@ -14,7 +14,8 @@ constexpr int isa_form_count = 5;
 
 // The name of a form as PI_AGM_ISA takes it: "scalar", "sse2", "avx2", "avx512", "neon".
 const char* isa_name(isa_form f);
-// The form a name stands for; false for a name that is none ("auto" included).
+// The form a name stands for, in any case ("AVX2" is avx2); false for a name that is none ("auto"
+// included).
 bool isa_parse(const char* name, isa_form* f);
 
 // Whether this build holds the form and this processor (with its operating system) runs it.
