@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 #include "driver/driver.h"
@@ -10,6 +11,18 @@ constexpr int64_t count_saturation = int64_t{1} << 40;
 
 bool is_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The decimal digits of a count text as it reads them, without leading zeros ("0" for zero);
+// empty when there are none.
+std::string_view magnitude_of(const char* text) {
+    const char* p = text;
+    while (is_space(*p)) ++p;
+    if (*p == '+' || *p == '-') ++p;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    while (digits + 1 < p && *digits == '0') ++digits;
+    return std::string_view(digits, static_cast<std::size_t>(p - digits));
 }
 } // namespace
 
@@ -47,12 +60,28 @@ bool driver_count_warning(const char* text, char* message, std::size_t size) {
     }
     // What was read, as the digits of the text say it (the count itself saturates): without
     // leading zeros, with its minus sign unless it is zero.
-    while (digits + 1 < digits_end && *digits == '0') ++digits;
-    const std::string_view magnitude(digits, static_cast<std::size_t>(digits_end - digits));
+    const std::string_view magnitude = magnitude_of(text);
     const bool zero = magnitude == "0";
     const bool negative = *sign == '-' && !zero;
     std::snprintf(message, size, "'%s' read as %s%.*s%s", text, negative ? "-" : "",
                   static_cast<int>(magnitude.size()), magnitude.data(),
                   negative || zero ? "; computing the smallest run, 8 decimals" : "");
     return true;
+}
+
+void driver_beyond_text(const char* text, int64_t largest, char* message, std::size_t size) {
+    // The count as typed while it is an integer of the 64-bit range; past that, its digits may
+    // run on without end.
+    const std::string_view magnitude = magnitude_of(text);
+    constexpr std::string_view kMax = "9223372036854775807";
+    static_assert(kMax.size() == std::numeric_limits<int64_t>::digits10 + 1);
+    if (magnitude.size() < kMax.size() || (magnitude.size() == kMax.size() && magnitude <= kMax)) {
+        std::snprintf(message, size, "%.*s decimals are beyond the largest run, %lld",
+                      static_cast<int>(magnitude.size()), magnitude.data(),
+                      static_cast<long long>(largest));
+    } else {
+        std::snprintf(message, size,
+                      "the count is beyond the integer range; the largest run is %lld",
+                      static_cast<long long>(largest));
+    }
 }

@@ -60,37 +60,65 @@ inline bool put(block_output* out, char c) {
 
 // Writes the layout of text: every character up to the letter e, digits in groups, any other
 // character (the point after the 3) followed by an empty line; then the rest of the text from e
-// on, on a line of its own. Returns false at the first write that fails.
+// on, on a line of its own. The blank, line end or empty line after a complete group is written
+// when the next digit comes, so that a last line that ends with a complete group (a file cut to
+// a multiple of ten decimals) ends as every line does, without a blank or an empty line after
+// it. Returns false at the first write that fails.
 bool write_layout(block_output* out, const char* text) {
     int32_t in_group = 0;
     int32_t groups_in_line = 0;
     int32_t lines_in_block = 0;
+    const char* separator = ""; // owed before the next digit
     const char* p = text;
     // The terminator ends the walk too, should a text come without its exponent.
     for (; *p != '\0' && *p != 'e'; ++p) {
         if (!std::isdigit(static_cast<unsigned char>(*p))) {
             if (!put(out, *p) || !put(out, '\n') || !put(out, '\n')) return false;
             in_group = groups_in_line = lines_in_block = 0;
+            separator = "";
             continue;
+        }
+        for (; *separator != '\0'; ++separator) {
+            if (!put(out, *separator)) return false;
         }
         if (!put(out, *p)) return false;
         if (++in_group < digits_per_group) continue;
         in_group = 0;
         if (++groups_in_line < groups_per_line) {
-            if (!put(out, ' ')) return false;
+            separator = " ";
             continue;
         }
         groups_in_line = 0;
-        if (!put(out, '\n')) return false;
+        separator = "\n";
         if (++lines_in_block < lines_per_block) continue;
         lines_in_block = 0;
-        if (!put(out, '\n')) return false;
+        separator = "\n\n";
     }
     if (!put(out, '\n')) return false;
     for (; *p != '\0'; ++p) {
         if (!put(out, *p)) return false;
     }
     return put(out, '\n') && flush(out);
+}
+
+// The plain layout of text: the 3, the point and every decimal on one line, without the exponent.
+bool write_plain(block_output* out, const char* text) {
+    for (const char* p = text; *p != '\0' && *p != 'e'; ++p) {
+        if (!put(out, *p)) return false;
+    }
+    return put(out, '\n') && flush(out);
+}
+
+// The directory a file name lies in, for the room it has: the part before the last slash ("/"
+// for a name right under the root), or the current directory.
+void directory_of(const char* name, char* directory, std::size_t size) {
+    const char* slash = std::strrchr(name, '/');
+    if (slash == nullptr) {
+        std::snprintf(directory, size, ".");
+        return;
+    }
+    const int length = slash == name ? 1 : static_cast<int>(slash - name);
+    std::snprintf(directory, size, "%.*s", length, name);
 }
 
 int32_t report_failure(const char* name, int error) {
@@ -110,8 +138,15 @@ uint64_t driver_digit_file_bytes(int64_t decimals) {
 }
 
 int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file) {
+    char name[32];
+    std::snprintf(name, sizeof name, "pi%" PRId64 ".txt", decimals);
+    return driver_reserve_named_digit_file(name, decimals, file);
+}
+
+int32_t driver_reserve_named_digit_file(const char* name, int64_t decimals, digit_file* file) {
     *file = digit_file{};
-    std::snprintf(file->name, sizeof file->name, "pi%" PRId64 ".txt", decimals);
+    if (std::strlen(name) >= sizeof file->name) return report_failure(name, ENAMETOOLONG);
+    std::snprintf(file->name, sizeof file->name, "%s", name);
     // A directory of that name would refuse the rename only after the whole computation.
     struct stat target {};
     if (stat(file->name, &target) == 0 && S_ISDIR(target.st_mode))
@@ -124,8 +159,10 @@ int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file) {
         bytes > limit.rlim_cur) {
         return report_failure(file->name, EFBIG);
     }
+    char directory[sizeof file->name];
+    directory_of(file->name, directory, sizeof directory);
     struct statvfs fs {};
-    if (statvfs(".", &fs) == 0 && fs.f_frsize > 0 &&
+    if (statvfs(directory, &fs) == 0 && fs.f_frsize > 0 &&
         static_cast<uint64_t>(fs.f_bavail) < (bytes + fs.f_frsize - 1) / fs.f_frsize) {
         return report_failure(file->name, ENOSPC);
     }
@@ -156,23 +193,28 @@ void driver_drop_digit_file(digit_file* file) {
     file->fd = -1;
 }
 
-int32_t driver_write_reserved_digit_file(digit_file* file, const char* text) {
+int driver_write_digit_text(int fd, const char* text, digit_format format) {
+    // The block buffer lives on the heap: 64 KiB is more than a stack frame should hold.
+    auto* out = static_cast<block_output*>(std::malloc(sizeof(block_output)));
+    if (out == nullptr) return ENOMEM;
+    out->fd = fd;
+    out->error = 0;
+    out->used = 0;
+    const bool written =
+        format == digit_format::plain ? write_plain(out, text) : write_layout(out, text);
+    const int error = written ? 0 : (out->error != 0 ? out->error : EIO);
+    std::free(out);
+    return error;
+}
+
+int32_t driver_write_reserved_digit_file(digit_file* file, const char* text, digit_format format) {
     // From here an interrupt reports the file as being written.
     driver_mark_pending_writing();
     // Should standard output fail here, the report removes the temporary file before it ends the
     // run.
     driver_report("writing %s...\n", file->name);
 
-    // The block buffer lives on the heap: 64 KiB is more than a stack frame should hold.
-    auto* out = static_cast<block_output*>(std::malloc(sizeof(block_output)));
-    int error = out == nullptr ? ENOMEM : 0;
-    if (out != nullptr) {
-        out->fd = file->fd;
-        out->error = 0;
-        out->used = 0;
-        if (!write_layout(out, text)) error = out->error != 0 ? out->error : EIO;
-        std::free(out);
-    }
+    int error = driver_write_digit_text(file->fd, text, format);
     // A file system that cannot sync a file (EINVAL) has nothing to report.
     if (error == 0 && fsync(file->fd) != 0 && errno != EINVAL) error = errno;
     if (close(file->fd) != 0 && error == 0 && errno != EINTR) error = errno;

@@ -29,14 +29,23 @@ void driver_report(const char* format, ...) __attribute__((format(printf, 1, 2))
 // Prints one line on standard error: the program's name, ": ", then the text formatted as printf.
 void driver_warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The command line. Options come before the one operand, DIGITS.
+// The layouts of the digit file: groups of ten digits, five groups to a line (the default), or
+// "3." and every decimal on one line.
+enum class digit_format { grouped, plain };
+
+// The command line. Options and operands in any order; "--" ends the options.
 struct driver_args {
     bool help = false;
     bool version = false;
-    int operands = 0;              // arguments after the options
-    const char* digits = nullptr;  // the operand, when there is exactly one
+    bool exact = false;            // --exact: the file holds exactly the requested decimals
+    int operands = 0;              // arguments that are not options
+    const char* digits = nullptr;  // the first operand, DIGITS
+    const char* extra = nullptr;   // the second operand, when there is one (an error)
     const char* threads = nullptr; // the value of -t/--threads, when given
     int32_t thread_count = 1;      // that value read: 0 for every core the process may run on
+    const char* output = nullptr;  // the value of -o/--output: a file name, or "-"
+    const char* format = nullptr;  // the value of --format, when given
+    digit_format layout = digit_format::grouped; // that value read
 };
 
 // The most threads a run may ask for.
@@ -52,10 +61,15 @@ int32_t driver_thread_count(int32_t requested);
 // returns when the run goes on in this process.
 void driver_settle_thread_runtime(int32_t threads, char** argv);
 
-// Reads the options (-h/--help, -V/--version, -- to end them) and counts the operands; a - followed
-// by a digit is an operand, a negative count. Returns false on an unknown option or a wrong use of
-// one, after one line on standard error that names it and the usage.
+// Reads the options wherever they stand (-h/--help, -V/--version, -t/--threads, -o/--output,
+// --exact, --format, and -- to end them) and collects the operands; a - followed by a digit is an
+// operand, a negative count. Returns false on an unknown option or a wrong use or value of one,
+// after one line on standard error that names it and the usage hint.
 bool driver_parse_args(int argc, char** argv, driver_args* args);
+
+// The usage hint of a command-line error, on standard error: the usage line and where to find
+// more.
+void driver_print_usage_hint(const char* program);
 
 // The help (the usage with every option and what the program writes) and the version lines of the
 // program and of the libraries linked, on standard output.
@@ -72,6 +86,12 @@ int64_t driver_parse_count(const char* text);
 // "'1e6' read as 1" or "'abc' is not a number; computing the smallest run, 8 decimals", and
 // returns true. Returns false, writing nothing, for a plain number.
 bool driver_count_warning(const char* text, char* message, std::size_t size);
+
+// The message of a count beyond the largest run of `largest` decimals, into message: the count as
+// typed, "2147483648 decimals are beyond the largest run, 1610612736", or, for one beyond the
+// range of a 64-bit integer, "the count is beyond the integer range; the largest run is
+// 1610612736".
+void driver_beyond_text(const char* text, int64_t largest, char* message, std::size_t size);
 
 // The largest transform length a run may take, 2^29 points: the error test's choice of base is
 // known up to there (kRadixTable), and n = nfft + 2 stays far inside the 32-bit range.
@@ -112,6 +132,10 @@ constexpr int64_t run_decimals(const run_size& size) {
 // 4) decimals. Returns false when the count lies beyond the 32-bit range or no length up to
 // 2^kMaxLog2Nfft gives that many decimals.
 bool driver_size_run(int64_t requested, const radix_table& table, run_size* size);
+
+// The size of a run whose file holds exactly `requested` decimals (--exact): the size of
+// driver_size_run where that computes as many, else the next one that does. False as there.
+bool driver_size_exact_run(int64_t requested, const radix_table& table, run_size* size);
 
 // The bytes a run needs: its storage (run_storage) and the buffer of the digit file's writer.
 uint64_t driver_run_bytes(const run_size& size);
@@ -179,12 +203,15 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
                           run_storage& s, int64_t setup_start_ms, double* total,
                           run_progress* progress = nullptr, double test_seconds = 0);
 
-// The digit file of a run, "pi<decimals>.txt" in the current directory, and the temporary file
-// beside it that takes the digits until they are complete.
+// The longest file name, with its terminator, that a digit file may have.
+constexpr std::size_t kMaxPathBytes = 4096;
+
+// The digit file of a run, "pi<decimals>.txt" in the current directory or the name given, and the
+// temporary file beside it that takes the digits until they are complete.
 struct digit_file {
     int fd = -1;
-    char name[32] = {};
-    char temp[48] = {};
+    char name[kMaxPathBytes] = {};
+    char temp[kMaxPathBytes + 16] = {};
 };
 
 // An upper bound on the bytes of the digit file of that many decimals.
@@ -194,20 +221,29 @@ uint64_t driver_digit_file_bytes(int64_t decimals);
 // system and the file size limit leave room for the whole file, and creates the temporary file
 // (which an ending signal removes). Returns 0; on failure prints one line on standard error
 // naming the file and the reason, as a failed write does, leaves nothing and returns 1.
+// driver_reserve_digit_file names the file "pi<decimals>.txt" in the current directory;
+// driver_reserve_named_digit_file takes the name given, in any directory.
 int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file);
+int32_t driver_reserve_named_digit_file(const char* name, int64_t decimals, digit_file* file);
 
 // Removes and closes the temporary file of a reserved digit file, for a run that ends without
 // writing it; nothing for a file that is not reserved.
 void driver_drop_digit_file(digit_file* file);
 
-// Writes the decimal text of pi (3.1415...e0) to the reserved file in groups of ten digits, five
-// groups to a line and an empty line after every twenty lines, and prints "writing <name>..." on
-// standard output. The file appears under its name only when complete: the temporary file is
-// renamed when closed, so a failure leaves any earlier file of that name as it was. Returns 0 on
-// success, with the ending signals held from the rename on (the run is finished: one that arrives
-// now ends it with the process); on failure prints one line on standard error naming the file
-// and the reason and returns 1.
-int32_t driver_write_reserved_digit_file(digit_file* file, const char* text);
+// Writes the decimal text of pi (3.1415...e0) in the layout given to the descriptor fd: grouped,
+// in groups of ten digits, five groups to a line and an empty line after every twenty lines, then
+// the exponent line; plain, "3." and every decimal on one line. Returns 0, or the error of the
+// first write that failed.
+int driver_write_digit_text(int fd, const char* text, digit_format format);
+
+// Writes the decimal text of pi to the reserved file in the layout given and prints "writing
+// <name>..." on standard output. The file appears under its name only when complete: the
+// temporary file is renamed when closed, so a failure leaves any earlier file of that name as it
+// was. Returns 0 on success, with the ending signals held from the rename on (the run is
+// finished: one that arrives now ends it with the process); on failure prints one line on
+// standard error naming the file and the reason and returns 1.
+int32_t driver_write_reserved_digit_file(digit_file* file, const char* text,
+                                         digit_format format = digit_format::grouped);
 
 // Reserves the file for that many decimals and writes text into it.
 int32_t driver_write_digit_file(const char* text, int32_t decimals);
@@ -216,6 +252,8 @@ int32_t driver_write_digit_file(const char* text, int32_t decimals);
 struct run_summary {
     int64_t decimals;        // written
     const char* file;        // the digit file's name
+    const char* text;        // the decimal text written, 3.1415...e0
+    const char* form;        // the instruction-set form of the run
     double wall_seconds;     // from the start of the program
     uint64_t peak_bytes;     // the peak resident memory
     int32_t threads;         // the run's thread count
@@ -225,8 +263,15 @@ struct run_summary {
 // The peak resident memory of the process so far, in bytes (0 where it cannot be read).
 uint64_t driver_peak_bytes();
 
-// The summary's text, without the program's name: "wrote 64 decimals to pi64.txt in 0.01 s; peak
-// memory 3.4 MiB, 1 thread, largest rounding error 0.0123 (bound 0.25)".
+// The summary's lines, each without the program's name and ended by a newline, so that each
+// fits 80 columns with it:
+//   wrote 1048576 decimals to pi1048576.txt in 0.45 s
+//   decimals 1,048,567-1,048,576: 5707301817
+//   avx512 form, 1 thread, peak memory 11.9 MiB
+//   largest rounding error 1.91e-05 (bound 0.25)
 void driver_summary_text(char* text, std::size_t size, const run_summary& summary);
+
+// Prints each line of text on standard error as driver_warn does.
+void driver_warn_lines(const char* text);
 
 #endif

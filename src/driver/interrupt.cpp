@@ -16,8 +16,8 @@ namespace {
 // storage is the standard form for data a signal handler reads; it changes only while the ending
 // signals are held.
 struct pending_file {
-    char temp[64];
-    char name[48];
+    char temp[kMaxPathBytes + 16];
+    char name[kMaxPathBytes];
 };
 pending_file pending;
 volatile sig_atomic_t pending_set = 0;

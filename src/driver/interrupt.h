@@ -22,8 +22,8 @@ void driver_hold_interrupts(sigset_t* saved);
 void driver_release_interrupts(const sigset_t* saved);
 
 // Records the temporary file that an interrupt must remove and the digit file it stands for, or,
-// with temp nullptr, that none is pending. Call with interrupts held. Names longer than the
-// record holds are not recorded (the caller's names are short and fixed in form).
+// with temp nullptr, that none is pending. Call with interrupts held. The record holds the names
+// of a digit_file; longer ones are not recorded.
 void driver_set_pending_file(const char* temp, const char* name);
 
 // Notes that the digits are now being written into the pending file: an interrupt from here on

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // pi-agm: computes the decimal digits of pi by the arithmetic-geometric mean and writes them to
-// the file pi<decimals>.txt in the current directory.
+// the file pi<decimals>.txt in the current directory, or where -o names.
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "driver/driver.h"
 #include "driver/interrupt.h"
+#include "driver/isa.h"
+#include "driver/output.h"
 #include "driver/progress.h"
 
 namespace {
@@ -28,14 +32,15 @@ int allocation_failure() {
 // recorded it.
 void report_fault() {
     const mp_rounding_watch w = mp_rounding_read();
+    if (std::isinf(w.max_error) || w.max_error > w.bound) {
+        driver_warn("fault in a product at nfft %d, radix %d; no digit file written", w.nfft,
+                    w.radix);
+    }
     if (std::isinf(w.max_error)) {
-        driver_warn("a product at nfft %d, radix %d, met a coefficient that is not finite; no "
-                    "digit file written",
-                    w.nfft, w.radix);
+        driver_warn("a coefficient was not finite");
     } else if (w.max_error > w.bound) {
-        driver_warn("a product at nfft %d, radix %d, rounded a coefficient %.3g away from an "
-                    "integer, past the bound %.3g; no digit file written",
-                    w.nfft, w.radix, w.max_error, w.bound);
+        driver_warn("a coefficient was %.3g from an integer, past the bound %.3g", w.max_error,
+                    w.bound);
     } else {
         driver_warn("a product met a coefficient it cannot convert; no digit file written");
     }
@@ -74,7 +79,8 @@ const char* bound_name(memory_bound bound) {
 }
 
 // Compares the memory the run needs with what the process can have. Prints the sizing line with
-// both on standard error and returns true when it fits; one line with both and false when not.
+// the need on standard error, then a line with the room: what is available and true when it
+// fits (nothing when nothing bounds it), that it does not and false when not.
 bool memory_suffices(const run_size& size, int32_t threads) {
     char meminfo_text[8192];
     const char* meminfo = read_meminfo(meminfo_text, sizeof meminfo_text);
@@ -83,16 +89,14 @@ bool memory_suffices(const run_size& size, int32_t threads) {
     char need_text[32], room_text[32];
     driver_format_bytes(need, need_text, sizeof need_text);
     driver_format_bytes(room.bytes, room_text, sizeof room_text);
+    driver_warn("nfft %d, radix %d, %" PRId64 " decimals: %s of memory", size.nfft,
+                driver_radix_of(size.log10_radix), run_decimals(size), need_text);
     if (need > room.bytes) {
-        driver_warn("%" PRId64 " decimals need %s of memory; %s available%s", run_decimals(size),
-                    need_text, room_text, bound_name(room.bound));
+        driver_warn("not enough memory: %s available%s", room_text, bound_name(room.bound));
         return false;
     }
-    const bool bounded = room.bound != memory_bound::none;
-    driver_warn("nfft %d, radix %d, %" PRId64 " decimals: %s of memory%s%s%s%s", size.nfft,
-                driver_radix_of(size.log10_radix), run_decimals(size), need_text,
-                bounded ? ", " : "", bounded ? room_text : "", bounded ? " available" : "",
-                bound_name(room.bound));
+    if (room.bound != memory_bound::none)
+        driver_warn("%s of memory available%s", room_text, bound_name(room.bound));
     return true;
 }
 
@@ -105,6 +109,20 @@ double estimate_test_seconds(const run_size& size, double* d) {
     const double seconds = static_cast<double>(driver_clock_ms() - start) / 1000.0;
     return seconds * static_cast<double>(size.nfft) / small *
            std::log2(static_cast<double>(size.nfft)) / std::log2(static_cast<double>(small));
+}
+
+// A wrong number of operands: the banner and the usage line of the run report, and on standard
+// error why and the usage hint.
+int wrong_operands(const driver_args& args, const char* program) {
+    driver_report(driver_banner_format, driver_version);
+    driver_report("Usage: %s digits\n", program);
+    if (args.operands == 0) {
+        driver_warn("missing operand DIGITS");
+    } else {
+        driver_warn("extra operand '%s'", args.extra);
+    }
+    driver_print_usage_hint(program);
+    return kExitUsageOrResource;
 }
 
 } // namespace
@@ -121,26 +139,39 @@ int main(int argc, char** argv) {
     driver_handle_signals();
     const char* program = argc > 0 && argv[0] ? argv[0] : kDriverName;
     driver_args args;
-    if (!driver_parse_args(argc, argv, &args)) return 1;
+    if (!driver_parse_args(argc, argv, &args)) return kExitUsageOrResource;
     if (args.help) {
         driver_print_help(program);
         return 0;
+    }
+    char message[512];
+    if (!driver_isa_check(std::getenv("PI_AGM_ISA"), message, sizeof message)) {
+        driver_warn("%s", message);
+        return kExitUsageOrResource;
     }
     if (args.version) {
         driver_print_version();
         return 0;
     }
+    const int64_t requested = args.operands == 1 ? driver_parse_count(args.digits) : 0;
+    run_output output = driver_output_of(args, requested);
     if (args.operands != 1) {
-        driver_report(driver_banner_format, driver_version);
-        driver_report("Usage: %s digits\n", program);
-        return 1;
+        if (!driver_route_report(&output)) return kExitUsageOrResource;
+        return wrong_operands(args, program);
+    }
+    if (args.exact && requested <= 0) {
+        driver_warn("--exact needs a count of 1 or more, not '%s'", args.digits);
+        driver_print_usage_hint(program);
+        return kExitUsageOrResource;
     }
     const int32_t threads = driver_thread_count(args.thread_count);
     driver_settle_thread_runtime(threads, argv);
+    if (!driver_route_report(&output)) {
+        driver_warn("cannot move the run report to the standard error: %s", std::strerror(errno));
+        return kExitUsageOrResource;
+    }
     driver_report(driver_banner_format, driver_version);
-    const int64_t requested = driver_parse_count(args.digits);
-    char warning[512];
-    if (driver_count_warning(args.digits, warning, sizeof warning)) driver_warn("%s", warning);
+    if (driver_count_warning(args.digits, message, sizeof message)) driver_warn("%s", message);
     driver_report("initializing...\n");
     const int64_t start = driver_clock_ms();
     double total = 0.0;
@@ -156,13 +187,18 @@ int main(int argc, char** argv) {
         double test_seconds = 0;
         run_progress progress;
         for (;;) {
-            if (!driver_size_run(requested, table, &size)) {
-                driver_warn("%" PRId64 " decimals are beyond the largest run, %" PRId64, requested,
-                            int64_t{table.log10_radix[kMaxLog2Nfft]} << kMaxLog2Nfft);
+            const bool sized = args.exact ? driver_size_exact_run(requested, table, &size)
+                                          : driver_size_run(requested, table, &size);
+            if (!sized) {
+                driver_beyond_text(args.digits,
+                                   int64_t{table.log10_radix[kMaxLog2Nfft]} << kMaxLog2Nfft,
+                                   message, sizeof message);
+                driver_warn("%s", message);
                 return allocation_failure();
             }
             if (!memory_suffices(size, threads)) return allocation_failure();
-            if (driver_reserve_digit_file(run_decimals(size), &file) != 0) return 1;
+            const int64_t decimals = driver_output_decimals(output, run_decimals(size));
+            if (driver_reserve_output(output, decimals, &file) != 0) return 1;
             if (!storage.allocate(size)) {
                 driver_drop_digit_file(&file);
                 return allocation_failure();
@@ -210,18 +246,22 @@ int main(int argc, char** argv) {
         // A digit file that could not be written ends the run with the writer's own message and
         // a failure status (the storage is freed on the way out), not with the total of a
         // finished run.
-        const char* text = reinterpret_cast<const char*>(storage.fft1);
-        if (driver_write_reserved_digit_file(&file, text) != 0) return 1;
+        char* text = reinterpret_cast<char*>(storage.fft1);
+        const int64_t decimals = driver_output_decimals(output, run_decimals(size));
+        driver_cut_text(text, decimals);
+        if (driver_write_output(output, &file, text) != 0) return 1;
         run_summary summary{};
-        summary.decimals = run_decimals(size);
+        summary.decimals = decimals;
         summary.file = file.name;
+        summary.text = text;
+        summary.form = driver_isa_chosen_name();
         summary.threads = threads;
         summary.watch = mp_rounding_read();
         summary.wall_seconds = static_cast<double>(driver_clock_ms() - run_start) / 1000.0;
         summary.peak_bytes = driver_peak_bytes();
-        char line[256];
-        driver_summary_text(line, sizeof line, summary);
-        driver_warn("%s", line);
+        char lines[kMaxPathBytes + 512];
+        driver_summary_text(lines, sizeof lines, summary);
+        driver_warn_lines(lines);
     }
     driver_report("%0.2f sec. (real time)\n", total);
     return 0;

@@ -22,3 +22,12 @@ bool driver_size_run(int64_t requested, const radix_table& table, run_size* size
     size->log10_radix = table.log10_radix[log2_nfft];
     return true;
 }
+
+bool driver_size_exact_run(int64_t requested, const radix_table& table, run_size* size) {
+    if (!driver_size_run(requested, table, size)) return false;
+    if (run_decimals(*size) >= requested) return true;
+    // A request that is no multiple of 4 comes out up to 3 decimals short where the length of its
+    // quarter holds 4 decimals a point: the request rounded up to a multiple of 4 is held.
+    return requested <= std::numeric_limits<int32_t>::max() - 3 &&
+           driver_size_run(requested + 3, table, size);
+}

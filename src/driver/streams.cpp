@@ -28,8 +28,8 @@ bool driver_open_standard_streams() {
 
 void driver_warn(const char* format, ...) {
     // One write of the whole line, so that lines of other processes on the same stream stay
-    // whole.
-    char line[512];
+    // whole; room for a file name of the longest kind.
+    char line[kMaxPathBytes + 512];
     constexpr std::size_t kPrefix = sizeof(kDriverName) + 1;
     std::snprintf(line, sizeof line, "%s: ", kDriverName);
     va_list args;

@@ -4,8 +4,25 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "driver/driver.h"
+
+namespace {
+
+// A count with its thousands separated by commas, as digit tables give positions: 1,000,000.
+void with_commas(int64_t value, char* text, std::size_t size) {
+    char plain[32];
+    const int length = std::snprintf(plain, sizeof plain, "%" PRId64, value);
+    std::size_t used = 0;
+    for (int k = 0; k < length && used + 1 < size; ++k) {
+        if (k > 0 && plain[k - 1] != '-' && (length - k) % 3 == 0) text[used++] = ',';
+        if (used + 1 < size) text[used++] = plain[k];
+    }
+    text[used] = '\0';
+}
+
+} // namespace
 
 uint64_t driver_peak_bytes() {
     rusage usage{};
@@ -17,9 +34,40 @@ uint64_t driver_peak_bytes() {
 void driver_summary_text(char* text, std::size_t size, const run_summary& s) {
     char peak[32];
     driver_format_bytes(s.peak_bytes, peak, sizeof peak);
+    // The last ten decimals written (all of them in a shorter run) and where they stand, so that
+    // a run can be held against a published table of digits.
+    constexpr int64_t kLast = 10;
+    const int64_t shown = s.decimals < kLast ? s.decimals : kLast;
+    const int64_t first = s.decimals - shown + 1;
+    char from[32], to[32];
+    with_commas(first, from, sizeof from);
+    with_commas(s.decimals, to, sizeof to);
+    const char* last =
+        s.text != nullptr && std::strlen(s.text) >= static_cast<std::size_t>(2 + s.decimals)
+            ? s.text + 2 + s.decimals - shown
+            : "";
+    char position[80];
+    if (shown == 1) {
+        std::snprintf(position, sizeof position, "decimal %s", to);
+    } else {
+        std::snprintf(position, sizeof position, "decimals %s-%s", from, to);
+    }
     std::snprintf(text, size,
-                  "wrote %" PRId64 " decimals to %s in %.2f s; peak memory %s, %d thread%s, "
-                  "largest rounding error %.3g (bound %.3g)",
-                  s.decimals, s.file, s.wall_seconds, peak, static_cast<int>(s.threads),
-                  s.threads == 1 ? "" : "s", s.watch.max_error, s.watch.bound);
+                  "wrote %" PRId64 " decimals to %s in %.2f s\n"
+                  "%s: %.*s\n"
+                  "%s form, %d thread%s, peak memory %s\n"
+                  "largest rounding error %.3g (bound %.3g)\n",
+                  s.decimals, s.file, s.wall_seconds, position, static_cast<int>(shown), last,
+                  s.form != nullptr ? s.form : "scalar", static_cast<int>(s.threads),
+                  s.threads == 1 ? "" : "s", peak, s.watch.max_error, s.watch.bound);
+}
+
+void driver_warn_lines(const char* text) {
+    for (const char* line = text; *line != '\0';) {
+        const char* end = std::strchr(line, '\n');
+        const int length = static_cast<int>(end != nullptr ? end - line : std::strlen(line));
+        driver_warn("%.*s", length, line);
+        line += length;
+        if (*line == '\n') ++line;
+    }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "support/pi_file.h"
 #include "support/run_support.h"
 
 namespace {
@@ -53,22 +54,6 @@ class DigitFile : public testing::Test {
     std::string dir, previous;
 };
 
-// The expected layout, built by cutting the decimals into lines of 50 and groups of 10.
-std::string layout(const std::string& decimals) {
-    std::string file = "3.\n\n";
-    int32_t full_lines = 0;
-    for (std::size_t line = 0; line < decimals.size(); line += 50) {
-        const std::string digits = decimals.substr(line, 50);
-        for (std::size_t g = 0; g < digits.size(); g += 10) {
-            if (g > 0) file += ' ';
-            file += digits.substr(g, 10);
-        }
-        file += '\n';
-        if (digits.size() == 50 && ++full_lines % 20 == 0) file += '\n';
-    }
-    return file + "e0\n";
-}
-
 TEST_F(DigitFile, SmallestRunIsOneShortLine) {
     std::string out;
     EXPECT_EQ(write("3.14159265e0", 8, &out), 0);
@@ -93,7 +78,7 @@ TEST_F(DigitFile, BlocksOfTwentyLinesEndWithAnEmptyLine) {
     EXPECT_EQ(write("3." + decimals + "e0", 1024, &out), 0);
     EXPECT_EQ(out, "writing pi1024.txt...\n");
     const std::string file = read_file("pi1024.txt");
-    EXPECT_EQ(file, layout(decimals));
+    EXPECT_EQ(file, pi_file_layout(decimals));
     // 3., empty, 20 full lines, empty, the short last line, e0.
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -130,7 +115,8 @@ TEST_F(DigitFile, ReplacesAnEarlierFileWithOrdinaryPermissions) {
 // more (the layout built by cutting the decimals, an oracle apart from the writer's count).
 TEST(DigitFileBytes, BoundsTheFileFromAbove) {
     for (const int64_t decimals : {8, 64, 1000, 1024, 4096, 65536, 1000000, 1 << 22}) {
-        const uint64_t bytes = layout(std::string(static_cast<std::size_t>(decimals), '1')).size();
+        const uint64_t bytes =
+            pi_file_layout(std::string(static_cast<std::size_t>(decimals), '1')).size();
         const uint64_t bound = driver_digit_file_bytes(decimals);
         EXPECT_GE(bound, bytes) << decimals;
         EXPECT_LE(bound, bytes + 64) << decimals;

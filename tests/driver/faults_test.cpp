@@ -288,8 +288,8 @@ TEST_F(Faults, RoundingPastTheBoundStopsTheRun) {
     EXPECT_TRUE(std::regex_match(
         without_notes(r.err),
         std::regex(
-            "pi-agm: a product at nfft [0-9]+, radix 10000, rounded a coefficient [0-9.e+-]+ "
-            "away from an integer, past the bound 1e-300; no digit file written\n")))
+            "pi-agm: fault in a product at nfft [0-9]+, radix 10000; no digit file written\n"
+            "pi-agm: a coefficient was [0-9.e+-]+ from an integer, past the bound 1e-300\n")))
         << r.err;
     EXPECT_EQ(read_file(path("pi64.txt")), earlier);
     EXPECT_EQ(entries(), std::set<std::string>{"pi64.txt"});

@@ -88,7 +88,8 @@ class MemoryCheck : public temp_dir_test<> {
 
 // Under an address-space or data-size limit too small for the run (2^24 points need 576 MiB),
 // the run is refused before anything is allocated or written: "Allocation Failure!" as for a
-// failed allocation, one line on standard error with the need and the room, status 1.
+// failed allocation, the sizing line with the need and one line with the room on standard error,
+// status 1.
 TEST_F(MemoryCheck, ARunBeyondALimitIsRefusedBeforeItStarts) {
     for (const char* limit : {"ulimit -v 262144", "ulimit -d 262144"}) {
         SCOPED_TRACE(limit);
@@ -97,8 +98,10 @@ TEST_F(MemoryCheck, ARunBeyondALimitIsRefusedBeforeItStarts) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, pi_agm_banner + "initializing...\nAllocation Failure!\n");
         EXPECT_TRUE(std::regex_match(
-            r.err, std::regex("pi-agm: 67108864 decimals need 576\\.1 MiB of memory; [0-9.]+ MiB "
-                              "available \\(the (address-space|data-size) limit\\)\n")))
+            r.err, std::regex("pi-agm: nfft 16777216, radix 10000, 67108864 decimals: 576\\.1 MiB "
+                              "of memory\n"
+                              "pi-agm: not enough memory: [0-9.]+ MiB available \\(the "
+                              "(address-space|data-size) limit\\)\n")))
             << r.err;
         EXPECT_TRUE(std::filesystem::is_empty(dir));
     }

@@ -44,40 +44,86 @@ TEST(ProgressText, PhaseShareAndTimeLeft) {
 }
 
 TEST(SummaryText, NamesTheFileTheTimeTheMemoryTheThreadsAndTheRounding) {
+    const std::string text = "3." + std::string(67108864 - 10, '7') + "0123456789e0";
     run_summary s{};
     s.decimals = 67108864;
     s.file = "pi67108864.txt";
+    s.text = text.c_str();
+    s.form = "avx512";
     s.wall_seconds = 51.234;
     s.peak_bytes = uint64_t{1638} << 20;
     s.threads = 1;
     s.watch = mp_rounding_watch{0.0123, 0.25, 1 << 24, 10000, 1234};
-    char text[256];
-    driver_summary_text(text, sizeof text, s);
-    EXPECT_STREQ(text, "wrote 67108864 decimals to pi67108864.txt in 51.23 s; peak memory 1.6 GiB, "
-                       "1 thread, largest rounding error 0.0123 (bound 0.25)");
+    char lines[512];
+    driver_summary_text(lines, sizeof lines, s);
+    EXPECT_STREQ(lines, "wrote 67108864 decimals to pi67108864.txt in 51.23 s\n"
+                        "decimals 67,108,855-67,108,864: 0123456789\n"
+                        "avx512 form, 1 thread, peak memory 1.6 GiB\n"
+                        "largest rounding error 0.0123 (bound 0.25)\n");
     s.threads = 8;
     s.watch.max_error = 0;
-    driver_summary_text(text, sizeof text, s);
-    EXPECT_NE(std::string(text).find(", 8 threads, largest rounding error 0 (bound 0.25)"),
+    driver_summary_text(lines, sizeof lines, s);
+    EXPECT_NE(std::string(lines).find("\navx512 form, 8 threads, peak memory 1.6 GiB\nlargest "
+                                      "rounding error 0 (bound 0.25)\n"),
               std::string::npos)
-        << text;
+        << lines;
+}
+
+// The last ten decimals written and their place, counted from the first decimal after the point
+// with the thousands marked, as published tables of digits give them; fewer in a shorter run.
+TEST(SummaryText, NamesTheLastTenDecimalsAndWhereTheyStand) {
+    struct Case {
+        std::string text;
+        int64_t decimals;
+        const char* line;
+    };
+    const Case table[] = {
+        {"3.1e0", 1, "decimal 1: 1"},
+        {"3.14159265e0", 8, "decimals 1-8: 14159265"},
+        {"3.1415926535e0", 10, "decimals 1-10: 1415926535"},
+        {"3.14159265358e0", 11, "decimals 2-11: 4159265358"},
+        {"3." + std::string(990, '0') + "0123456789e0", 1000, "decimals 991-1,000: 0123456789"},
+        {"3." + std::string(1014, '0') + "0123456789e0", 1024, "decimals 1,015-1,024: 0123456789"},
+        {"3." + std::string(999990, '0') + "5779458151e0", 1000000,
+         "decimals 999,991-1,000,000: 5779458151"},
+    };
+    for (const Case& c : table) {
+        run_summary s{};
+        s.decimals = c.decimals;
+        s.file = "f";
+        s.text = c.text.c_str();
+        s.form = "scalar";
+        s.threads = 1;
+        char lines[512];
+        driver_summary_text(lines, sizeof lines, s);
+        const std::string all = lines;
+        const std::size_t start = all.find('\n') + 1;
+        EXPECT_EQ(all.substr(start, all.find('\n', start) - start), c.line) << c.decimals;
+    }
 }
 
 class RunNotes : public temp_dir_test<> {};
 
-// Standard error is not a terminal here: no progress line, only the sizing line with the memory
-// the run needs and the summary.
+// Standard error is not a terminal here: no progress line, only the sizing lines with the memory
+// the run needs and has, and the summary. Every line fits 80 columns.
 TEST_F(RunNotes, ASizingLineAndASummaryOnStandardError) {
     const run_result r = run_pi_agm(dir, "40");
     ASSERT_EQ(r.status, 0);
     EXPECT_TRUE(std::regex_match(
-        r.err, std::regex("pi-agm: nfft 16, radix 10000, 64 decimals: [0-9]+\\.[0-9] MiB of memory"
-                          "(, [0-9.]+ [MG]iB available( \\(the [a-z-]+ limit\\))?)?\n"
-                          "pi-agm: wrote 64 decimals to pi64\\.txt in [0-9]+\\.[0-9]{2} s; peak "
-                          "memory [0-9.]+ [MG]iB, 1 thread, largest rounding error [0-9.e+-]+ "
-                          "\\(bound [0-9.e+-]+\\)\n")))
+        r.err,
+        std::regex("pi-agm: nfft 16, radix 10000, 64 decimals: [0-9]+\\.[0-9] MiB of memory\n"
+                   "(pi-agm: [0-9.]+ [MG]iB of memory available( \\(the [a-z-]+ limit\\))?\n)?"
+                   "pi-agm: wrote 64 decimals to pi64\\.txt in [0-9]+\\.[0-9]{2} s\n"
+                   "pi-agm: decimals 55-64: 9749445923\n"
+                   "pi-agm: (scalar|sse2|avx2|avx512) form, 1 thread, peak memory [0-9.]+ "
+                   "[MG]iB\n"
+                   "pi-agm: largest rounding error [0-9.e+-]+ \\(bound [0-9.e+-]+\\)\n")))
         << r.err;
     EXPECT_EQ(without_notes(r.err), "");
+    for (std::size_t start = 0, end; (end = r.err.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        EXPECT_LE(end - start, 80u) << r.err.substr(start, end - start);
+    }
 }
 
 // A run of 2^20 points with standard error on a terminal (a pseudo-terminal made by script(1))

@@ -17,6 +17,26 @@ std::string pi_file_decimals(const std::string& content) {
     return decimals;
 }
 
+std::string pi_file_layout(const std::string& decimals) {
+    std::string file = "3.\n\n";
+    int full_lines = 0;
+    for (std::size_t line = 0; line < decimals.size(); line += 50) {
+        const std::string digits = decimals.substr(line, 50);
+        for (std::size_t g = 0; g < digits.size(); g += 10) {
+            if (g > 0) file += ' ';
+            file += digits.substr(g, 10);
+        }
+        file += '\n';
+        if (digits.size() == 50 && ++full_lines % 20 == 0 && line + 50 < decimals.size())
+            file += '\n';
+    }
+    return file + "e0\n";
+}
+
+std::string pi_file_plain(const std::string& decimals) {
+    return "3." + decimals + "\n";
+}
+
 testing::AssertionResult pi_run_writes_pi(const std::string& dir, const std::string& request) {
     const run_result r = run_pi_agm(dir, request);
     if (r.status != 0) return testing::AssertionFailure() << "exit status " << r.status << r.out;

@@ -12,6 +12,13 @@
 // "3.\n\n" or has no e.
 std::string pi_file_decimals(const std::string& content);
 
+// The digit file of those decimals, built by cutting them into lines of 50 and groups of 10 (an
+// oracle apart from the writer): grouped, "3.", an empty line, five groups of ten to a line with
+// an empty line after every twenty lines but the last, and "e0"; plain, "3." and the decimals on
+// one line.
+std::string pi_file_layout(const std::string& decimals);
+std::string pi_file_plain(const std::string& decimals);
+
 // Runs the program with the request in dir and checks that it succeeds, names the digit file
 // for at least the requested count, and writes the decimals of pi (the last one may be one unit
 // low).

@@ -176,7 +176,10 @@ std::string untimed(const std::string& out) {
 
 std::string without_notes(const std::string& err) {
     static const std::regex note(
-        "pi-agm: (nfft [0-9]+, radix [0-9]+, .*|wrote [0-9]+ decimals .*)");
+        "pi-agm: (nfft [0-9]+, radix [0-9]+, .*|[0-9.]+ [MG]iB of memory "
+        "available.*|wrote [0-9]+ decimals .*|decimals? [0-9,]+(-[0-9,]+)?: "
+        "[0-9]*|[a-z0-9]+ form, [0-9]+ threads?, peak memory .*|largest "
+        "rounding error .*)");
     std::string result;
     for (std::size_t start = 0; start < err.size();) {
         const std::size_t end = std::min(err.find('\n', start), err.size());

@@ -49,8 +49,9 @@ run_result run_in_dir(const std::string& dir, const std::string& command);
 // was.
 std::string untimed(const std::string& out);
 
-// A run's standard error without the notes every run writes there (the sizing line "pi-agm: nfft
-// ..." and the summary "pi-agm: wrote ..."): its warnings and errors alone.
+// A run's standard error without the notes every run writes there (the sizing lines "pi-agm: nfft
+// ..." and "pi-agm: ... of memory available", and the lines of the summary from "pi-agm: wrote
+// ..." to "pi-agm: largest rounding error ..."): its warnings and errors alone.
 std::string without_notes(const std::string& err);
 
 // The digit file that a run's output names ("writing piN.txt..."), taken out of dir: its name and
