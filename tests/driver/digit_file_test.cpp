@@ -93,6 +93,64 @@ TEST_F(DigitFile, BlocksOfTwentyLinesEndWithAnEmptyLine) {
     EXPECT_EQ(lines[24], "e0");
 }
 
+// Every count a file may be cut to (--exact), in both layouts: a last line that ends on a
+// complete group, line or block of twenty lines ends as every other line does.
+TEST_F(DigitFile, EveryCountInBothLayouts) {
+    for (const int32_t count : {1, 9, 10, 11, 40, 49, 50, 51, 60, 999, 1000, 1001, 1050, 2000}) {
+        std::string decimals;
+        for (int32_t i = 0; i < count; ++i) decimals += static_cast<char>('0' + (i * 3 + 1) % 10);
+        for (const digit_format format : {digit_format::grouped, digit_format::plain}) {
+            const bool plain = format == digit_format::plain;
+            SCOPED_TRACE(std::to_string(count) + (plain ? " plain" : " grouped"));
+            testing::internal::CaptureStdout();
+            digit_file file;
+            ASSERT_EQ(driver_reserve_named_digit_file("cut.txt", count, &file), 0);
+            const std::string text = "3." + decimals + "e0";
+            EXPECT_EQ(driver_write_reserved_digit_file(&file, text.c_str(), format), 0);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "writing cut.txt...\n");
+            const std::string written = read_file("cut.txt");
+            EXPECT_EQ(written, plain ? pi_file_plain(decimals) : pi_file_layout(decimals));
+            EXPECT_EQ(written.find(" \n"), std::string::npos) << "a blank ends a line";
+            EXPECT_EQ(written.find("\n\ne0"), std::string::npos) << "an empty line before e0";
+            EXPECT_LE(written.size(), driver_digit_file_bytes(count));
+        }
+    }
+}
+
+// A name in another directory: the temporary file stands beside it and is gone once it is in
+// place; a directory that does not exist, or a name that is a directory, is refused before
+// anything is written.
+TEST_F(DigitFile, NamedFilesInOtherDirectories) {
+    ASSERT_TRUE(std::filesystem::create_directories("a/b"));
+    std::string out, err;
+    testing::internal::CaptureStdout();
+    digit_file file;
+    ASSERT_EQ(driver_reserve_named_digit_file("a/b/pi.txt", 8, &file), 0);
+    EXPECT_EQ(std::filesystem::path(file.temp).parent_path(), "a/b");
+    EXPECT_EQ(driver_write_reserved_digit_file(&file, "3.14159265e0"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "writing a/b/pi.txt...\n");
+    EXPECT_EQ(read_file("a/b/pi.txt"), "3.\n\n14159265\ne0\n");
+    std::vector<std::string> beside;
+    for (const auto& e : std::filesystem::directory_iterator("a/b"))
+        beside.push_back(e.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"pi.txt"});
+    const struct {
+        const char* name;
+        const char* err;
+    } refused[] = {
+        {"no/pi.txt", "pi-agm: cannot write no/pi.txt: No such file or directory\n"},
+        {"a/b", "pi-agm: cannot write a/b: Is a directory\n"},
+        {"a/b/pi.txt/x", "pi-agm: cannot write a/b/pi.txt/x: Not a directory\n"},
+    };
+    for (const auto& c : refused) {
+        testing::internal::CaptureStderr();
+        EXPECT_NE(driver_reserve_named_digit_file(c.name, 8, &file), 0) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+        EXPECT_EQ(file.fd, -1);
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{"a"});
+}
+
 TEST_F(DigitFile, ReplacesAnEarlierFileWithOrdinaryPermissions) {
     {
         std::FILE* f = std::fopen("pi8.txt", "w");
