@@ -52,12 +52,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 class Cli : public temp_dir_test<> {
   protected:
-    std::set<std::string> entries() const {
-        std::set<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir))
-            names.insert(e.path().filename().string());
-        return names;
-    }
+    std::set<std::string> entries() const { return dir_entries(dir); }
 };
 
 int reported_nfft(const std::string& out) {

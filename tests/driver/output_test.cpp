@@ -18,12 +18,7 @@ namespace {
 
 class Output : public temp_dir_test<> {
   protected:
-    std::set<std::string> entries() const {
-        std::set<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir))
-            names.insert(e.path().filename().string());
-        return names;
-    }
+    std::set<std::string> entries() const { return dir_entries(dir); }
     // Runs the program with args in a directory of its own and takes the file it names away.
     taken_file run_and_take(const std::string& args, run_result* result = nullptr) {
         const run_result r = run_pi_agm(dir, args);
@@ -146,10 +141,7 @@ TEST_F(Output, AFileInAnotherDirectory) {
     EXPECT_NE(r.err.find("\npi-agm: wrote 1000 decimals to a/b/digits in "), std::string::npos)
         << r.err;
     EXPECT_EQ(entries(), std::set<std::string>{"a"});
-    std::set<std::string> beside;
-    for (const auto& e : std::filesystem::directory_iterator(dir + "/a/b"))
-        beside.insert(e.path().filename().string());
-    EXPECT_EQ(beside, std::set<std::string>{"digits"});
+    EXPECT_EQ(dir_entries(dir + "/a/b"), std::set<std::string>{"digits"});
     const std::string decimals = pi_reference_decimals(1000);
     if (!decimals.empty()) {
         EXPECT_EQ(read_file(dir + "/a/b/digits"), pi_file_plain(decimals));

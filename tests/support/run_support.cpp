@@ -208,3 +208,10 @@ taken_file take_digit_file(const std::string& dir, const std::string& out) {
     }
     return f;
 }
+
+std::set<std::string> dir_entries(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}

@@ -3,6 +3,7 @@
 #ifndef PI_AGM_TESTS_RUN_SUPPORT_H
 #define PI_AGM_TESTS_RUN_SUPPORT_H
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct taken_file {
     std::string contents;
 };
 taken_file take_digit_file(const std::string& dir, const std::string& out);
+
+// The names in a directory (not below it).
+std::set<std::string> dir_entries(const std::string& dir);
 
 // The whole content of a file, or an empty string when it cannot be read; exists reports which.
 std::string read_file(const std::string& path, bool* exists = nullptr);
