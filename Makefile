@@ -2,6 +2,8 @@
 # Wraps CMake. `make` and `make run` build the program and its libraries alone (and `make run`
 # computes pi); `make test` builds and runs the tests.
 SHELL := /bin/bash
+# No "Entering directory" lines, here nor from the makefiles CMake generates, which inherit this.
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 DIGITS ?= 1000000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -10,7 +12,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = sscanf count transforms
 
-.PHONY: all build build-tests configure run test test-long test-sanitize test-tsan test-aarch64 test-huge fuzz fuzz-smoke fuzz-build bench bench-results install clean
+.PHONY: all build build-tests configure run test test-long test-sanitize test-tsan test-aarch64 test-huge fuzz fuzz-smoke fuzz-build bench bench-results install uninstall clean
 
 all: build
 
@@ -116,9 +118,14 @@ bench-results:
 	$(MAKE) --no-print-directory bench BENCH_RESULTS=$(CURDIR)/bench/results
 
 # Installs the program, the libraries, headers, CMake package, pkg-config files, license and man
-# page.
+# page, and records in MANIFEST every file put in place and every directory made for them;
+# `make uninstall` removes exactly those (cmake/install_manifest.sh).
+MANIFEST ?= $(BUILD)/pi-agm-install-manifest.txt
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	@cmake/install_manifest.sh install $(BUILD) $(PREFIX) $(MANIFEST)
+
+uninstall:
+	@cmake/install_manifest.sh uninstall $(MANIFEST)
 
 clean:
 	rm -rf $(BUILD)

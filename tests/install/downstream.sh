@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the build into a scratch prefix and builds the examples against it as a downstream
-# user would: once through the CMake package, once through pkg-config. Then runs them.
+# Installs the build into a scratch prefix with `make install` and builds the examples against it
+# as a downstream user would: once through the CMake package, once through pkg-config. Then runs
+# them, and checks that `make uninstall` leaves the prefix as it was before the install (it holds
+# a program and an empty directory of its own).
 #
 # With "shared", the tree is first configured and built afresh with shared libraries (the program
 # and the libraries alone, in a scratch build directory), and the install is checked as well for
@@ -31,7 +33,21 @@ if [[ $mode == shared ]]; then
     cmake --build "$build" -j "${JOBS:-4}" --target pi-agm >/dev/null
 fi
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+# What the prefix holds before: a file and an empty directory where the install puts its own.
+mkdir -p "$prefix/bin" "$prefix/share/man/man1"
+echo "another program" >"$prefix/bin/other"
+snapshot() { # the names, kinds, modes and contents under a directory
+    (cd "$1" && find . -printf '%y %m %p\n' && find . -type f -exec md5sum {} +) | sort
+}
+before=$(snapshot "$prefix")
+manifest=$work/manifest
+# The Makefile's own targets, on the build as it stands (-o: not built again); the make that runs
+# the tests passes on none of its settings.
+run_make() {
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$src" -o build -o configure "$@" \
+        BUILD="$build" MANIFEST="$manifest" >/dev/null
+}
+run_make install PREFIX="$prefix"
 test -x "$prefix/bin/pi-agm"
 test -f "$prefix/include/pi-agm/fft.h"
 test -f "$prefix/include/pi-agm/mp.h"
@@ -101,5 +117,13 @@ if [[ $mode == shared ]]; then
     # The run path is relative: the installed tree still runs elsewhere.
     mv "$prefix" "$work/moved"
     check_program "$work/moved"
+    mv "$work/moved" "$prefix"
 fi
+
+# make uninstall removes what make install put in place, and only that.
+run_make uninstall
+after=$(snapshot "$prefix")
+[[ $after == "$before" ]] ||
+    fail "make uninstall left the prefix changed:$(diff <(echo "$before") <(echo "$after"))"
+[[ ! -e $manifest ]] || fail "make uninstall left its manifest"
 echo "downstream build and run ($mode): ok"
