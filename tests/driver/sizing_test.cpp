@@ -80,6 +80,42 @@ TEST(SizeRun, CountsBeyondTheLargestLengthAreRefused) {
     EXPECT_FALSE(driver_size_run(int64_t{1} << 40, kRadixTable, &size));
 }
 
+// --exact: the size of the request without it wherever that computes as many decimals as asked,
+// else the next length, which does; never fewer than asked.
+TEST(SizeRun, ExactRunsHoldEveryDecimalAsked) {
+    const SizeCase table[] = {{1, 2, 4},
+                              {8, 2, 4},
+                              {9, 4, 4},
+                              {11, 4, 4},
+                              {12, 4, 4},
+                              {1024, 256, 4},
+                              {1025, 512, 4},
+                              {1027, 512, 4},
+                              {1028, 512, 4},
+                              {1000000, p2(18), 4},
+                              {67108864, p2(24), 4},
+                              {67108865, p2(25), 3},
+                              {100663296, p2(25), 3},
+                              {100663297, p2(26), 3},
+                              {100663299, p2(26), 3},
+                              {1610612736, p2(29), 3}};
+    for (const SizeCase& c : table) {
+        run_size size{};
+        ASSERT_TRUE(driver_size_exact_run(c.requested, kRadixTable, &size)) << c.requested;
+        EXPECT_EQ(size.nfft, c.nfft) << c.requested;
+        EXPECT_EQ(size.log10_radix, c.log10_radix) << c.requested;
+        EXPECT_GE(run_decimals(size), c.requested);
+        run_size plain{};
+        ASSERT_TRUE(driver_size_run(c.requested, kRadixTable, &plain));
+        if (run_decimals(plain) >= c.requested) {
+            EXPECT_EQ(plain.nfft, size.nfft) << c.requested;
+        }
+    }
+    run_size size{};
+    EXPECT_FALSE(driver_size_exact_run(1610612737, kRadixTable, &size));
+    EXPECT_FALSE(driver_size_exact_run(std::numeric_limits<int32_t>::max(), kRadixTable, &size));
+}
+
 // A table that says otherwise, as the error test would make the run follow it: the base it gives
 // at a length decides whether that length holds the request.
 TEST(SizeRun, FollowsTheTableItIsGiven) {
