@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <string>
 
 #include "fft/dispatch.h"
@@ -23,7 +24,15 @@ TEST(Dispatch, NamesAndParsingRoundTrip) {
         ASSERT_TRUE(pi_agm::isa_parse(pi_agm::isa_name(f), &parsed)) << pi_agm::isa_name(f);
         EXPECT_EQ(parsed, f) << pi_agm::isa_name(f);
     }
-    for (const char* name : {"auto", "", "AVX2", "sse", "avx5120", "scalar "}) {
+    // In any case, as a user types it.
+    for (const auto& [name, form] :
+         {std::pair{"AVX2", isa_form::avx2}, std::pair{"Scalar", isa_form::scalar},
+          std::pair{"AVX512", isa_form::avx512}}) {
+        isa_form parsed = isa_form::sse2;
+        ASSERT_TRUE(pi_agm::isa_parse(name, &parsed)) << name;
+        EXPECT_EQ(parsed, form) << name;
+    }
+    for (const char* name : {"auto", "", "AUTO", "sse", "avx5120", "scalar ", "avx-512"}) {
         isa_form parsed = isa_form::avx2;
         EXPECT_FALSE(pi_agm::isa_parse(name, &parsed)) << '"' << name << '"';
         EXPECT_EQ(parsed, isa_form::avx2) << "a failed parse leaves the form alone";
