@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "fft/dispatch.h"
 #include "fft/forms.h"
