@@ -252,7 +252,7 @@ int32_t driver_write_digit_file(const char* text, int32_t decimals);
 struct run_summary {
     int64_t decimals;        // written
     const char* file;        // the digit file's name
-    const char* text;        // the decimal text written, 3.1415...e0
+    const char* text;        // the decimal text written, 3.1415...e0, of `decimals` decimals
     const char* form;        // the instruction-set form of the run
     double wall_seconds;     // from the start of the program
     uint64_t peak_bytes;     // the peak resident memory

@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
         // finished run.
         char* text = reinterpret_cast<char*>(storage.fft1);
         const int64_t decimals = driver_output_decimals(output, run_decimals(size));
-        driver_cut_text(text, decimals);
+        if (output.exact > 0) driver_cut_text(text, decimals);
         if (driver_write_output(output, &file, text) != 0) return 1;
         run_summary summary{};
         summary.decimals = decimals;

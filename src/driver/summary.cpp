@@ -42,10 +42,7 @@ void driver_summary_text(char* text, std::size_t size, const run_summary& s) {
     char from[32], to[32];
     with_commas(first, from, sizeof from);
     with_commas(s.decimals, to, sizeof to);
-    const char* last =
-        s.text != nullptr && std::strlen(s.text) >= static_cast<std::size_t>(2 + s.decimals)
-            ? s.text + 2 + s.decimals - shown
-            : "";
+    const char* last = s.text != nullptr ? s.text + 2 + s.decimals - shown : "";
     char position[80];
     if (shown == 1) {
         std::snprintf(position, sizeof position, "decimal %s", to);
