@@ -42,8 +42,8 @@ constexpr option_entry kOptions[] = {
      "write the digits to FILE instead of piN.txt; with - to standard output, and the run "
      "report to standard error"},
     {"exact", kExactCode, nullptr, &driver_args::exact, nullptr,
-     "write exactly DIGITS decimals (computed as without it, the rest cut off); "
-     "the file is named for them"},
+     "write exactly DIGITS decimals, the first of those the run computes (the file is "
+     "then piDIGITS.txt)"},
     {"format", kFormatCode, "FORMAT", nullptr, &driver_args::format,
      "grouped (the default: groups of ten digits, five to a line) or plain (3. and every "
      "decimal on one line)"},
