@@ -101,12 +101,13 @@ int32_t report_failure(const char* name, int error) {
 } // namespace
 
 uint64_t driver_digit_file_bytes(int64_t decimals) {
-    // Each group of ten digits ends with a space or a line end, every twentieth line with an
-    // empty line; the "3." with its empty line, a last short group's line end and the exponent
-    // line take the rest.
+    // "3." and its empty line; the decimals; a blank or a line end after each complete group (the
+    // fifth of a line ends it) and one more line end after every twentieth full line; the line end
+    // after the walk and the exponent line "e0".
     const uint64_t d = decimals > 0 ? static_cast<uint64_t>(decimals) : 0;
-    return d + d / digits_per_group + d / (digits_per_group * groups_per_line * lines_per_block) +
-           32;
+    const uint64_t groups = d / digits_per_group;
+    const uint64_t blocks = groups / (groups_per_line * lines_per_block);
+    return 4 + d + groups + blocks + 1 + 3;
 }
 
 int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file) {

@@ -187,7 +187,8 @@ struct digit_file {
     char temp[48] = {};
 };
 
-// An upper bound on the bytes of the digit file of that many decimals.
+// The bytes of the digit file of that many decimals, exactly as the writer lays them out (the text
+// of pi, whose exponent part is e0).
 uint64_t driver_digit_file_bytes(int64_t decimals);
 
 // Before the computation: checks that the file's name is not a directory and that the file

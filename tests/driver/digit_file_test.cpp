@@ -126,15 +126,21 @@ TEST_F(DigitFile, ReplacesAnEarlierFileWithOrdinaryPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
-// The room the file system must have before a run: never less than the file takes, and not much
-// more (the layout built by cutting the decimals, an oracle apart from the writer's count).
-TEST(DigitFileBytes, BoundsTheFileFromAbove) {
-    for (const int64_t decimals : {8, 64, 1000, 1024, 4096, 65536, 1000000, 1 << 22}) {
-        const uint64_t bytes = layout(std::string(static_cast<std::size_t>(decimals), '1')).size();
-        const uint64_t bound = driver_digit_file_bytes(decimals);
-        EXPECT_GE(bound, bytes) << decimals;
-        EXPECT_LE(bound, bytes + 64) << decimals;
+// The size the checks before a run compare with the file size limit and the free blocks: the
+// file's own size, to the byte, as the writer makes it (counts of decimals that end a group, a
+// line and a block of twenty lines among them).
+TEST_F(DigitFile, ItsSizeIsKnownToTheByteBeforeItIsWritten) {
+    for (const int32_t decimals :
+         {1, 8, 9, 10, 11, 49, 50, 64, 999, 1000, 1001, 1024, 4096, 65536, 1000000, 1 << 22}) {
+        const std::string text = "3." + std::string(static_cast<std::size_t>(decimals), '1') + "e0";
+        std::string out;
+        ASSERT_EQ(write(text, decimals, &out), 0) << decimals;
+        const std::string name = "pi" + std::to_string(decimals) + ".txt";
+        EXPECT_EQ(std::filesystem::file_size(name), driver_digit_file_bytes(decimals)) << decimals;
+        std::filesystem::remove(name);
     }
+    // 1135 bytes for 1024 decimals.
+    EXPECT_EQ(driver_digit_file_bytes(1024), 1135u);
 }
 
 TEST_F(DigitFile, FinalNameTakenByADirectory) {

@@ -7,6 +7,7 @@
 // truncated file stands under the final name and an earlier digit file of the same name is left
 // as it was; a signal that arrives once the file is in place ends the run as a finished one.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +94,20 @@ TEST_F(Faults, FileSizeLimit) {
     // The limit is compared with the file's size before the computation, which does not start.
     EXPECT_EQ(r.out, banner + "initializing...\n");
     EXPECT_EQ(without_notes(r.err), "pi-agm: cannot write pi4096.txt: File too large\n");
+}
+
+// The limit is compared with the file's exact size: 1024 decimals make 1135 bytes, which a limit
+// of 1135 bytes lets through and one of 1134 does not.
+TEST_F(Faults, FileSizeLimitToTheByte) {
+    put_file("pi1024.txt", earlier);
+    const run_result refused = run_pi_agm_limited(dir, {"1000"}, {{RLIMIT_FSIZE, 1134}});
+    expect_failed_run(refused, "pi1024.txt");
+    EXPECT_EQ(refused.out, banner + "initializing...\n");
+    EXPECT_EQ(without_notes(refused.err), "pi-agm: cannot write pi1024.txt: File too large\n");
+    const run_result r = run_pi_agm_limited(dir, {"1000"}, {{RLIMIT_FSIZE, 1135}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::filesystem::file_size(path("pi1024.txt")), 1135u);
+    EXPECT_EQ(entries(), std::set<std::string>{"pi1024.txt"});
 }
 
 // Standard output that fails at the line "writing pi64.txt...", printed once the temporary digit
