@@ -181,16 +181,16 @@ int32_t driver_write_reserved_digit_file(digit_file* file, const char* text) {
 
     // From the rename on the run is finished: the ending signals stay held on this thread, and one
     // that reaches another thread (the computation's workers hold none) is let go, so that none
-    // reports a complete file as interrupted. Marked before the rename, which leaves no moment
-    // between the two.
+    // reports a complete file as interrupted. A handler already under way on another thread ends
+    // the process while this one waits to hold the signals, and the rename is never made.
     sigset_t saved;
     driver_hold_interrupts(&saved);
-    if (error == 0) driver_set_run_finished(true);
+    if (error == 0) driver_claim_run_end();
     if (error == 0 && std::rename(file->temp, file->name) != 0) error = errno;
     if (error != 0) unlink(file->temp);
     driver_set_pending_file(nullptr, nullptr);
     if (error != 0) {
-        driver_set_run_finished(false);
+        driver_release_run_end();
         driver_release_interrupts(&saved);
         return report_failure(file->name, error);
     }
