@@ -14,6 +14,7 @@
 
 #include "driver/driver.h"
 #include "driver/interrupt.h"
+#include "driver/leftovers.h"
 
 namespace {
 
@@ -117,6 +118,9 @@ int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file) {
     struct stat target {};
     if (stat(file->name, &target) == 0 && S_ISDIR(target.st_mode))
         return report_failure(file->name, EISDIR);
+    // What an earlier run of this file left behind when it was killed goes first, and so leaves
+    // its room to this one.
+    driver_remove_leftovers(file->name);
     // Room for the whole file: the file size limit, and the free blocks of the file system (what
     // an unprivileged writer may take). A file system that cannot tell is taken at its word.
     const uint64_t bytes = driver_digit_file_bytes(decimals);
@@ -133,13 +137,18 @@ int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file) {
     // The digits go to a temporary file beside the final one, made now, so that a directory
     // that takes no new file shows before the computation; it replaces any earlier file of that
     // name only once it is complete and closed. An interrupt removes the temporary file; it is
-    // held back from its creation until it is recorded.
-    std::snprintf(file->temp, sizeof file->temp, "%s.tmp-XXXXXX", file->name);
+    // held back from its creation until it is recorded. The file's name carries the process id,
+    // and the process holds it locked, so that a later run knows it for a live run's.
+    if (!driver_temp_pattern(file->name, file->temp, sizeof file->temp))
+        return report_failure(file->name, ENAMETOOLONG);
     sigset_t saved;
     driver_hold_interrupts(&saved);
     file->fd = mkstemp(file->temp);
     const int open_error = errno;
-    if (file->fd >= 0) driver_set_pending_file(file->temp, file->name);
+    if (file->fd >= 0) {
+        driver_lock_temp_file(file->fd);
+        driver_set_pending_file(file->temp, file->name);
+    }
     driver_release_interrupts(&saved);
     if (file->fd < 0) return report_failure(file->name, open_error);
     // mkstemp makes the file private to its owner; give it the permissions of a file created the
@@ -176,6 +185,8 @@ int32_t driver_write_reserved_digit_file(digit_file* file, const char* text) {
     }
     // A file system that cannot sync a file (EINVAL) has nothing to report.
     if (error == 0 && fsync(file->fd) != 0 && errno != EINVAL) error = errno;
+    // The lock goes with the last descriptor of the file: one is kept until the file is renamed.
+    const int lock_keeper = dup(file->fd);
     if (close(file->fd) != 0 && error == 0 && errno != EINTR) error = errno;
     file->fd = -1;
 
@@ -188,6 +199,7 @@ int32_t driver_write_reserved_digit_file(digit_file* file, const char* text) {
     if (error == 0) driver_claim_run_end();
     if (error == 0 && std::rename(file->temp, file->name) != 0) error = errno;
     if (error != 0) unlink(file->temp);
+    if (lock_keeper >= 0) close(lock_keeper);
     driver_set_pending_file(nullptr, nullptr);
     if (error != 0) {
         driver_release_run_end();

@@ -180,21 +180,23 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
                           run_progress* progress = nullptr, double test_seconds = 0);
 
 // The digit file of a run, "pi<decimals>.txt" in the current directory, and the temporary file
-// beside it that takes the digits until they are complete.
+// beside it that takes the digits until they are complete, "pi<decimals>.txt.tmp-<pid>-XXXXXX".
 struct digit_file {
     int fd = -1;
     char name[32] = {};
-    char temp[48] = {};
+    char temp[64] = {};
 };
 
 // The bytes of the digit file of that many decimals, exactly as the writer lays them out (the text
 // of pi, whose exponent part is e0).
 uint64_t driver_digit_file_bytes(int64_t decimals);
 
-// Before the computation: checks that the file's name is not a directory and that the file
-// system and the file size limit leave room for the whole file, and creates the temporary file
-// (which an ending signal removes). Returns 0; on failure prints one line on standard error
-// naming the file and the reason, as a failed write does, leaves nothing and returns 1.
+// Before the computation: checks that the file's name is not a directory, removes the temporary
+// files that runs of the same file which have ended left behind (saying so on standard error),
+// checks that the file system and the file size limit leave room for the whole file, and creates
+// the temporary file (which an ending signal removes). Returns 0; on failure prints one line on
+// standard error naming the file and the reason, as a failed write does, leaves nothing and
+// returns 1.
 int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file);
 
 // Removes and closes the temporary file of a reserved digit file, for a run that ends without

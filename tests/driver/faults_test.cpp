@@ -223,12 +223,13 @@ TEST_P(Interrupted, LeavesNoTruncatedFileAndReportsTheSignal) {
     EXPECT_EQ(r.out.find("(real time)"), std::string::npos) << r.out;
     if (c.sig == SIGKILL) {
         // Nothing can clean up after SIGKILL: the temporary file stays, named for the digit
-        // file it was to become.
+        // file it was to become and the process that wrote it, until the next run of that file.
         EXPECT_EQ(r.term_signal, SIGKILL);
         ASSERT_EQ(left.size(), expected.size() + 1);
         for (const std::string& entry : left) {
             if (entry == name) continue;
-            EXPECT_TRUE(std::regex_match(entry, std::regex(name + "\\.tmp-[A-Za-z0-9]{6}")))
+            EXPECT_TRUE(
+                std::regex_match(entry, std::regex(name + "\\.tmp-[1-9][0-9]*-[A-Za-z0-9]{6}")))
                 << entry;
         }
     } else {
@@ -329,6 +330,30 @@ TEST_F(SignalsOnThreads, SeveralAtOnceGiveOneLine) {
         EXPECT_EQ(entries(), std::set<std::string>{name});
     }
     unsetenv("GOMP_SPINCOUNT");
+}
+
+// What a killed run leaves, the next run of the same digit file removes, and says so; the earlier
+// file stays until that run replaces it.
+TEST_F(SignalsOnThreads, TheNextRunRemovesWhatAKilledRunLeft) {
+    ASSERT_FALSE(name.empty()) << "the uninterrupted run failed";
+    put_file(name, earlier);
+    const traced_run killed =
+        run_pi_agm_signalled(dir, {request}, point_of(Phase::writing), SIGKILL);
+    if (!killed.traced) GTEST_SKIP() << "this system does not let a test trace the program";
+    ASSERT_EQ(killed.term_signal, SIGKILL);
+    std::string leftover;
+    for (const std::string& entry : entries()) {
+        if (entry != name) leftover = entry;
+    }
+    ASSERT_FALSE(leftover.empty()) << "the killed run left nothing";
+    EXPECT_EQ(read_file(path(name)), earlier);
+    const std::string pid = leftover.substr(name.size() + 5, leftover.rfind('-') - name.size() - 5);
+    const run_result r = run_pi_agm(dir, request);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(without_notes(r.err),
+              "pi-agm: removed " + leftover + ", left by process " + pid + ", which has ended\n");
+    EXPECT_EQ(entries(), std::set<std::string>{name});
+    EXPECT_TRUE(read_file(path(name)) == digits);
 }
 
 // The handler and the rename exclude each other: a worker thread takes a signal while the main
