@@ -121,15 +121,19 @@ uint64_t driver_run_bytes(const run_size& size);
 // UINT64_MAX where there is none), and which of them that is.
 enum class memory_bound { none, available, address_space, data_size };
 struct memory_room {
-    uint64_t bytes;
-    memory_bound bound;
+    uint64_t bytes;       // the room for the run's storage
+    memory_bound bound;   // the bound that leaves the least
+    uint64_t stack_bytes; // the threads' stacks that bound counts beside the storage
+    uint64_t whole;       // that bound's room for both
 };
 // MemAvailable of a /proc/meminfo text, in bytes; UINT64_MAX when the text has none.
 uint64_t driver_meminfo_available(const char* meminfo);
+// The text of the file at path (/proc/meminfo) in buffer, or nullptr where it cannot be read.
+const char* driver_read_meminfo(const char* path, char* buffer, std::size_t size);
 // The room under the current limits: meminfo as /proc/meminfo reads (nullptr where there is
 // none), the address-space and data-size limits from getrlimit, less what the process already
-// maps; the stacks of threads - 1 workers and of the progress line's thread are counted against
-// the address space.
+// maps; the stacks of threads - 1 workers and of the progress line's thread are counted under
+// both limits.
 memory_room driver_memory_room(const char* meminfo, int32_t threads);
 // "1.5 GiB", "12.0 MiB": a byte count for messages, in MiB below a GiB and GiB above.
 void driver_format_bytes(uint64_t bytes, char* text, std::size_t size);
