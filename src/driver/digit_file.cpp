@@ -14,6 +14,7 @@
 
 #include "driver/driver.h"
 #include "driver/interrupt.h"
+#include "driver/leftovers.h"
 
 namespace {
 
@@ -129,12 +130,15 @@ int32_t report_failure(const char* name, int error) {
 } // namespace
 
 uint64_t driver_digit_file_bytes(int64_t decimals) {
-    // Each group of ten digits ends with a space or a line end, every twentieth line with an
-    // empty line; the "3." with its empty line, a last short group's line end and the exponent
-    // line take the rest.
     const uint64_t d = decimals > 0 ? static_cast<uint64_t>(decimals) : 0;
-    return d + d / digits_per_group + d / (digits_per_group * groups_per_line * lines_per_block) +
-           32;
+    // "3." and its empty line; the decimals; a blank or a line end before each decimal
+    // that starts a group but the first (the sixth group starts a line), and one more line end
+    // before each that starts a block of twenty lines; the line end after the walk and the
+    // exponent line "e0".
+    const uint64_t before_groups = d > 0 ? (d - 1) / digits_per_group : 0;
+    const uint64_t before_blocks =
+        d > 0 ? (d - 1) / (digits_per_group * groups_per_line * lines_per_block) : 0;
+    return 4 + d + before_groups + before_blocks + 1 + 3;
 }
 
 int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file) {
@@ -151,6 +155,9 @@ int32_t driver_reserve_named_digit_file(const char* name, int64_t decimals, digi
     struct stat target {};
     if (stat(file->name, &target) == 0 && S_ISDIR(target.st_mode))
         return report_failure(file->name, EISDIR);
+    // What an earlier run of this file left behind in its directory when it was killed goes
+    // first, and so leaves its room to this one.
+    driver_remove_leftovers(file->name);
     // Room for the whole file: the file size limit, and the free blocks of the file system (what
     // an unprivileged writer may take). A file system that cannot tell is taken at its word.
     const uint64_t bytes = driver_digit_file_bytes(decimals);
@@ -169,13 +176,18 @@ int32_t driver_reserve_named_digit_file(const char* name, int64_t decimals, digi
     // The digits go to a temporary file beside the final one, made now, so that a directory
     // that takes no new file shows before the computation; it replaces any earlier file of that
     // name only once it is complete and closed. An interrupt removes the temporary file; it is
-    // held back from its creation until it is recorded.
-    std::snprintf(file->temp, sizeof file->temp, "%s.tmp-XXXXXX", file->name);
+    // held back from its creation until it is recorded. The file's name carries the process id,
+    // and the process holds it locked, so that a later run knows it for a live run's.
+    if (!driver_temp_pattern(file->name, file->temp, sizeof file->temp))
+        return report_failure(file->name, ENAMETOOLONG);
     sigset_t saved;
     driver_hold_interrupts(&saved);
     file->fd = mkstemp(file->temp);
     const int open_error = errno;
-    if (file->fd >= 0) driver_set_pending_file(file->temp, file->name);
+    if (file->fd >= 0) {
+        driver_lock_temp_file(file->fd);
+        driver_set_pending_file(file->temp, file->name);
+    }
     driver_release_interrupts(&saved);
     if (file->fd < 0) return report_failure(file->name, open_error);
     // mkstemp makes the file private to its owner; give it the permissions of a file created the
@@ -217,21 +229,24 @@ int32_t driver_write_reserved_digit_file(digit_file* file, const char* text, dig
     int error = driver_write_digit_text(file->fd, text, format);
     // A file system that cannot sync a file (EINVAL) has nothing to report.
     if (error == 0 && fsync(file->fd) != 0 && errno != EINVAL) error = errno;
+    // The lock goes with the last descriptor of the file: one is kept until the file is renamed.
+    const int lock_keeper = dup(file->fd);
     if (close(file->fd) != 0 && error == 0 && errno != EINTR) error = errno;
     file->fd = -1;
 
     // From the rename on the run is finished: the ending signals stay held on this thread, and one
     // that reaches another thread (the computation's workers hold none) is let go, so that none
-    // reports a complete file as interrupted. Marked before the rename, which leaves no moment
-    // between the two.
+    // reports a complete file as interrupted. A handler already under way on another thread ends
+    // the process while this one waits to hold the signals, and the rename is never made.
     sigset_t saved;
     driver_hold_interrupts(&saved);
-    if (error == 0) driver_set_run_finished(true);
+    if (error == 0) driver_claim_run_end();
     if (error == 0 && std::rename(file->temp, file->name) != 0) error = errno;
     if (error != 0) unlink(file->temp);
+    if (lock_keeper >= 0) close(lock_keeper);
     driver_set_pending_file(nullptr, nullptr);
     if (error != 0) {
-        driver_set_run_finished(false);
+        driver_release_run_end();
         driver_release_interrupts(&saved);
         return report_failure(file->name, error);
     }

@@ -145,15 +145,19 @@ uint64_t driver_run_bytes(const run_size& size);
 // UINT64_MAX where there is none), and which of them that is.
 enum class memory_bound { none, available, address_space, data_size };
 struct memory_room {
-    uint64_t bytes;
-    memory_bound bound;
+    uint64_t bytes;       // the room for the run's storage
+    memory_bound bound;   // the bound that leaves the least
+    uint64_t stack_bytes; // the threads' stacks that bound counts beside the storage
+    uint64_t whole;       // that bound's room for both
 };
 // MemAvailable of a /proc/meminfo text, in bytes; UINT64_MAX when the text has none.
 uint64_t driver_meminfo_available(const char* meminfo);
+// The text of the file at path (/proc/meminfo) in buffer, or nullptr where it cannot be read.
+const char* driver_read_meminfo(const char* path, char* buffer, std::size_t size);
 // The room under the current limits: meminfo as /proc/meminfo reads (nullptr where there is
 // none), the address-space and data-size limits from getrlimit, less what the process already
-// maps; the stacks of threads - 1 workers and of the progress line's thread are counted against
-// the address space.
+// maps; the stacks of threads - 1 workers and of the progress line's thread are counted under
+// both limits.
 memory_room driver_memory_room(const char* meminfo, int32_t threads);
 // "1.5 GiB", "12.0 MiB": a byte count for messages, in MiB below a GiB and GiB above.
 void driver_format_bytes(uint64_t bytes, char* text, std::size_t size);
@@ -205,24 +209,31 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
 
 // The longest file name, with its terminator, that a digit file may have.
 constexpr std::size_t kMaxPathBytes = 4096;
+// The most that the temporary file's name adds to the digit file's: ".tmp-<process id>-XXXXXX",
+// 22 bytes with a process id of ten digits.
+constexpr std::size_t kTempSuffixBytes = 32;
 
 // The digit file of a run, "pi<decimals>.txt" in the current directory or the name given, and the
-// temporary file beside it that takes the digits until they are complete.
+// temporary file beside it that takes the digits until they are complete,
+// "<name>.tmp-<pid>-XXXXXX".
 struct digit_file {
     int fd = -1;
     char name[kMaxPathBytes] = {};
-    char temp[kMaxPathBytes + 16] = {};
+    char temp[kMaxPathBytes + kTempSuffixBytes] = {};
 };
 
-// An upper bound on the bytes of the digit file of that many decimals.
+// The bytes of the digit file of that many decimals, exactly as the writer lays them out (the text
+// of pi, whose exponent part is e0).
 uint64_t driver_digit_file_bytes(int64_t decimals);
 
-// Before the computation: checks that the file's name is not a directory and that the file
-// system and the file size limit leave room for the whole file, and creates the temporary file
-// (which an ending signal removes). Returns 0; on failure prints one line on standard error
-// naming the file and the reason, as a failed write does, leaves nothing and returns 1.
-// driver_reserve_digit_file names the file "pi<decimals>.txt" in the current directory;
-// driver_reserve_named_digit_file takes the name given, in any directory.
+// Before the computation: checks that the file's name is not a directory, removes the temporary
+// files that runs of the same file which have ended left behind in its directory (saying so on
+// standard error), checks that the file system and the file size limit leave room for the whole
+// file (in the grouped layout), and creates the temporary file (which an ending signal removes).
+// Returns 0; on failure prints one line on standard error naming the file and the reason, as a
+// failed write does, leaves nothing and returns 1. driver_reserve_digit_file names the file
+// "pi<decimals>.txt" in the current directory; driver_reserve_named_digit_file takes the name
+// given, in any directory.
 int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file);
 int32_t driver_reserve_named_digit_file(const char* name, int64_t decimals, digit_file* file);
 

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/commit.h"
 #include "driver/driver.h"
 #include "driver/interrupt.h"
 #include "driver/isa.h"
 #include "driver/output.h"
 #include "driver/progress.h"
+#include "driver/thread_start.h"
 
 namespace {
 
@@ -57,15 +59,7 @@ void apply_test_hooks() {
 void apply_test_hooks() {}
 #endif
 
-// The text of /proc/meminfo into buffer, or nullptr where there is none.
-const char* read_meminfo(char* buffer, std::size_t size) {
-    FILE* f = std::fopen("/proc/meminfo", "r");
-    if (f == nullptr) return nullptr;
-    const std::size_t got = std::fread(buffer, 1, size - 1, f);
-    std::fclose(f);
-    buffer[got] = '\0';
-    return buffer;
-}
+constexpr char kMeminfo[] = "/proc/meminfo";
 
 const char* bound_name(memory_bound bound) {
     switch (bound) {
@@ -83,7 +77,7 @@ const char* bound_name(memory_bound bound) {
 // fits (nothing when nothing bounds it), that it does not and false when not.
 bool memory_suffices(const run_size& size, int32_t threads) {
     char meminfo_text[8192];
-    const char* meminfo = read_meminfo(meminfo_text, sizeof meminfo_text);
+    const char* meminfo = driver_read_meminfo(kMeminfo, meminfo_text, sizeof meminfo_text);
     const uint64_t need = driver_run_bytes(size);
     const memory_room room = driver_memory_room(meminfo, threads);
     char need_text[32], room_text[32];
@@ -93,11 +87,35 @@ bool memory_suffices(const run_size& size, int32_t threads) {
                 driver_radix_of(size.log10_radix), run_decimals(size), need_text);
     if (need > room.bytes) {
         driver_warn("not enough memory: %s available%s", room_text, bound_name(room.bound));
+        if (threads > 1 && room.stack_bytes > 0) {
+            // The workers' stacks count under the limit too: fewer threads need less.
+            char stacks_text[32], whole_text[32];
+            driver_format_bytes(room.stack_bytes, stacks_text, sizeof stacks_text);
+            driver_format_bytes(room.whole, whole_text, sizeof whole_text);
+            driver_warn("the stacks of %d threads take %s of the limit's %s", threads, stacks_text,
+                        whole_text);
+        }
         return false;
     }
     if (room.bound != memory_bound::none)
         driver_warn("%s of memory available%s", room_text, bound_name(room.bound));
     return true;
+}
+
+// Takes every page of the run's storage before the computation (see driver_commit_storage);
+// false, after one line with the need and what was left, when the system ran short meanwhile.
+bool memory_taken(const run_storage& storage, const run_size& size, int32_t threads) {
+    const commit_result r = driver_commit_storage(storage, size, threads, kMeminfo);
+    if (r.ok) return true;
+    char need_text[32], taken_text[32], available_text[32], left_text[32];
+    driver_format_bytes(driver_run_bytes(size), need_text, sizeof need_text);
+    driver_format_bytes(r.taken, taken_text, sizeof taken_text);
+    driver_format_bytes(r.available, available_text, sizeof available_text);
+    driver_format_bytes(r.total - r.taken, left_text, sizeof left_text);
+    driver_warn("%" PRId64 " decimals need %s of memory; with %s of it taken, %s available for "
+                "the %s left",
+                run_decimals(size), need_text, taken_text, available_text, left_text);
+    return false;
 }
 
 // The time the error test will take at the run's length, for the progress line: the test at a
@@ -164,7 +182,7 @@ int main(int argc, char** argv) {
         driver_print_usage_hint(program);
         return kExitUsageOrResource;
     }
-    const int32_t threads = driver_thread_count(args.thread_count);
+    int32_t threads = driver_thread_count(args.thread_count);
     driver_settle_thread_runtime(threads, argv);
     if (!driver_route_report(&output)) {
         driver_warn("cannot move the run report to the standard error: %s", std::strerror(errno));
@@ -186,6 +204,7 @@ int main(int argc, char** argv) {
         mp_radix_choice choice{};
         double test_seconds = 0;
         run_progress progress;
+        bool threads_started = false;
         for (;;) {
             const bool sized = args.exact ? driver_size_exact_run(requested, table, &size)
                                           : driver_size_run(requested, table, &size);
@@ -197,9 +216,12 @@ int main(int argc, char** argv) {
                 return allocation_failure();
             }
             if (!memory_suffices(size, threads)) return allocation_failure();
+            // The workers exist before the temporary file does, and stay for the run.
+            if (!threads_started) threads = driver_start_threads(threads);
+            threads_started = true;
             const int64_t decimals = driver_output_decimals(output, run_decimals(size));
             if (driver_reserve_output(output, decimals, &file) != 0) return 1;
-            if (!storage.allocate(size)) {
+            if (!storage.allocate(size) || !memory_taken(storage, size, threads)) {
                 driver_drop_digit_file(&file);
                 return allocation_failure();
             }

@@ -2,6 +2,7 @@
 // The memory a run needs and the memory the process can have, compared before anything is
 // allocated: Linux grants an allocation beyond the free memory and kills the process once the
 // pages are touched, minutes into the run, with nothing said.
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "driver/array_place.h"
 #include "driver/driver.h"
+#include "driver/thread_start.h"
 
 namespace {
 constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
@@ -22,8 +24,6 @@ constexpr uint64_t kGiB = uint64_t{1} << 30;
 // The digit file's writer takes a block of 64 KiB; the rest of the process (code, libraries, the
 // C runtime's own heap) is counted in what it maps already.
 constexpr uint64_t kWriterBytes = uint64_t{1} << 16;
-// A thread stack where the stack limit names none (glibc's default then).
-constexpr uint64_t kDefaultStack = 8 * kMiB;
 
 // What the process maps already, from /proc/self/statm: its whole address space and its data
 // (private writable) part, in bytes; 0 where it cannot be read.
@@ -39,6 +39,17 @@ void mapped_now(uint64_t* total, uint64_t* data) {
         *data = dat * page;
     }
     std::fclose(f);
+}
+
+// The stack of a thread made with the default attributes (the progress line's).
+uint64_t default_stack_bytes() {
+    pthread_attr_t attr;
+    std::size_t bytes = 0;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        (void)pthread_attr_getstacksize(&attr, &bytes);
+        pthread_attr_destroy(&attr);
+    }
+    return bytes;
 }
 
 // The room under a soft limit with `used` of it taken; kNoLimit for none.
@@ -72,23 +83,33 @@ uint64_t driver_meminfo_available(const char* meminfo) {
 }
 
 memory_room driver_memory_room(const char* meminfo, int32_t threads) {
-    memory_room room{kNoLimit, memory_bound::none};
-    auto take = [&room](uint64_t bytes, memory_bound bound) {
-        if (bytes < room.bytes) room = {bytes, bound};
+    memory_room room{kNoLimit, memory_bound::none, 0, kNoLimit};
+    // Each worker thread, and the one that draws the progress line, maps a stack, private and
+    // writable: counted under both limits, though its pages are hardly touched.
+    const uint64_t stacks =
+        static_cast<uint64_t>(std::max(threads, 1) - 1) * driver_thread_stack_bytes() +
+        default_stack_bytes();
+    // A bound whose room, less the stacks it counts, is the least so far bounds the run.
+    auto take = [&room](uint64_t whole, uint64_t counted, memory_bound bound) {
+        if (whole == kNoLimit) return;
+        const uint64_t left = whole > counted ? whole - counted : 0;
+        if (left < room.bytes) room = {left, bound, counted, whole};
     };
-    if (meminfo != nullptr) take(driver_meminfo_available(meminfo), memory_bound::available);
+    if (meminfo != nullptr) take(driver_meminfo_available(meminfo), 0, memory_bound::available);
     uint64_t total = 0, data = 0;
     mapped_now(&total, &data);
-    // Each worker thread, and the one that draws the progress line, maps a stack of the stack
-    // limit's size (or the default).
-    rlimit stack{};
-    uint64_t stack_bytes = kDefaultStack;
-    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
-        stack_bytes = stack.rlim_cur;
-    const uint64_t stacks = static_cast<uint64_t>(std::max(threads, 1)) * stack_bytes;
-    take(room_under(RLIMIT_AS, total + stacks), memory_bound::address_space);
-    take(room_under(RLIMIT_DATA, data), memory_bound::data_size);
+    take(room_under(RLIMIT_AS, total), stacks, memory_bound::address_space);
+    take(room_under(RLIMIT_DATA, data), stacks, memory_bound::data_size);
     return room;
+}
+
+const char* driver_read_meminfo(const char* path, char* buffer, std::size_t size) {
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr) return nullptr;
+    const std::size_t got = std::fread(buffer, 1, size - 1, f);
+    std::fclose(f);
+    buffer[got] = '\0';
+    return buffer;
 }
 
 void driver_format_bytes(uint64_t bytes, char* text, std::size_t size) {

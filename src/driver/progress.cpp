@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "driver/driver.h"
 #include "driver/interrupt.h"
@@ -88,7 +89,14 @@ void driver_progress_begin(run_progress* p, int32_t nfft, int64_t start_ms) {
     p->on = nfft >= kProgressMinNfft && isatty(STDERR_FILENO) == 1;
     p->run_start_ms = start_ms;
     if (!p->on) return;
-    p->drawer = std::thread(drawer_loop, p);
+    try {
+        p->drawer = std::thread(drawer_loop, p);
+    } catch (const std::system_error& e) {
+        // The run goes on without its progress line (a limit on the user's threads).
+        p->on = false;
+        driver_warn("no progress line: its thread could not be started (%s)",
+                    std::strerror(e.code().value()));
+    }
 }
 
 void driver_progress_phase(run_progress* p, double seconds, double after, const char* format, ...) {

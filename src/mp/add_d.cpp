@@ -18,6 +18,13 @@ namespace {
 // normalising (a few hundred places at most for a finite double) cannot take it past the 64-bit
 // range.
 constexpr int64_t kPowerBound = int64_t{1} << 62;
+
+// v radix^k for any k: the steps end once v is zero or infinite.
+double scaled(double v, int32_t radix, int64_t k) {
+    for (; k > 0 && v != 0 && std::isfinite(v); --k) v *= radix;
+    for (; k < 0 && v != 0; ++k) v /= radix;
+    return v;
+}
 } // namespace
 
 double mp_add_d_threads(int32_t count, int32_t radix, double m, int64_t e, mp_number* x,
@@ -52,12 +59,25 @@ double mp_add_d_threads(int32_t count, int32_t radix, double m, int64_t e, mp_nu
         for (; k > 0; k /= radix) digits[len++] = static_cast<int16_t>(k % radix);
         std::reverse(digits, digits + len);
         exponent = unit + len - 1;
+        // More digits than count: the sum keeps the leading count, and the rest is left out.
+        if (len > count) {
+            int64_t rest = 0;
+            for (int32_t i = count; i < len; ++i) rest = rest * radix + digits[i];
+            if (rest != 0) left += std::copysign(static_cast<double>(rest), v.m);
+            len = count;
+        }
     } else {
-        // Far above x's last digit (or x is zero): the digits of m that a double holds.
+        // Far above x's last digit (or x is zero): the digits of m that a double holds, or the
+        // leading count of them, none below x's last digit; what they leave of m is left out.
         len = std::min({mp_lead_digits(radix), count, 17});
+        if (x->sign != 0 && shift < len) len = static_cast<int32_t>(shift + 1);
         mp_unexp_d2mp(len, radix, std::fabs(v.m), digits);
+        double rest = std::fabs(v.m);
+        for (int32_t i = 0; i < len; ++i) rest = (rest - digits[i]) * radix;
+        // rest counts units of the place below the last digit taken, radix^(v.e - len).
+        if (rest != 0) left = std::copysign(scaled(rest, radix, shift - len), v.m);
     }
-    if (len == 0 || len > count) return left;
+    if (len == 0) return left;
     // Only a count beyond 2^30 could take the units' place below the 32-bit range.
     if (exponent - len + 1 < std::numeric_limits<int32_t>::min()) return kRefused;
     tmp->sign = v.m > 0 ? 1 : -1;

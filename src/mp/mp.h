@@ -127,9 +127,11 @@ int32_t mp_unsgn_cmp(int32_t count, const mp_number* a, const mp_number* b);
 int32_t mp_add(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, mp_number* z);
 int32_t mp_sub(int32_t count, int32_t radix, const mp_number* a, const mp_number* b, mp_number* z);
 // x = x + m radix^e on count digits, for a value given in double precision: taken as a whole
-// number of units of x's last digit, or as its leading digits where it lies far above that digit
-// (or x is zero); tmp is work storage, distinct from x. Returns what was left out, in units of
-// x's last digit as it was before the addition (0 when m is zero or not finite: nothing added).
+// number of units of x's last digit (the nearest), or, from 2^52 units on (or where x is zero),
+// as the digits of m a double holds down to x's last digit at most; of either, what fits in count
+// digits (the leading ones, truncated), and the sum is truncated to count digits as mp_add's is.
+// tmp is work storage, distinct from x. Returns what of the value was left out, in units of x's
+// last digit as it was before the addition (0 when m is zero or not finite: nothing added).
 // Refused (NaN, x and tmp untouched): a radix outside the four, x's exponent beyond the limit, e
 // beyond +-2^62, or m radix^e above the limit (or below it while x is zero).
 double mp_add_d(int32_t count, int32_t radix, double m, int64_t e, mp_number* x, mp_number* tmp);

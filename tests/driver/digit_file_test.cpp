@@ -181,6 +181,23 @@ TEST(DigitFileBytes, BoundsTheFileFromAbove) {
     }
 }
 
+// The size the checks before a run compare with the file size limit and the free blocks: the
+// file's own size, to the byte, as the writer makes it (counts of decimals that end a group, a
+// line and a block of twenty lines among them).
+TEST_F(DigitFile, ItsSizeIsKnownToTheByteBeforeItIsWritten) {
+    for (const int32_t decimals :
+         {1, 8, 9, 10, 11, 49, 50, 64, 999, 1000, 1001, 1024, 4096, 65536, 1000000, 1 << 22}) {
+        const std::string text = "3." + std::string(static_cast<std::size_t>(decimals), '1') + "e0";
+        std::string out;
+        ASSERT_EQ(write(text, decimals, &out), 0) << decimals;
+        const std::string name = "pi" + std::to_string(decimals) + ".txt";
+        EXPECT_EQ(std::filesystem::file_size(name), driver_digit_file_bytes(decimals)) << decimals;
+        std::filesystem::remove(name);
+    }
+    // 1135 bytes for 1024 decimals.
+    EXPECT_EQ(driver_digit_file_bytes(1024), 1135u);
+}
+
 TEST_F(DigitFile, FinalNameTakenByADirectory) {
     ASSERT_TRUE(std::filesystem::create_directory("pi64.txt"));
     std::string out, err;

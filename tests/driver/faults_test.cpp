@@ -7,6 +7,7 @@
 // truncated file stands under the final name and an earlier digit file of the same name is left
 // as it was; a signal that arrives once the file is in place ends the run as a finished one.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,20 @@ TEST_F(Faults, FileSizeLimit) {
     EXPECT_EQ(without_notes(r.err), "pi-agm: cannot write pi4096.txt: File too large\n");
 }
 
+// The limit is compared with the file's exact size: 1024 decimals make 1135 bytes, which a limit
+// of 1135 bytes lets through and one of 1134 does not.
+TEST_F(Faults, FileSizeLimitToTheByte) {
+    put_file("pi1024.txt", earlier);
+    const run_result refused = run_pi_agm_limited(dir, {"1000"}, {{RLIMIT_FSIZE, 1134}});
+    expect_failed_run(refused, "pi1024.txt");
+    EXPECT_EQ(refused.out, banner + "initializing...\n");
+    EXPECT_EQ(without_notes(refused.err), "pi-agm: cannot write pi1024.txt: File too large\n");
+    const run_result r = run_pi_agm_limited(dir, {"1000"}, {{RLIMIT_FSIZE, 1135}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::filesystem::file_size(path("pi1024.txt")), 1135u);
+    EXPECT_EQ(entries(), std::set<std::string>{"pi1024.txt"});
+}
+
 // Standard output that fails at the line "writing pi64.txt...", printed once the temporary digit
 // file exists: the run ends there, and the temporary file goes with it. The report goes to a file
 // that the file size limit (512 bytes) stops within that line; the lines before it take 286 bytes.
@@ -139,10 +154,12 @@ std::string case_name(const testing::TestParamInfo<Interrupt>& info) {
 // The request of every interrupted run: large enough for a digit file of three blocks.
 const char* const request = "100000";
 
-class Interrupted : public Faults, public testing::WithParamInterface<Interrupt> {
+// The digit file of a finished run of the same request, made once for the suites that need it:
+// its name and content.
+class AfterAFinishedRun : public Faults {
   protected:
-    // The digit file of a finished run of the same request, made once: its name and content.
     static void SetUpTestSuite() {
+        if (!name.empty()) return;
         const std::string scratch = make_temp_dir();
         const run_result r = run_pi_agm(scratch, request);
         std::smatch m;
@@ -155,7 +172,12 @@ class Interrupted : public Faults, public testing::WithParamInterface<Interrupt>
     }
     static std::string name, digits;
 };
-std::string Interrupted::name, Interrupted::digits;
+std::string AfterAFinishedRun::name, AfterAFinishedRun::digits;
+
+class Interrupted : public AfterAFinishedRun, public testing::WithParamInterface<Interrupt> {};
+
+// Signals that meet each other, or the rename, on several threads.
+class SignalsOnThreads : public AfterAFinishedRun {};
 
 write_point point_of(Phase phase) {
     switch (phase) {
@@ -201,12 +223,13 @@ TEST_P(Interrupted, LeavesNoTruncatedFileAndReportsTheSignal) {
     EXPECT_EQ(r.out.find("(real time)"), std::string::npos) << r.out;
     if (c.sig == SIGKILL) {
         // Nothing can clean up after SIGKILL: the temporary file stays, named for the digit
-        // file it was to become.
+        // file it was to become and the process that wrote it, until the next run of that file.
         EXPECT_EQ(r.term_signal, SIGKILL);
         ASSERT_EQ(left.size(), expected.size() + 1);
         for (const std::string& entry : left) {
             if (entry == name) continue;
-            EXPECT_TRUE(std::regex_match(entry, std::regex(name + "\\.tmp-[A-Za-z0-9]{6}")))
+            EXPECT_TRUE(
+                std::regex_match(entry, std::regex(name + "\\.tmp-[1-9][0-9]*-[A-Za-z0-9]{6}")))
                 << entry;
         }
     } else {
@@ -249,12 +272,120 @@ INSTANTIATE_TEST_SUITE_P(
                     Interrupt{SIGALRM, "SIGALRM", Phase::writing, true},
                     Interrupt{SIGXCPU, "SIGXCPU", Phase::writing, false},
                     Interrupt{SIGKILL, "SIGKILL", Phase::writing, true},
+                    // The debugger's signal, sent by kill, is one like the rest.
+                    Interrupt{SIGTRAP, "SIGTRAP", Phase::computing, true},
+                    Interrupt{SIGTRAP, "SIGTRAP", Phase::writing, false},
                     // After the rename the run is finished, whatever arrives.
                     Interrupt{SIGTERM, "SIGTERM", Phase::written, true},
                     Interrupt{SIGINT, "SIGINT", Phase::written, false},
                     Interrupt{SIGTERM, "SIGTERM", Phase::written, false, 3},
                     Interrupt{SIGTERM, "SIGTERM", Phase::computing, false, 3}),
     case_name);
+
+// The name the program gives a signal that ends a run, from its line.
+int signal_named(const std::string& name) {
+    const std::pair<const char*, int> names[] = {
+        {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGUSR1", SIGUSR1}};
+    for (const auto& [n, sig] : names) {
+        if (name == n) return sig;
+    }
+    return -1;
+}
+
+// Several signals at once, sent to the process or each to another of its threads, where the
+// handlers run side by side: the run has one line that names one of them, its exit status is
+// that signal's, and the temporary file is gone while the earlier file stays.
+TEST_F(SignalsOnThreads, SeveralAtOnceGiveOneLine) {
+    ASSERT_FALSE(name.empty()) << "the uninterrupted run failed";
+    setenv("GOMP_SPINCOUNT", "10000", 1);
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        const Phase phase = k % 3 == 2 ? Phase::written : Phase::computing;
+        put_file(name, earlier);
+        const bool to_threads = k % 2 == 0;
+        const traced_run r = run_pi_agm_signalled(dir, {"-t", "3", request}, point_of(phase),
+                                                  {SIGINT, SIGTERM, SIGHUP, SIGUSR1}, to_threads);
+        if (!r.traced) {
+            unsetenv("GOMP_SPINCOUNT");
+            GTEST_SKIP() << "this system does not let a test trace the program";
+        }
+        ASSERT_TRUE(r.reached) << r.out;
+        EXPECT_EQ(r.term_signal, 0);
+        if (phase == Phase::written) {
+            // The file was in place before the signals came: a finished run.
+            EXPECT_EQ(r.exit_status, 0) << r.out;
+            EXPECT_EQ(r.out.find("interrupted"), std::string::npos) << r.out;
+            EXPECT_TRUE(read_file(path(name)) == digits)
+                << "the file differs from a finished run's";
+        } else {
+            const std::regex line("pi-agm: interrupted by (SIG[A-Z0-9]+)\n");
+            const auto lines = std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), line),
+                                             std::sregex_iterator());
+            EXPECT_EQ(lines, 1) << r.out;
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
+            EXPECT_EQ(r.exit_status, 128 + signal_named(m[1])) << r.out;
+            EXPECT_EQ(read_file(path(name)), earlier);
+        }
+        EXPECT_EQ(entries(), std::set<std::string>{name});
+    }
+    unsetenv("GOMP_SPINCOUNT");
+}
+
+// What a killed run leaves, the next run of the same digit file removes, and says so; the earlier
+// file stays until that run replaces it.
+TEST_F(SignalsOnThreads, TheNextRunRemovesWhatAKilledRunLeft) {
+    ASSERT_FALSE(name.empty()) << "the uninterrupted run failed";
+    put_file(name, earlier);
+    const traced_run killed =
+        run_pi_agm_signalled(dir, {request}, point_of(Phase::writing), SIGKILL);
+    if (!killed.traced) GTEST_SKIP() << "this system does not let a test trace the program";
+    ASSERT_EQ(killed.term_signal, SIGKILL);
+    std::string leftover;
+    for (const std::string& entry : entries()) {
+        if (entry != name) leftover = entry;
+    }
+    ASSERT_FALSE(leftover.empty()) << "the killed run left nothing";
+    EXPECT_EQ(read_file(path(name)), earlier);
+    const std::string pid = leftover.substr(name.size() + 5, leftover.rfind('-') - name.size() - 5);
+    const run_result r = run_pi_agm(dir, request);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(without_notes(r.err),
+              "pi-agm: removed " + leftover + ", left by process " + pid + ", which has ended\n");
+    EXPECT_EQ(entries(), std::set<std::string>{name});
+    EXPECT_TRUE(read_file(path(name)) == digits);
+}
+
+// The handler and the rename exclude each other: a worker thread takes a signal while the main
+// thread writes the digit file, and is held at the first system call of its handler while the
+// main thread runs on. The main thread must not put the file in place meanwhile (the handler has
+// taken the run's end), and once the handler goes on, the run ends as interrupted with the earlier
+// file as it was.
+TEST_F(SignalsOnThreads, AHandlerOnAWorkerKeepsTheRenameFromHappening) {
+    ASSERT_FALSE(name.empty()) << "the uninterrupted run failed";
+    put_file(name, earlier);
+    setenv("GOMP_SPINCOUNT", "10000", 1);
+    std::string seen_meanwhile;
+    std::set<std::string> left_meanwhile;
+    const held_run h = run_pi_agm_with_handler_held(dir, {"-t", "3", request},
+                                                    point_of(Phase::writing), SIGTERM, 500, [&] {
+                                                        seen_meanwhile = read_file(path(name));
+                                                        left_meanwhile = entries();
+                                                    });
+    unsetenv("GOMP_SPINCOUNT");
+    if (!h.run.traced) GTEST_SKIP() << "this system does not let a test trace the program";
+    ASSERT_TRUE(h.run.reached) << h.run.out;
+    ASSERT_TRUE(h.held) << h.run.out;
+    EXPECT_EQ(seen_meanwhile, earlier) << "the file was replaced while the handler ran";
+    EXPECT_EQ(h.run.exit_status, 128 + SIGTERM) << h.run.out;
+    EXPECT_TRUE(ends_with(h.run.out, "\nwriting " + name +
+                                         "...\npi-agm: interrupted by SIGTERM "
+                                         "while writing " +
+                                         name + "; the file was not written\n"))
+        << h.run.out;
+    EXPECT_EQ(read_file(path(name)), earlier);
+    EXPECT_EQ(entries(), std::set<std::string>{name});
+}
 
 // A product whose rounding passes the watchdog's bound stops the run: status 2, a message naming
 // the product's length, base and error against the bound, no digit file and the earlier one kept.

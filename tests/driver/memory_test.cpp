@@ -47,6 +47,17 @@ TEST(MemoryRoom, TakesTheLeastOfMeminfoAndTheLimits) {
     EXPECT_LT(driver_run_bytes({16, 18, 4}), small.bytes);
 }
 
+// The threads' stacks are mapped but hardly touched: they count under the limits, not against
+// the available memory.
+TEST(MemoryRoom, ThreadStacksDoNotCountAgainstTheAvailableMemory) {
+    const memory_room one = driver_memory_room("MemAvailable: 1024 kB\n", 1);
+    const memory_room many = driver_memory_room("MemAvailable: 1024 kB\n", 15);
+    EXPECT_EQ(many.bytes, one.bytes);
+    EXPECT_EQ(many.bound, memory_bound::available);
+    EXPECT_EQ(many.stack_bytes, 0u);
+    EXPECT_EQ(many.whole, uint64_t{1} << 20);
+}
+
 // The need is the run's nine blocks as the storage takes them, and the writer's block.
 TEST(MemoryNeed, CountsEveryBlockOfTheRun) {
     for (const int32_t nfft : {2, 1024, 1 << 24, 1 << 29}) {

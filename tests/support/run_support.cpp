@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +75,12 @@ run_result run_pi_agm_with_stdout(const std::string& dir, const std::vector<std:
 }
 
 run_result run_pi_agm_unprivileged(const std::string& dir, const std::vector<std::string>& args) {
+    constexpr unsigned kNobody = 65534;
+    return run_pi_agm_limited(dir, args, {}, kNobody);
+}
+
+run_result run_pi_agm_limited(const std::string& dir, const std::vector<std::string>& args,
+                              const std::vector<run_limit>& limits, unsigned uid) {
     run_result result{-1, {}, {}};
     const std::string out_path = make_err_file();
     const std::string err_path = make_err_file();
@@ -83,7 +90,8 @@ run_result run_pi_agm_unprivileged(const std::string& dir, const std::vector<std
     std::vector<char*> argv = argv_of(words);
     const pid_t pid = fork();
     if (pid == 0) {
-        // Everything the program needs is opened first, the privileges dropped last.
+        // Everything the program needs is opened first, the privileges dropped and the limits
+        // set last.
         const int exe_fd = open(argv[0], O_RDONLY | O_CLOEXEC);
         const int out_fd = open(out_path.c_str(), O_WRONLY | O_TRUNC);
         const int err_fd = open(err_path.c_str(), O_WRONLY | O_TRUNC);
@@ -91,10 +99,15 @@ run_result run_pi_agm_unprivileged(const std::string& dir, const std::vector<std
             dup2(out_fd, STDOUT_FILENO) < 0 || dup2(err_fd, STDERR_FILENO) < 0) {
             _exit(127);
         }
-        constexpr uid_t kNobody = 65534;
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        if (geteuid() == 0 && uid != 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) {
             _exit(127);
+        }
+        for (const run_limit& l : limits) {
+            rlimit r{};
+            if (getrlimit(l.resource, &r) != 0) _exit(127);
+            r.rlim_cur = static_cast<rlim_t>(l.soft);
+            if (setrlimit(l.resource, &r) != 0) _exit(127);
         }
         extern char** environ;
         fexecve(exe_fd, argv.data(), environ);

@@ -42,6 +42,19 @@ run_result run_pi_agm_with_stdout(const std::string& dir, const std::vector<std:
 // nobody may enter. status is 127 where the program could not be started.
 run_result run_pi_agm_unprivileged(const std::string& dir, const std::vector<std::string>& args);
 
+// A resource limit for a run: the soft value of RLIMIT_... (the hard one stays).
+struct run_limit {
+    int resource;
+    unsigned long long soft;
+};
+
+// Runs the built pi-agm in dir with the given arguments (no shell) under the limits, and, when
+// the test runs as root and uid is not 0, as that user and group: a user id that no other process
+// has makes a limit counted per user (RLIMIT_NPROC) count this run alone. The directory must let
+// that user write. status is 127 where the program could not be started.
+run_result run_pi_agm_limited(const std::string& dir, const std::vector<std::string>& args,
+                              const std::vector<run_limit>& limits, unsigned uid = 0);
+
 // Runs an arbitrary shell command in dir; its standard output and standard error are kept apart.
 run_result run_in_dir(const std::string& dir, const std::string& command);
 

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 
 #include "support/run_support.h"
 
@@ -39,21 +41,27 @@ void record_end(int status, traced_run* run) {
 // Exit status of the child when the system refuses to trace it.
 constexpr int untraceable = 126;
 
-} // namespace
+// The program started in dir with args, traced from its exec, its standard output and standard
+// error on one pipe; pid -1 where it could not be started.
+struct traced_child {
+    pid_t pid;
+    int out_fd;
+};
 
-traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::string>& args,
-                                const write_point& at, int sig) {
-    traced_run run{false, false, -1, 0, {}};
+traced_child start_traced(const std::string& dir, const std::vector<std::string>& args) {
     std::vector<std::string> words = pi_agm_words();
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return run;
-
+    if (pipe(pipe_fds) != 0) return {-1, -1};
     const pid_t pid = fork();
-    if (pid < 0) return run;
+    if (pid < 0) {
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        return {-1, -1};
+    }
     if (pid == 0) {
         // Only async-signal-safe calls between fork and exec.
         dup2(pipe_fds[1], STDOUT_FILENO);
@@ -66,6 +74,56 @@ traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::s
         _exit(127);
     }
     close(pipe_fds[1]);
+    return {pid, pipe_fds[0]};
+}
+
+// Everything the program wrote, up to its end.
+std::string read_all(int fd) {
+    std::string out;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return out;
+}
+
+// The threads of a process, the main thread first.
+std::vector<pid_t> threads_of(pid_t pid) {
+    std::vector<pid_t> tids{pid};
+    std::error_code ignored;
+    for (const auto& e :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ignored)) {
+        const pid_t tid = static_cast<pid_t>(std::stol(e.path().filename().string()));
+        if (tid != pid) tids.push_back(tid);
+    }
+    return tids;
+}
+
+// The system call the tracee stopped at, from PTRACE_GET_SYSCALL_INFO; false where the kernel
+// has no such request (before Linux 5.3).
+bool syscall_info(pid_t tid, __ptrace_syscall_info* info) {
+    return ptrace(PTRACE_GET_SYSCALL_INFO, tid, sizeof *info, info) > 0;
+}
+
+} // namespace
+
+traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::string>& args,
+                                const write_point& at, int sig) {
+    return run_pi_agm_signalled(dir, args, at, std::vector<int>{sig}, false);
+}
+
+traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::string>& args,
+                                const write_point& at, const std::vector<int>& sigs,
+                                bool to_threads) {
+    traced_run run{false, false, -1, 0, {}};
+    const traced_child child = start_traced(dir, args);
+    const pid_t pid = child.pid;
+    if (pid < 0) return run;
 
     int status = 0;
     bool ended = false;
@@ -90,18 +148,25 @@ traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::s
                 continue;
             }
             __ptrace_syscall_info info{};
-            if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) {
-                // A kernel without this request (before Linux 5.3) cannot serve the test.
+            if (!syscall_info(pid, &info)) {
                 run.traced = false;
                 ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
                 break;
             }
             if (info.op != PTRACE_SYSCALL_INFO_ENTRY || info.entry.nr != SYS_write) continue;
             if (!matches(pid, info, at) || ++seen < at.nth) continue;
-            // The signal is queued while the program is stopped; released, it finishes the write
-            // and takes the signal on its way out of the kernel.
+            // The signals are queued while the program is stopped; released, it finishes the
+            // write and takes them on its way out of the kernel (the other threads run on and
+            // take theirs at once).
             run.reached = true;
-            kill(pid, sig);
+            const std::vector<pid_t> tids = threads_of(pid);
+            for (std::size_t k = 0; k < sigs.size(); ++k) {
+                if (to_threads) {
+                    syscall(SYS_tgkill, pid, tids[k % tids.size()], sigs[k]);
+                } else {
+                    kill(pid, sigs[k]);
+                }
+            }
             ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
             break;
         }
@@ -109,17 +174,102 @@ traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::s
         ended = true;
     }
 
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        run.out.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipe_fds[0]);
+    run.out = read_all(child.out_fd);
     if (!ended) waitpid(pid, &status, 0);
     record_end(status, &run);
     if (!run.traced && run.exit_status == untraceable) run.exit_status = -1;
     return run;
+}
+
+held_run run_pi_agm_with_handler_held(const std::string& dir, const std::vector<std::string>& args,
+                                      const write_point& at, int sig, int hold_ms,
+                                      const std::function<void()>& during) {
+    held_run h{{false, false, -1, 0, {}}, false};
+    traced_run& run = h.run;
+    const traced_child child = start_traced(dir, args);
+    const pid_t pid = child.pid;
+    if (pid < 0) return h;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFSTOPPED(status)) {
+        run.out = read_all(child.out_fd);
+        record_end(status, &run);
+        return h;
+    }
+    run.traced = true;
+    // Every thread is traced from its creation on, and stops at every system call.
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+           PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACECLONE);
+    ptrace(PTRACE_SYSCALL, pid, nullptr, 0);
+    int seen = 0;
+    pid_t target = 0;      // the worker the signal went to
+    bool injected = false; // the signal handed to it
+    std::chrono::steady_clock::time_point held_since;
+    bool ended = false;
+    bool released = false;
+    while (!ended) {
+        // While the worker is held, the others are served without waiting, until the time is up.
+        const bool holding = h.held && !released;
+        const pid_t tid = waitpid(-1, &status, __WALL | (holding ? WNOHANG : 0));
+        if (tid < 0) break;
+        if (tid == 0) {
+            if (std::chrono::steady_clock::now() - held_since >=
+                std::chrono::milliseconds(hold_ms)) {
+                during();
+                released = true;
+                ptrace(PTRACE_SYSCALL, target, nullptr, 0);
+            } else {
+                usleep(1000);
+            }
+            continue;
+        }
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            if (tid == pid) {
+                ended = true;
+                record_end(status, &run);
+            }
+            continue;
+        }
+        if (!WIFSTOPPED(status)) continue;
+        const int stop = WSTOPSIG(status);
+        int deliver = 0;
+        if (stop == (SIGTRAP | 0x80)) {
+            __ptrace_syscall_info info{};
+            if (!syscall_info(tid, &info)) {
+                run.traced = false;
+                kill(pid, SIGKILL);
+                ptrace(PTRACE_SYSCALL, tid, nullptr, 0);
+                continue;
+            }
+            const bool entry = info.op == PTRACE_SYSCALL_INFO_ENTRY;
+            if (tid == target && injected && entry && !h.held) {
+                // The handler's first system call: the worker stays here.
+                h.held = true;
+                held_since = std::chrono::steady_clock::now();
+                continue;
+            }
+            if (tid == pid && target == 0 && entry && info.entry.nr == SYS_write &&
+                matches(pid, info, at) && ++seen >= at.nth) {
+                run.reached = true;
+                for (const pid_t t : threads_of(pid)) {
+                    if (t != pid) target = t;
+                }
+                if (target != 0) syscall(SYS_tgkill, pid, target, sig);
+            }
+        } else if (stop == SIGTRAP && (status >> 16) != 0) {
+            // A new thread reported (PTRACE_EVENT_CLONE): nothing to pass on.
+        } else if (stop == SIGSTOP) {
+            // A new thread's first stop.
+        } else {
+            deliver = stop; // a signal: pass it on
+            if (tid == target && stop == sig) injected = true;
+        }
+        ptrace(PTRACE_SYSCALL, tid, nullptr, deliver);
+    }
+    run.out = read_all(child.out_fd);
+    if (!ended) {
+        waitpid(pid, &status, 0);
+        record_end(status, &run);
+    }
+    return h;
 }

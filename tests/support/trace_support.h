@@ -4,6 +4,7 @@
 #ifndef PI_AGM_TESTS_TRACE_SUPPORT_H
 #define PI_AGM_TESTS_TRACE_SUPPORT_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,24 @@ struct traced_run {
 // signal arrives, exactly as it would from a user.
 traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::string>& args,
                                 const write_point& at, int sig);
+
+// The same with several signals sent one after the other at that moment: to the process, or, with
+// to_threads, each to one of its threads in turn (the main thread first), as tgkill(2) sends it.
+traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::string>& args,
+                                const write_point& at, const std::vector<int>& sigs,
+                                bool to_threads);
+
+// A run whose signal handler is held on a worker thread: every thread of the program is traced;
+// as the main thread enters the write chosen by at, sig goes to another thread (tgkill), which is
+// stopped at the first system call its handler makes, while every other thread runs on for
+// hold_ms. Then `during` is called (the test looks at the directory meanwhile), and the worker is
+// let go. held says whether the handler was reached and held.
+struct held_run {
+    traced_run run;
+    bool held;
+};
+held_run run_pi_agm_with_handler_held(const std::string& dir, const std::vector<std::string>& args,
+                                      const write_point& at, int sig, int hold_ms,
+                                      const std::function<void()>& during);
 
 #endif
