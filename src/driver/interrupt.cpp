@@ -128,9 +128,9 @@ extern "C" void on_ending_signal(int sig) {
     if (file_is_ours && pending_set.load() != 0) {
         unlink(pending.temp);
         if (pending_writing.load() != 0) {
-            append(line, sizeof line - 1, &used, " while writing ");
+            append(line, sizeof line - 1, &used, "; ");
             append(line, sizeof line - 1, &used, pending.name);
-            append(line, sizeof line - 1, &used, "; the file was not written");
+            append(line, sizeof line - 1, &used, " was not written");
         }
     }
     line[used++] = '\n';

@@ -97,8 +97,7 @@ void driver_remove_leftovers(const char* target) {
     for (const dirent* e; (e = readdir(d)) != nullptr;) {
         const pid_t owner = temp_owner(e->d_name, base);
         if (owner == 0 || process_exists(owner) || !remove_unlocked(dirfd(d), e->d_name)) continue;
-        driver_warn("removed %s%s, left by process %ld, which has ended", prefix.c_str(), e->d_name,
-                    static_cast<long>(owner));
+        driver_warn("removed %s%s, left by a run that ended", prefix.c_str(), e->d_name);
     }
     closedir(d);
 }

@@ -103,18 +103,17 @@ bool memory_suffices(const run_size& size, int32_t threads) {
 }
 
 // Takes every page of the run's storage before the computation (see driver_commit_storage);
-// false, after one line with the need and what was left, when the system ran short meanwhile.
+// false, after one line with what was available for what was left, when the system ran short
+// meanwhile.
 bool memory_taken(const run_storage& storage, const run_size& size, int32_t threads) {
     const commit_result r = driver_commit_storage(storage, size, threads, kMeminfo);
     if (r.ok) return true;
-    char need_text[32], taken_text[32], available_text[32], left_text[32];
-    driver_format_bytes(driver_run_bytes(size), need_text, sizeof need_text);
-    driver_format_bytes(r.taken, taken_text, sizeof taken_text);
+    char total_text[32], available_text[32], left_text[32];
+    driver_format_bytes(r.total, total_text, sizeof total_text);
     driver_format_bytes(r.available, available_text, sizeof available_text);
     driver_format_bytes(r.total - r.taken, left_text, sizeof left_text);
-    driver_warn("%" PRId64 " decimals need %s of memory; with %s of it taken, %s available for "
-                "the %s left",
-                run_decimals(size), need_text, taken_text, available_text, left_text);
+    driver_warn("memory ran short: %s available for %s left of %s", available_text, left_text,
+                total_text);
     return false;
 }
 

@@ -94,8 +94,7 @@ void driver_progress_begin(run_progress* p, int32_t nfft, int64_t start_ms) {
     } catch (const std::system_error& e) {
         // The run goes on without its progress line (a limit on the user's threads).
         p->on = false;
-        driver_warn("no progress line: its thread could not be started (%s)",
-                    std::strerror(e.code().value()));
+        driver_warn("no progress line: thread not started (%s)", std::strerror(e.code().value()));
     }
 }
 

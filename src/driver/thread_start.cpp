@@ -123,8 +123,8 @@ int32_t driver_start_threads(int32_t threads) {
     int error = 0;
     const int32_t workers = threads_to_be_had(threads - 1, &error);
     if (workers < threads - 1) {
-        driver_warn("only %d of %d threads could be started (%s); computing on %d", workers + 1,
-                    threads, std::strerror(error), workers + 1);
+        driver_warn("only %d of %d threads started (%s)", workers + 1, threads,
+                    std::strerror(error));
         threads = workers + 1;
     }
     // The runtime's team, made now: every parallel region of the run takes its threads from it.

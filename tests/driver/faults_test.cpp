@@ -240,8 +240,7 @@ TEST_P(Interrupted, LeavesNoTruncatedFileAndReportsTheSignal) {
         const std::string report = c.phase == Phase::computing
                                        ? "\npi-agm: interrupted by " + signal_name + "\n"
                                        : "\nwriting " + name + "...\npi-agm: interrupted by " +
-                                             signal_name + " while writing " + name +
-                                             "; the file was not written\n";
+                                             signal_name + "; " + name + " was not written\n";
         // A worker that takes the signal can write the notice while the line whose write the
         // signal met is still on its way out: on several threads that one line may follow it.
         const std::size_t at = r.out.rfind(report);
@@ -347,11 +346,9 @@ TEST_F(SignalsOnThreads, TheNextRunRemovesWhatAKilledRunLeft) {
     }
     ASSERT_FALSE(leftover.empty()) << "the killed run left nothing";
     EXPECT_EQ(read_file(path(name)), earlier);
-    const std::string pid = leftover.substr(name.size() + 5, leftover.rfind('-') - name.size() - 5);
     const run_result r = run_pi_agm(dir, request);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(without_notes(r.err),
-              "pi-agm: removed " + leftover + ", left by process " + pid + ", which has ended\n");
+    EXPECT_EQ(without_notes(r.err), "pi-agm: removed " + leftover + ", left by a run that ended\n");
     EXPECT_EQ(entries(), std::set<std::string>{name});
     EXPECT_TRUE(read_file(path(name)) == digits);
 }
@@ -378,10 +375,8 @@ TEST_F(SignalsOnThreads, AHandlerOnAWorkerKeepsTheRenameFromHappening) {
     ASSERT_TRUE(h.held) << h.run.out;
     EXPECT_EQ(seen_meanwhile, earlier) << "the file was replaced while the handler ran";
     EXPECT_EQ(h.run.exit_status, 128 + SIGTERM) << h.run.out;
-    EXPECT_TRUE(ends_with(h.run.out, "\nwriting " + name +
-                                         "...\npi-agm: interrupted by SIGTERM "
-                                         "while writing " +
-                                         name + "; the file was not written\n"))
+    EXPECT_TRUE(ends_with(h.run.out, "\nwriting " + name + "...\npi-agm: interrupted by SIGTERM; " +
+                                         name + " was not written\n"))
         << h.run.out;
     EXPECT_EQ(read_file(path(name)), earlier);
     EXPECT_EQ(entries(), std::set<std::string>{name});

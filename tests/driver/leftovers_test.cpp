@@ -79,8 +79,7 @@ TEST_F(Leftovers, GoWhenTheirProcessHasEndedAndNoOneHoldsThem) {
     const std::string err = testing::internal::GetCapturedStderr();
     close(held);
 
-    EXPECT_EQ(err, "pi-agm: removed " + dir + "/" + gone + ", left by process " + dead +
-                       ", which has ended\n");
+    EXPECT_EQ(err, "pi-agm: removed " + dir + "/" + gone + ", left by a run that ended\n");
     std::set<std::string> expected = kept;
     expected.insert("pi64.txt.tmp-" + dead + "-Dir456");
     EXPECT_EQ(entries(), expected);
@@ -97,8 +96,7 @@ TEST_F(Leftovers, InTheCurrentDirectory) {
     driver_remove_leftovers("pi8.txt");
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(chdir(cwd), 0);
-    EXPECT_EQ(err, "pi-agm: removed pi8.txt.tmp-" + dead + "-q1W2e3, left by process " + dead +
-                       ", which has ended\n");
+    EXPECT_EQ(err, "pi-agm: removed pi8.txt.tmp-" + dead + "-q1W2e3, left by a run that ended\n");
     EXPECT_TRUE(entries().empty());
 }
 

@@ -125,9 +125,8 @@ TEST_F(ThreadStart, ARunUnderAThreadLimitTakesTheThreadsItCanHave) {
         EXPECT_EQ(r.status, 0) << r.err;
         const std::string got = std::to_string(limit);
         EXPECT_EQ(without_notes(r.err), "pi-agm: only " + got + " of " + std::to_string(asked) +
-                                            " threads could be started (Resource temporarily "
-                                            "unavailable); computing on " +
-                                            got + "\n");
+                                            " threads started (Resource temporarily "
+                                            "unavailable)\n");
         EXPECT_NE(r.err.find(", " + got + (limit == 1 ? " thread," : " threads,")),
                   std::string::npos)
             << r.err;
