@@ -129,9 +129,11 @@ int32_t report_failure(const char* name, int error) {
 
 } // namespace
 
-uint64_t driver_digit_file_bytes(int64_t decimals) {
+uint64_t driver_digit_file_bytes(int64_t decimals, digit_format format) {
     const uint64_t d = decimals > 0 ? static_cast<uint64_t>(decimals) : 0;
-    // "3." and its empty line; the decimals; a blank or a line end before each decimal
+    // Plain: "3.", the decimals and the line end.
+    if (format == digit_format::plain) return 2 + d + 1;
+    // Grouped: "3." and its empty line; the decimals; a blank or a line end before each decimal
     // that starts a group but the first (the sixth group starts a line), and one more line end
     // before each that starts a block of twenty lines; the line end after the walk and the
     // exponent line "e0".
@@ -141,13 +143,14 @@ uint64_t driver_digit_file_bytes(int64_t decimals) {
     return 4 + d + before_groups + before_blocks + 1 + 3;
 }
 
-int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file) {
+int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file, digit_format format) {
     char name[32];
     std::snprintf(name, sizeof name, "pi%" PRId64 ".txt", decimals);
-    return driver_reserve_named_digit_file(name, decimals, file);
+    return driver_reserve_named_digit_file(name, decimals, file, format);
 }
 
-int32_t driver_reserve_named_digit_file(const char* name, int64_t decimals, digit_file* file) {
+int32_t driver_reserve_named_digit_file(const char* name, int64_t decimals, digit_file* file,
+                                        digit_format format) {
     *file = digit_file{};
     if (std::strlen(name) >= sizeof file->name) return report_failure(name, ENAMETOOLONG);
     std::snprintf(file->name, sizeof file->name, "%s", name);
@@ -160,7 +163,7 @@ int32_t driver_reserve_named_digit_file(const char* name, int64_t decimals, digi
     driver_remove_leftovers(file->name);
     // Room for the whole file: the file size limit, and the free blocks of the file system (what
     // an unprivileged writer may take). A file system that cannot tell is taken at its word.
-    const uint64_t bytes = driver_digit_file_bytes(decimals);
+    const uint64_t bytes = driver_digit_file_bytes(decimals, format);
     rlimit limit{};
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         bytes > limit.rlim_cur) {

@@ -222,20 +222,22 @@ struct digit_file {
     char temp[kMaxPathBytes + kTempSuffixBytes] = {};
 };
 
-// The bytes of the digit file of that many decimals, exactly as the writer lays them out (the text
-// of pi, whose exponent part is e0).
-uint64_t driver_digit_file_bytes(int64_t decimals);
+// The bytes of the digit file of that many decimals in the layout given, exactly as the writer
+// lays them out (the text of pi, whose exponent part is e0).
+uint64_t driver_digit_file_bytes(int64_t decimals, digit_format format = digit_format::grouped);
 
 // Before the computation: checks that the file's name is not a directory, removes the temporary
 // files that runs of the same file which have ended left behind in its directory (saying so on
 // standard error), checks that the file system and the file size limit leave room for the whole
-// file (in the grouped layout), and creates the temporary file (which an ending signal removes).
+// file in the layout given, and creates the temporary file (which an ending signal removes).
 // Returns 0; on failure prints one line on standard error naming the file and the reason, as a
 // failed write does, leaves nothing and returns 1. driver_reserve_digit_file names the file
 // "pi<decimals>.txt" in the current directory; driver_reserve_named_digit_file takes the name
 // given, in any directory.
-int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file);
-int32_t driver_reserve_named_digit_file(const char* name, int64_t decimals, digit_file* file);
+int32_t driver_reserve_digit_file(int64_t decimals, digit_file* file,
+                                  digit_format format = digit_format::grouped);
+int32_t driver_reserve_named_digit_file(const char* name, int64_t decimals, digit_file* file,
+                                        digit_format format = digit_format::grouped);
 
 // Removes and closes the temporary file of a reserved digit file, for a run that ends without
 // writing it; nothing for a file that is not reserved.

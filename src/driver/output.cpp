@@ -40,8 +40,9 @@ int32_t driver_reserve_output(const run_output& out, int64_t decimals, digit_fil
         std::snprintf(file->name, sizeof file->name, "%s", kStdoutName);
         return 0;
     }
-    if (out.name != nullptr) return driver_reserve_named_digit_file(out.name, decimals, file);
-    return driver_reserve_digit_file(decimals, file);
+    if (out.name != nullptr)
+        return driver_reserve_named_digit_file(out.name, decimals, file, out.format);
+    return driver_reserve_digit_file(decimals, file, out.format);
 }
 
 void driver_cut_text(char* text, int64_t decimals) {

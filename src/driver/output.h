@@ -29,8 +29,9 @@ bool driver_route_report(run_output* out);
 // The decimals the output holds of a run that computes `computed`: all, or the exact count.
 int64_t driver_output_decimals(const run_output& out, int64_t computed);
 
-// Before the computation: reserves the digit file for that many decimals (nothing for standard
-// output, whose name becomes "the standard output"). Returns 0, or 1 after the message of
+// Before the computation: reserves the digit file for that many decimals in the output's layout
+// (nothing for standard output, whose name becomes "the standard output": no temporary file, no
+// leftovers to remove and no room to check). Returns 0, or 1 after the message of
 // driver_reserve_digit_file.
 int32_t driver_reserve_output(const run_output& out, int64_t decimals, digit_file* file);
 

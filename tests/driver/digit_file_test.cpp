@@ -104,7 +104,7 @@ TEST_F(DigitFile, EveryCountInBothLayouts) {
             SCOPED_TRACE(std::to_string(count) + (plain ? " plain" : " grouped"));
             testing::internal::CaptureStdout();
             digit_file file;
-            ASSERT_EQ(driver_reserve_named_digit_file("cut.txt", count, &file), 0);
+            ASSERT_EQ(driver_reserve_named_digit_file("cut.txt", count, &file, format), 0);
             const std::string text = "3." + decimals + "e0";
             EXPECT_EQ(driver_write_reserved_digit_file(&file, text.c_str(), format), 0);
             EXPECT_EQ(testing::internal::GetCapturedStdout(), "writing cut.txt...\n");
@@ -112,7 +112,7 @@ TEST_F(DigitFile, EveryCountInBothLayouts) {
             EXPECT_EQ(written, plain ? pi_file_plain(decimals) : pi_file_layout(decimals));
             EXPECT_EQ(written.find(" \n"), std::string::npos) << "a blank ends a line";
             EXPECT_EQ(written.find("\n\ne0"), std::string::npos) << "an empty line before e0";
-            EXPECT_LE(written.size(), driver_digit_file_bytes(count));
+            EXPECT_EQ(written.size(), driver_digit_file_bytes(count, format));
         }
     }
 }
@@ -169,15 +169,17 @@ TEST_F(DigitFile, ReplacesAnEarlierFileWithOrdinaryPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
-// The room the file system must have before a run: never less than the file takes, and not much
-// more (the layout built by cutting the decimals, an oracle apart from the writer's count).
-TEST(DigitFileBytes, BoundsTheFileFromAbove) {
-    for (const int64_t decimals : {8, 64, 1000, 1024, 4096, 65536, 1000000, 1 << 22}) {
-        const uint64_t bytes =
-            pi_file_layout(std::string(static_cast<std::size_t>(decimals), '1')).size();
-        const uint64_t bound = driver_digit_file_bytes(decimals);
-        EXPECT_GE(bound, bytes) << decimals;
-        EXPECT_LE(bound, bytes + 64) << decimals;
+// The room the file system must have before a run, and what the file size limit must let
+// through: exactly what the file takes, in either layout (the layout built by cutting the
+// decimals, an oracle apart from the writer's count).
+TEST(DigitFileBytes, AreTheFileToTheByte) {
+    for (const int64_t decimals :
+         {1, 8, 10, 50, 64, 1000, 1024, 2000, 4096, 65536, 1000000, 1 << 22}) {
+        const std::string digits(static_cast<std::size_t>(decimals), '1');
+        EXPECT_EQ(driver_digit_file_bytes(decimals), pi_file_layout(digits).size()) << decimals;
+        EXPECT_EQ(driver_digit_file_bytes(decimals, digit_format::plain),
+                  pi_file_plain(digits).size())
+            << decimals;
     }
 }
 

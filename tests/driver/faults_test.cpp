@@ -96,18 +96,56 @@ TEST_F(Faults, FileSizeLimit) {
     EXPECT_EQ(without_notes(r.err), "pi-agm: cannot write pi4096.txt: File too large\n");
 }
 
-// The limit is compared with the file's exact size: 1024 decimals make 1135 bytes, which a limit
-// of 1135 bytes lets through and one of 1134 does not.
+// The limit is compared with the file's exact size, in the layout and the place the command line
+// gives it: a limit of that many bytes lets the run through, one byte less does not (and leaves an
+// earlier file as it was). 1024 decimals make 1135 bytes; exactly 1000 make 1107 (no blank after
+// the last group); 2000, two whole blocks of twenty lines, 2208 (no empty line after the last);
+// 1000 plain, 1003.
 TEST_F(Faults, FileSizeLimitToTheByte) {
-    put_file("pi1024.txt", earlier);
-    const run_result refused = run_pi_agm_limited(dir, {"1000"}, {{RLIMIT_FSIZE, 1134}});
-    expect_failed_run(refused, "pi1024.txt");
-    EXPECT_EQ(refused.out, banner + "initializing...\n");
-    EXPECT_EQ(without_notes(refused.err), "pi-agm: cannot write pi1024.txt: File too large\n");
-    const run_result r = run_pi_agm_limited(dir, {"1000"}, {{RLIMIT_FSIZE, 1135}});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(std::filesystem::file_size(path("pi1024.txt")), 1135u);
-    EXPECT_EQ(entries(), std::set<std::string>{"pi1024.txt"});
+    ASSERT_TRUE(std::filesystem::create_directory(path("sub")));
+    const struct {
+        std::vector<std::string> args;
+        std::string file; // in dir
+        unsigned long long bytes;
+    } cases[] = {
+        {{"1000"}, "pi1024.txt", 1135},
+        {{"--exact", "1000"}, "pi1000.txt", 1107},
+        {{"-o", "sub/two-blocks", "2000", "--exact"}, "sub/two-blocks", 2208},
+        {{"--format=plain", "--exact", "-o", "sub/plain", "1000"}, "sub/plain", 1003},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        put_file(c.file, earlier);
+        const run_result refused = run_pi_agm_limited(dir, c.args, {{RLIMIT_FSIZE, c.bytes - 1}});
+        EXPECT_EQ(refused.status, 1) << refused.err;
+        EXPECT_EQ(refused.out, banner + "initializing...\n");
+        EXPECT_EQ(without_notes(refused.err),
+                  "pi-agm: cannot write " + c.file + ": File too large\n");
+        EXPECT_EQ(read_file(path(c.file)), earlier);
+        const run_result r = run_pi_agm_limited(dir, c.args, {{RLIMIT_FSIZE, c.bytes}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(std::filesystem::file_size(path(c.file)), c.bytes);
+        std::filesystem::remove(path(c.file));
+        EXPECT_EQ(entries(), std::set<std::string>{"sub"});
+        EXPECT_TRUE(std::filesystem::is_empty(path("sub")));
+    }
+}
+
+// Digits for standard output (-o -) have no file of their own: no temporary file, no leftover of
+// a digit file removed, nothing checked against the file size limit before the run. Standard
+// output that is a file under the limit fails at the write, as any standard output that cannot be
+// written does.
+TEST_F(Faults, StandardOutputHasNoFileToCheck) {
+    const std::string leftover = "pi1024.txt.tmp-999999999-AbC123";
+    put_file(leftover, earlier);
+    const run_result r = run_pi_agm_limited(dir, {"-o", "-", "1000"}, {{RLIMIT_FSIZE, 1134}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("\ncalculating 1024 digits of PI...\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(ends_with(r.err, "\nwriting the standard output...\n"
+                                 "pi-agm: cannot write the standard output: File too large\n"))
+        << r.err;
+    EXPECT_EQ(r.out.size(), 1134u);
+    EXPECT_EQ(entries(), std::set<std::string>{leftover});
 }
 
 // Standard output that fails at the line "writing pi64.txt...", printed once the temporary digit
