@@ -110,24 +110,20 @@ bool write_plain(block_output* out, const char* text) {
     return put(out, '\n') && flush(out);
 }
 
-// The directory a file name lies in, for the room it has: the part before the last slash ("/"
-// for a name right under the root), or the current directory.
-void directory_of(const char* name, char* directory, std::size_t size) {
-    const char* slash = std::strrchr(name, '/');
-    if (slash == nullptr) {
-        std::snprintf(directory, size, ".");
-        return;
-    }
-    const int length = slash == name ? 1 : static_cast<int>(slash - name);
-    std::snprintf(directory, size, "%.*s", length, name);
-}
-
 int32_t report_failure(const char* name, int error) {
     driver_warn("cannot write %s: %s", name, std::strerror(error));
     return 1;
 }
 
 } // namespace
+
+bool driver_directory_of(const char* name, char* directory, std::size_t size) {
+    const char* slash = std::strrchr(name, '/');
+    const int length = slash == nullptr ? 0 : slash == name ? 1 : static_cast<int>(slash - name);
+    const int n = slash == nullptr ? std::snprintf(directory, size, ".")
+                                   : std::snprintf(directory, size, "%.*s", length, name);
+    return n >= 0 && static_cast<std::size_t>(n) < size;
+}
 
 uint64_t driver_digit_file_bytes(int64_t decimals, digit_format format) {
     const uint64_t d = decimals > 0 ? static_cast<uint64_t>(decimals) : 0;
@@ -170,7 +166,7 @@ int32_t driver_reserve_named_digit_file(const char* name, int64_t decimals, digi
         return report_failure(file->name, EFBIG);
     }
     char directory[sizeof file->name];
-    directory_of(file->name, directory, sizeof directory);
+    driver_directory_of(file->name, directory, sizeof directory);
     struct statvfs fs {};
     if (statvfs(directory, &fs) == 0 && fs.f_frsize > 0 &&
         static_cast<uint64_t>(fs.f_bavail) < (bytes + fs.f_frsize - 1) / fs.f_frsize) {

@@ -222,6 +222,10 @@ struct digit_file {
     char temp[kMaxPathBytes + kTempSuffixBytes] = {};
 };
 
+// The directory a file name lies in, into directory: the part before its last slash ("/" for a
+// name right under the root), or "." for a name without one. False when it does not fit in size.
+bool driver_directory_of(const char* name, char* directory, std::size_t size);
+
 // The bytes of the digit file of that many decimals in the layout given, exactly as the writer
 // lays them out (the text of pi, whose exponent part is e0).
 uint64_t driver_digit_file_bytes(int64_t decimals, digit_format format = digit_format::grouped);

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "driver/driver.h"
 
@@ -29,9 +28,10 @@ bool is_alnum(char c) {
 
 // The process id in a temporary file's name, "<base>.tmp-<pid>-XXXXXX", or 0 when the name is
 // not one of base's temporary files.
-pid_t temp_owner(const char* name, const std::string& base) {
-    if (std::strncmp(name, base.c_str(), base.size()) != 0) return 0;
-    const char* p = name + base.size();
+pid_t temp_owner(const char* name, const char* base) {
+    const std::size_t base_length = std::strlen(base);
+    if (std::strncmp(name, base, base_length) != 0) return 0;
+    const char* p = name + base_length;
     if (std::strncmp(p, kTempMark, sizeof kTempMark - 1) != 0) return 0;
     p += sizeof kTempMark - 1;
     int64_t pid = 0;
@@ -85,19 +85,19 @@ void driver_lock_temp_file(int fd) {
 }
 
 void driver_remove_leftovers(const char* target) {
-    const std::string path = target;
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : path.substr(0, slash);
-    const std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    DIR* d = opendir(dir.c_str());
+    // The target's directory, and its name there; the removals are named with the directory as
+    // the target gives it.
+    char dir[kMaxPathBytes];
+    if (!driver_directory_of(target, dir, sizeof dir)) return;
+    const char* slash = std::strrchr(target, '/');
+    const char* base = slash == nullptr ? target : slash + 1;
+    const int prefix = static_cast<int>(base - target);
+    DIR* d = opendir(dir);
     if (d == nullptr) return;
     for (const dirent* e; (e = readdir(d)) != nullptr;) {
         const pid_t owner = temp_owner(e->d_name, base);
         if (owner == 0 || process_exists(owner) || !remove_unlocked(dirfd(d), e->d_name)) continue;
-        driver_warn("removed %s%s, left by a run that ended", prefix.c_str(), e->d_name);
+        driver_warn("removed %.*s%s, left by a run that ended", prefix, target, e->d_name);
     }
     closedir(d);
 }

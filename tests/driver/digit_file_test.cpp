@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,10 @@ TEST_F(DigitFile, NamedFilesInOtherDirectories) {
     digit_file file;
     ASSERT_EQ(driver_reserve_named_digit_file("a/b/pi.txt", 8, &file), 0);
     EXPECT_EQ(std::filesystem::path(file.temp).parent_path(), "a/b");
+    EXPECT_TRUE(std::regex_match(
+        std::filesystem::path(file.temp).filename().string(),
+        std::regex("pi\\.txt\\.tmp-" + std::to_string(getpid()) + "-[A-Za-z0-9]{6}")))
+        << file.temp;
     EXPECT_EQ(driver_write_reserved_digit_file(&file, "3.14159265e0"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "writing a/b/pi.txt...\n");
     EXPECT_EQ(read_file("a/b/pi.txt"), "3.\n\n14159265\ne0\n");

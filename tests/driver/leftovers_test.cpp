@@ -16,7 +16,9 @@
 #include <set>
 #include <string>
 
+#include "driver/driver.h"
 #include "driver/leftovers.h"
+#include "support/run_support.h"
 #include "support/temp_dir_test.h"
 
 namespace {
@@ -44,6 +46,11 @@ TEST(TempPattern, CarriesTheProcessIdBesideTheTarget) {
     char pattern[64];
     ASSERT_TRUE(driver_temp_pattern("out/pi64.txt", pattern, sizeof pattern));
     EXPECT_EQ(std::string(pattern), "out/pi64.txt.tmp-" + std::to_string(getpid()) + "-XXXXXX");
+    // The longest name a digit file may have leaves room for the rest in a digit_file's record.
+    const std::string longest(kMaxPathBytes - 1, 'p');
+    char record[kMaxPathBytes + kTempSuffixBytes];
+    ASSERT_TRUE(driver_temp_pattern(longest.c_str(), record, sizeof record));
+    EXPECT_EQ(std::string(record), longest + ".tmp-" + std::to_string(getpid()) + "-XXXXXX");
     char small[16] = "untouched";
     EXPECT_FALSE(driver_temp_pattern("out/pi64.txt", small, sizeof small));
     EXPECT_STREQ(small, "");
@@ -118,6 +125,34 @@ TEST_F(Leftovers, ALockedFileOfThisProcessStays) {
     driver_remove_leftovers((dir + "/pi8.txt").c_str());
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(entries().empty());
+}
+
+// A run of a file that -o puts in another directory, under a long name, removes what a run of
+// that file that has ended left there, and nothing else: not a live run's, not another file's,
+// not one of the same name in the current directory.
+TEST_F(Leftovers, ARunCleansTheDirectoryOfItsOwnFile) {
+    const std::string dead = std::to_string(ended_process());
+    const std::string live = std::to_string(getpid());
+    const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e');
+    const std::string base = std::string(100, 'f') + ".txt";
+    ASSERT_TRUE(std::filesystem::create_directories(dir + "/" + deep));
+    const std::string gone = base + ".tmp-" + dead + "-AbC123";
+    const std::set<std::string> kept_beside = {base + ".tmp-" + live + "-XyZ789",
+                                               "pi64.txt.tmp-" + dead + "-AbC123"};
+    for (const std::string& name : kept_beside) put(deep + "/" + name);
+    put(deep + "/" + gone);
+    put(gone); // in the current directory, beside no file of that run
+    const run_result r = run_pi_agm(dir, "-o " + deep + "/" + base + " 40");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(without_notes(r.err),
+              "pi-agm: removed " + deep + "/" + gone + ", left by a run that ended\n");
+    std::set<std::string> beside;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/" + deep))
+        beside.insert(e.path().filename().string());
+    std::set<std::string> expected = kept_beside;
+    expected.insert(base);
+    EXPECT_EQ(beside, expected);
+    EXPECT_EQ(entries(), (std::set<std::string>{std::string(120, 'd'), gone}));
 }
 
 } // namespace
