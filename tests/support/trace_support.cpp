@@ -43,6 +43,13 @@ constexpr int untraceable = 126;
 
 traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::string>& args,
                                 const write_point& at, int sig) {
+    // The signal is queued while the program is stopped; released, it finishes the write and
+    // takes the signal on its way out of the kernel.
+    return run_pi_agm_paused(dir, args, at, [sig](int pid) { kill(pid, sig); });
+}
+
+traced_run run_pi_agm_paused(const std::string& dir, const std::vector<std::string>& args,
+                             const write_point& at, const std::function<void(int pid)>& act) {
     traced_run run{false, false, -1, 0, {}};
     std::vector<std::string> words = pi_agm_words();
     words.insert(words.end(), args.begin(), args.end());
@@ -98,10 +105,8 @@ traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::s
             }
             if (info.op != PTRACE_SYSCALL_INFO_ENTRY || info.entry.nr != SYS_write) continue;
             if (!matches(pid, info, at) || ++seen < at.nth) continue;
-            // The signal is queued while the program is stopped; released, it finishes the write
-            // and takes the signal on its way out of the kernel.
             run.reached = true;
-            kill(pid, sig);
+            act(pid);
             ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
             break;
         }

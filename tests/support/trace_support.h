@@ -4,6 +4,7 @@
 #ifndef PI_AGM_TESTS_TRACE_SUPPORT_H
 #define PI_AGM_TESTS_TRACE_SUPPORT_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,11 @@ struct traced_run {
 // signal arrives, exactly as it would from a user.
 traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::string>& args,
                                 const write_point& at, int sig);
+
+// Runs the built pi-agm in dir with args and, at the moment it enters the write chosen by at,
+// calls act with its process id while it is stopped there (to change what the program meets
+// next: a limit, a full or read-only file system); then lets it go on to its end.
+traced_run run_pi_agm_paused(const std::string& dir, const std::vector<std::string>& args,
+                             const write_point& at, const std::function<void(int pid)>& act);
 
 #endif
