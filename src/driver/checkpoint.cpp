@@ -213,6 +213,27 @@ int32_t read_standing(run_checkpoint* c, uint64_t* standing_bytes) {
     return 0;
 }
 
+// Syncs the directory that holds DIR, so that a DIR made for the run survives a crash with the
+// checkpoints in it.
+void sync_parent(const char* dir) {
+    char parent[kMaxPathBytes];
+    std::snprintf(parent, sizeof parent, "%s", dir);
+    std::size_t length = std::strlen(parent);
+    while (length > 1 && parent[length - 1] == '/') parent[--length] = '\0';
+    char* slash = std::strrchr(parent, '/');
+    if (slash == nullptr) {
+        std::snprintf(parent, sizeof parent, ".");
+    } else if (slash == parent) {
+        parent[1] = '\0';
+    } else {
+        *slash = '\0';
+    }
+    const int fd = open(parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)fsync(fd);
+    close(fd);
+}
+
 void close_dir(run_checkpoint* c) {
     if (c->dir_fd >= 0) close(c->dir_fd); // the lock goes with it
     c->dir_fd = -1;
@@ -310,6 +331,7 @@ int32_t driver_checkpoint_open(run_checkpoint* c, const char* dir, const checkpo
         if (errno != ENOENT) return refuse_dir(c, errno);
         if (mkdir(c->dir, 0777) != 0) return refuse_dir(c, errno);
         c->made_dir = true;
+        sync_parent(c->dir);
     } else if (!S_ISDIR(st.st_mode)) {
         return refuse_dir(c, ENOTDIR);
     }
