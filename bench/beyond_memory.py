@@ -145,7 +145,8 @@ def main():
     print(f"Per AGM iteration, each plan: memory it needs, bytes it moves, disk time at "
           f"{', '.join(str(d) for d in a.disk)} GB/s against the computation's time "
           f"(an in-memory iteration, {a.iteration_seconds:g} s at 2^{a.at_log2}, scaled by "
-          f"n log n), and the bandwidth for a run twice as long with the I/O overlapped:")
+          f"n log n), and the bandwidth at which the I/O takes as long as the computation (twice the "
+          f"time, or the same with the I/O overlapped):")
     print("| nfft | plan | memory | moved | " + " | ".join(f"{d} GB/s" for d in a.disk) +
           " | for 2x |")
     print("|---|---|---:|---:|" + "---:|" * (len(a.disk) + 1))
@@ -169,7 +170,7 @@ def main():
           f"(1.5 A) and the digit file, against {a.space:.0f} GB:")
     for k in a.log2:
         A = 8 * 2**k
-        log10_radix = 3 if k <= 29 else 2  # the base beyond 2^29 points (doc/beyond-memory.md)
+        log10_radix = 3 if k <= 30 else 2  # measured to 2^30 (doc/beyond-memory.md)
         digits = log10_radix * 2**k
         disk = 6 * A + digits * 1.1
         fits = "fits" if disk <= a.space * 1e9 else "does not fit"

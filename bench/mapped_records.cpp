@@ -2,15 +2,16 @@
 // The pi computation of today's program with its six records in a memory-mapped file instead of
 // the heap: what records on a disk would cost (doc/beyond-memory.md).
 //
-//   mapped-records DECIMALS_LOG2 DIR THREADS [pageout]
+//   mapped-records DECIMALS_LOG2 DIR THREADS [pageout [MILLISECONDS]]
 //
 // Runs the computation of 2^DECIMALS_LOG2 decimals (sized as the program sizes it; its error test
 // too) on THREADS threads with agm_a .. work2 in one file DIR/pi-agm-records, mapped shared, and
 // the three transform arrays on the heap, and prints the time and the bytes the process read from
 // and wrote to the disk (/proc/self/io). With `pageout`, a thread hands the mapping's pages back
-// to the kernel (madvise MADV_PAGEOUT) every millisecond: the records then live on the disk, and
-// every pass over one reads it from there and writes it back, as on a machine without room for
-// them. An address-space limit (ulimit -v) counts the mapping as it counts the heap.
+// to the kernel (madvise MADV_PAGEOUT) and drops them from the page cache (posix_fadvise
+// POSIX_FADV_DONTNEED) every MILLISECONDS (default 1): the records then live on the disk, and every
+// pass over one reads it from there and writes it back, as on a machine without room for them. An
+// address-space limit (ulimit -v) counts the mapping as it counts the heap.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     const std::string file = std::string(argv[2]) + "/pi-agm-records";
     const int32_t threads = std::atoi(argv[3]);
     const bool pageout = argc > 4 && std::strcmp(argv[4], "pageout") == 0;
+    const int interval_ms = argc > 5 ? std::atoi(argv[5]) : 1;
     run_size size{};
     if (!driver_size_run(requested, kRadixTable, &size)) return 2;
 
@@ -89,7 +91,8 @@ int main(int argc, char** argv) {
         pager = std::thread([&] {
             while (!stop.load()) {
                 madvise(map, mapped, MADV_PAGEOUT);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                (void)posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
             }
         });
     }
@@ -111,8 +114,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "nfft %d, %d threads, records mapped%s: %.2f s, disk read %.2f GB, written "
                  "%.2f GB%s\n",
-                 size.nfft, threads, pageout ? " and paged out" : "", seconds,
-                 static_cast<double>(read1 - read0) / 1e9,
+                 size.nfft, threads,
+                 pageout ? (" and paged out every " + std::to_string(interval_ms) + " ms").c_str()
+                         : "",
+                 seconds, static_cast<double>(read1 - read0) / 1e9,
                  static_cast<double>(written1 - written0) / 1e9, fault != 0 ? ", FAULT" : "");
     (void)report;
     for (int k = 0; k < 6; ++k) *records[k] = static_cast<mp_number*>(heap[k]);
