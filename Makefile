@@ -65,13 +65,17 @@ test-aarch64: build
 	JOBS=$(JOBS) .ci/aarch64 $(BUILD)
 
 # Every decimal of two large runs against chudnovsky-pi (bench/chudnovsky_pi.c: GMP, the Chudnovsky
-# series), on HUGE_THREADS threads (0: every core). Not in CI: minutes, and a few GiB of memory.
+# series), on HUGE_THREADS threads (0: every core); then a run of 67108864 digits on 8 threads with
+# checkpoints, killed with SIGKILL after three quarters of its iterations and started again: the
+# same file as an uninterrupted run's, in at most 60 % of its time (bench/checkpoint_resume.sh).
+# Not in CI: minutes, and a few GiB of memory.
 HUGE_REQUESTS ?= 67108864 134217728
 HUGE_THREADS ?= 0
 test-huge:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPI_AGM_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target pi-agm chudnovsky-pi
 	@for r in $(HUGE_REQUESTS); do bench/compare_digits.sh $(BUILD)/pi-agm $$r $(HUGE_THREADS) || exit 1; done
+	bench/checkpoint_resume.sh $(BUILD)/pi-agm 67108864 8 75 60
 
 # libFuzzer targets (clang): `make fuzz` runs each for FUZZ_SECONDS, `make fuzz-smoke` briefly.
 fuzz-build:

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "driver/checkpoint.h"
 #include "driver/driver.h"
 #include "driver/progress.h"
 
@@ -46,14 +47,13 @@ int32_t iterations_expected(int64_t decimals) {
     return expected;
 }
 
-// The iterations still to come after one that reached p digits of n: the precision doubles with
-// each, and the loop ends once 4p exceeds n.
-int32_t iterations_left(int64_t p, int32_t n) {
+} // namespace
+
+int32_t driver_iterations_left(int64_t p, int32_t n) {
     int32_t left = 0;
     for (int64_t q = std::max<int64_t>(p, 1); 4 * q <= n; q *= 2) ++left;
     return left;
 }
-} // namespace
 
 double driver_seconds_after_test(int64_t decimals, double test_seconds) {
     const int32_t iterations = iterations_expected(decimals);
@@ -62,7 +62,7 @@ double driver_seconds_after_test(int64_t decimals, double test_seconds) {
 
 int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, int32_t threads,
                           run_storage& s, int64_t setup_start_ms, double* total,
-                          run_progress* progress, double test_seconds) {
+                          run_progress* progress, double test_seconds, run_checkpoint* checkpoint) {
     // Faults the products and iterations report (-1): with the sizes the driver chose no check
     // refuses a call, so only a product whose rounding the watchdog does not trust, or a
     // coefficient the carry recovery cannot convert, gets here. The digits that follow would not
@@ -71,7 +71,12 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
     run_progress idle;
     if (progress == nullptr) progress = &idle;
     const int32_t expected = iterations_expected(int64_t{log10_radix} * size.nfft);
-    double iteration_seconds = kIterationTests * test_seconds;
+    // A run that resumes from a checkpoint has its records and the loop's state from it (see
+    // checkpoint.h), and goes on with the next iteration.
+    const bool resumed = checkpoint != nullptr && checkpoint->resume;
+    agm_state state;
+    if (resumed) state = checkpoint->found.state;
+    double iteration_seconds = resumed ? state.iteration_seconds : kIterationTests * test_seconds;
     const double final_seconds = kFinalTests * test_seconds;
     driver_progress_phase(progress, kSetupTests * test_seconds,
                           expected * iteration_seconds + final_seconds, "set-up");
@@ -83,32 +88,36 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
     mp_number* diff = s.agm_diff;
 
     // Set-up, with g = sqrt(1 + 3/sqrt(8)): D_1 = 3/4 - 1/sqrt(2), D_2 = 3/8 + 3/sqrt(8) - g.
-    fault |= mp_invisqrt_threads(n, radix, 8, sum, s.work1, s.work2, nfft, s.fft1, s.fft2, threads);
-    mp_imul_threads(n, radix, sum, 3, diff, threads);
-    mp_sscanf(n, log10_radix, "1", a);
-    mp_add_threads(n, radix, a, diff, a, threads);
-    fault |= mp_sqrt_full_threads(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2, nullptr,
-                                  threads);
-    mp_sscanf(n, log10_radix, "0.625", diff);
-    mp_sub_threads(n, radix, b, diff, diff, threads);
-    mp_add_threads(n, radix, b, b, b, threads);        // 2g = 4 b_2^2
-    mp_sub_threads(n, radix, diff, sum, sum, threads); // g - 0.625 - 1/sqrt(8) = 1/2 - D_1 - D_2
-    mp_add_threads(n, radix, a, diff, a, threads);     // 3/8 + 3/sqrt(8) + g = 4 a_2^2
+    if (!resumed) {
+        fault |=
+            mp_invisqrt_threads(n, radix, 8, sum, s.work1, s.work2, nfft, s.fft1, s.fft2, threads);
+        mp_imul_threads(n, radix, sum, 3, diff, threads);
+        mp_sscanf(n, log10_radix, "1", a);
+        mp_add_threads(n, radix, a, diff, a, threads);
+        fault |= mp_sqrt_full_threads(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2,
+                                      nullptr, threads);
+        mp_sscanf(n, log10_radix, "0.625", diff);
+        mp_sub_threads(n, radix, b, diff, diff, threads);
+        mp_add_threads(n, radix, b, b, b, threads); // 2g = 4 b_2^2
+        mp_sub_threads(n, radix, diff, sum, sum,
+                       threads);                       // g - 0.625 - 1/sqrt(8) = 1/2 - D_1 - D_2
+        mp_add_threads(n, radix, a, diff, a, threads); // 3/8 + 3/sqrt(8) + g = 4 a_2^2
+    }
     driver_progress_pause(progress);
     driver_report("AGM iteration\n");
     if (fault != 0) return fault;
-    int32_t pow2 = 4;
-    int32_t done = 0;
+    int32_t& pow2 = state.pow2;
+    int32_t& done = state.done;
     const int64_t setup_end = driver_clock_ms();
     *total += seconds_between(setup_start_ms, setup_end);
     std::fflush(stdout);
 
     // The final formula's error is of the order of D^4, with D about radix^(-p): stop once 4p
     // digits exceed the record length.
-    int64_t p = 0;
+    int64_t& p = state.p;
     do {
         const int64_t start = driver_clock_ms();
-        const int32_t to_go = p == 0 ? expected : iterations_left(p, n);
+        const int32_t to_go = p == 0 ? expected : driver_iterations_left(p, n);
         driver_progress_phase(progress, iteration_seconds,
                               (to_go - 1) * iteration_seconds + final_seconds,
                               "AGM iteration %d of %d", done + 1, done + to_go);
@@ -149,6 +158,10 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
         // The last iteration measured predicts the next, and the final phase (about two of them).
         iteration_seconds = seconds;
         ++done;
+        // Between two iterations: the state a checkpoint keeps.
+        state.iteration_seconds = seconds;
+        if (4 * p <= n && checkpoint != nullptr)
+            driver_checkpoint_boundary(checkpoint, s, state, checkpoint->earlier_seconds + *total);
     } while (4 * p <= n);
 
     // pi = (Xh X - 3 D^2/8) / ((Xh S - D^2/4) 2^j) with X = x + y and Xh its first nfft/2 + 1

@@ -46,6 +46,10 @@ struct driver_args {
     const char* output = nullptr;  // the value of -o/--output: a file name, or "-"
     const char* format = nullptr;  // the value of --format, when given
     digit_format layout = digit_format::grouped; // that value read
+    const char* checkpoint = nullptr;            // the value of -c/--checkpoint: a directory
+    const char* checkpoint_every = nullptr;      // the value of --checkpoint-every, when given
+    double checkpoint_seconds = -1;              // that value read; -1 when not given
+    bool keep_checkpoint = false;                // --keep-checkpoint
 };
 
 // The most threads a run may ask for.
@@ -195,6 +199,11 @@ struct run_storage {
 };
 
 struct run_progress;
+struct run_checkpoint;
+
+// The iterations still to come after one whose difference term reached p digits of n: the
+// precision doubles with each, and the loop ends once 4p exceeds n.
+int32_t driver_iterations_left(int64_t p, int32_t n);
 
 // The pi computation: starting values in closed form, the AGM iteration with one progress line
 // per iteration, and the final combination. Leaves the decimal text of pi (3.1415...e0, with
@@ -203,9 +212,13 @@ struct run_progress;
 // when a product or an iteration reported a fault: the run stops after the set-up or the
 // iteration that met it, and the text is not pi. With progress non-null the phases are drawn
 // there, their lengths estimated from test_seconds, the time the error test took at this length.
+// With checkpoint non-null, a checkpoint is written at the iteration boundaries where one is due,
+// and a checkpoint that was read (checkpoint->resume) replaces the set-up and the iterations it
+// holds: the records come from it, and the loop goes on after its last iteration.
 int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, int32_t threads,
                           run_storage& s, int64_t setup_start_ms, double* total,
-                          run_progress* progress = nullptr, double test_seconds = 0);
+                          run_progress* progress = nullptr, double test_seconds = 0,
+                          run_checkpoint* checkpoint = nullptr);
 
 // The longest file name, with its terminator, that a digit file may have.
 constexpr std::size_t kMaxPathBytes = 4096;

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "driver/checkpoint.h"
 #include "driver/commit.h"
 #include "driver/driver.h"
 #include "driver/interrupt.h"
@@ -204,6 +206,7 @@ int main(int argc, char** argv) {
         double test_seconds = 0;
         run_progress progress;
         bool threads_started = false;
+        std::unique_ptr<run_checkpoint> checkpoint;
         for (;;) {
             const bool sized = args.exact ? driver_size_exact_run(requested, table, &size)
                                           : driver_size_run(requested, table, &size);
@@ -215,9 +218,26 @@ int main(int argc, char** argv) {
                 return allocation_failure();
             }
             if (!memory_suffices(size, threads)) return allocation_failure();
-            // The workers exist before the temporary file does, and stay for the run.
+            // The workers exist before anything of the run is made on disk, and stay for the run.
             if (!threads_started) threads = driver_start_threads(threads);
             threads_started = true;
+            // The checkpoint directory, and a checkpoint that stands there, are checked before the
+            // digit file is reserved (and its directory's leftovers removed): one that is not this
+            // run's ends it with nothing changed.
+            if (args.checkpoint != nullptr) {
+                checkpoint = std::make_unique<run_checkpoint>();
+                const checkpoint_run run{requested,
+                                         run_decimals(size),
+                                         size.nfft,
+                                         size.n,
+                                         driver_radix_of(size.log10_radix),
+                                         size.log10_radix};
+                if (driver_checkpoint_open(checkpoint.get(), args.checkpoint, run,
+                                           args.checkpoint_seconds, args.keep_checkpoint,
+                                           run_start) != 0) {
+                    return kExitUsageOrResource;
+                }
+            }
             const int64_t decimals = driver_output_decimals(output, run_decimals(size));
             if (driver_reserve_output(output, decimals, &file) != 0) return 1;
             if (!storage.allocate(size) || !memory_taken(storage, size, threads)) {
@@ -246,6 +266,13 @@ int main(int argc, char** argv) {
             storage.release();
         }
         driver_progress_pause(&progress);
+        if (checkpoint != nullptr) {
+            if (driver_checkpoint_start(checkpoint.get(), storage, choice) != 0) {
+                driver_drop_digit_file(&file);
+                return kExitUsageOrResource;
+            }
+            if (checkpoint->resume) driver_checkpoint_report_resume(*checkpoint);
+        }
         const int32_t radix = choice.radix;
         const int32_t log10_radix = choice.log10_radix;
         const double error_margin = choice.error_margin;
@@ -254,7 +281,7 @@ int main(int argc, char** argv) {
         mp_rounding_reset();
         apply_test_hooks();
         const int32_t fault = driver_compute_pi(size, radix, log10_radix, threads, storage, start,
-                                                &total, &progress, test_seconds);
+                                                &total, &progress, test_seconds, checkpoint.get());
         driver_progress_end(&progress);
         if (fault != 0) {
             // A product whose rounding the watchdog does not trust, or one that met a coefficient
@@ -277,12 +304,16 @@ int main(int argc, char** argv) {
         summary.text = text;
         summary.form = driver_isa_chosen_name();
         summary.threads = threads;
-        summary.watch = mp_rounding_read();
+        summary.watch = checkpoint != nullptr
+                            ? driver_checkpoint_watch(*checkpoint, mp_rounding_read())
+                            : mp_rounding_read();
         summary.wall_seconds = static_cast<double>(driver_clock_ms() - run_start) / 1000.0;
         summary.peak_bytes = driver_peak_bytes();
         char lines[kMaxPathBytes + 512];
         driver_summary_text(lines, sizeof lines, summary);
         driver_warn_lines(lines);
+        // The checkpoint is not needed once the digits are written.
+        if (checkpoint != nullptr) driver_checkpoint_finish(checkpoint.get(), summary.wall_seconds);
     }
     driver_report("%0.2f sec. (real time)\n", total);
     return 0;

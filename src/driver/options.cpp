@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -17,6 +18,8 @@ namespace {
 // Codes of the options that have no short name, above every character.
 constexpr int kExactCode = 256;
 constexpr int kFormatCode = 257;
+constexpr int kCheckpointEveryCode = 258;
+constexpr int kKeepCheckpointCode = 259;
 
 // One option: its names (a short name is its code, when below 256), the name of its value
 // (nullptr for an option without one), where it is recorded (a flag that it sets, or the member
@@ -47,6 +50,13 @@ constexpr option_entry kOptions[] = {
     {"format", kFormatCode, "FORMAT", nullptr, &driver_args::format,
      "grouped (the default: groups of ten digits, five to a line) or plain (3. and every "
      "decimal on one line)"},
+    {"checkpoint", 'c', "DIR", nullptr, &driver_args::checkpoint,
+     "keep the run's state in DIR between AGM iterations, at most 5% of the run's time; the "
+     "same command goes on from there after an interruption"},
+    {"checkpoint-every", kCheckpointEveryCode, "SECONDS", nullptr, &driver_args::checkpoint_every,
+     "with --checkpoint: also at least every SECONDS (0: after every iteration)"},
+    {"keep-checkpoint", kKeepCheckpointCode, nullptr, &driver_args::keep_checkpoint, nullptr,
+     "with --checkpoint: keep the last checkpoint once the digits are written"},
 };
 constexpr std::size_t kOptionCount = std::size(kOptions);
 
@@ -75,6 +85,57 @@ bool read_thread_count(const char* text, int32_t* count) {
         if (v > kMaxThreads) return false;
     }
     *count = static_cast<int32_t>(v);
+    return true;
+}
+
+// A number of seconds: a plain decimal number of 0 or more (digits with at most one point),
+// nothing around it, at most a year.
+bool read_seconds(const char* text, double* seconds) {
+    constexpr double kMaxSeconds = 366.0 * 24 * 3600;
+    if (text == nullptr || *text == '\0') return false;
+    bool point = false, digit = false;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+        } else if (is_digit(*p)) {
+            digit = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digit) return false;
+    const double v = std::strtod(text, nullptr);
+    if (!(v <= kMaxSeconds)) return false;
+    *seconds = v;
+    return true;
+}
+
+// The checkpoint options: a directory name that fits, SECONDS read, and neither of the others
+// without --checkpoint.
+bool check_checkpoint(driver_args* args) {
+    if (args->checkpoint == nullptr) {
+        if (args->checkpoint_every != nullptr || args->keep_checkpoint) {
+            driver_warn("option '%s' needs --checkpoint", args->checkpoint_every != nullptr
+                                                              ? "--checkpoint-every"
+                                                              : "--keep-checkpoint");
+            return false;
+        }
+        return true;
+    }
+    if (args->checkpoint[0] == '\0') {
+        driver_warn("invalid checkpoint directory '' (a directory name)");
+        return false;
+    }
+    if (std::strlen(args->checkpoint) >= kMaxPathBytes - 32) {
+        driver_warn("checkpoint directory name longer than %zu bytes", kMaxPathBytes - 33);
+        return false;
+    }
+    if (args->checkpoint_every != nullptr &&
+        !read_seconds(args->checkpoint_every, &args->checkpoint_seconds)) {
+        driver_warn("invalid checkpoint interval '%s' (seconds, 0 or more)",
+                    args->checkpoint_every);
+        return false;
+    }
     return true;
 }
 
@@ -116,6 +177,7 @@ bool check_values(driver_args* args) {
             return false;
         }
     }
+    if (!check_checkpoint(args)) return false;
     if (args->output != nullptr) {
         struct stat target {};
         if (args->output[0] == '\0') {
@@ -251,7 +313,12 @@ void driver_print_help(const char* program) {
             std::snprintf(names, sizeof names, "    --%s%s%s", e.long_name,
                           *value != '\0' ? "=" : "", value);
         }
-        driver_report("  %-*s", kHelpIndent - 2, names);
+        // Names too long for their column stand on a line of their own.
+        if (std::strlen(names) + 3 > static_cast<std::size_t>(kHelpIndent)) {
+            driver_report("  %s\n%*s", names, kHelpIndent, "");
+        } else {
+            driver_report("  %-*s", kHelpIndent - 2, names);
+        }
         print_wrapped(e.help, kHelpIndent);
     }
     driver_report("  %-*s", kHelpIndent - 2, "--");
@@ -262,8 +329,9 @@ void driver_print_help(const char* program) {
                   "Environment: PI_AGM_ISA names the instruction-set form, auto or one of those\n"
                   "that --version lists (an error otherwise).\n\n"
                   "Exit status: 0 after a run; 1 on a wrong argument, memory that the run cannot\n"
-                  "have, or a digit file or standard output that cannot be written; 2 on a fault\n"
-                  "of the computation (no digit file written); 128 + N when ended by signal N.\n");
+                  "have, a digit file, checkpoint directory or standard output that cannot be\n"
+                  "written, or a checkpoint that is not this run's; 2 on a fault of the\n"
+                  "computation (no digit file written); 128 + N when ended by signal N.\n");
 }
 
 void driver_print_version() {

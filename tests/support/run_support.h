@@ -65,7 +65,8 @@ std::string untimed(const std::string& out);
 
 // A run's standard error without the notes every run writes there (the sizing lines "pi-agm: nfft
 // ..." and "pi-agm: ... of memory available", and the lines of the summary from "pi-agm: wrote
-// ..." to "pi-agm: largest rounding error ..."): its warnings and errors alone.
+// ..." to "pi-agm: largest rounding error ...", and the line of the checkpoints written, "pi-agm: 3
+// checkpoints in ..."): its warnings and errors alone.
 std::string without_notes(const std::string& err);
 
 // The digit file that a run's output names ("writing piN.txt..."), taken out of dir: its name and

@@ -120,6 +120,22 @@ traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::s
 traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::string>& args,
                                 const write_point& at, const std::vector<int>& sigs,
                                 bool to_threads) {
+    // The signals are queued while the program is stopped; released, it finishes the write and
+    // takes them on its way out of the kernel (the other threads run on and take theirs at once).
+    return run_pi_agm_paused(dir, args, at, [&sigs, to_threads](int pid) {
+        const std::vector<pid_t> tids = threads_of(pid);
+        for (std::size_t k = 0; k < sigs.size(); ++k) {
+            if (to_threads) {
+                syscall(SYS_tgkill, pid, tids[k % tids.size()], sigs[k]);
+            } else {
+                kill(pid, sigs[k]);
+            }
+        }
+    });
+}
+
+traced_run run_pi_agm_paused(const std::string& dir, const std::vector<std::string>& args,
+                             const write_point& at, const std::function<void(int pid)>& act) {
     traced_run run{false, false, -1, 0, {}};
     const traced_child child = start_traced(dir, args);
     const pid_t pid = child.pid;
@@ -155,18 +171,8 @@ traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::s
             }
             if (info.op != PTRACE_SYSCALL_INFO_ENTRY || info.entry.nr != SYS_write) continue;
             if (!matches(pid, info, at) || ++seen < at.nth) continue;
-            // The signals are queued while the program is stopped; released, it finishes the
-            // write and takes them on its way out of the kernel (the other threads run on and
-            // take theirs at once).
             run.reached = true;
-            const std::vector<pid_t> tids = threads_of(pid);
-            for (std::size_t k = 0; k < sigs.size(); ++k) {
-                if (to_threads) {
-                    syscall(SYS_tgkill, pid, tids[k % tids.size()], sigs[k]);
-                } else {
-                    kill(pid, sigs[k]);
-                }
-            }
+            act(pid);
             ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
             break;
         }

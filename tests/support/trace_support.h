@@ -51,4 +51,10 @@ held_run run_pi_agm_with_handler_held(const std::string& dir, const std::vector<
                                       const write_point& at, int sig, int hold_ms,
                                       const std::function<void()>& during);
 
+// Runs the built pi-agm in dir with args and, at the moment it enters the write chosen by at,
+// calls act with its process id while it is stopped there (to change what the program meets
+// next: a limit, a full or read-only file system); then lets it go on to its end.
+traced_run run_pi_agm_paused(const std::string& dir, const std::vector<std::string>& args,
+                             const write_point& at, const std::function<void(int pid)>& act);
+
 #endif

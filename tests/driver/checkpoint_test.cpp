@@ -1,0 +1,486 @@
+// SPDX-License-Identifier: MIT
+// Checkpoints, with the program run as a user would run it: a run killed with SIGKILL at several
+// iterations goes on from its last checkpoint when started again, on any thread count, and writes
+// the file of an uninterrupted run; a checkpoint that is not this run's, or a damaged one, is
+// refused with nothing changed; a checkpoint directory that cannot take checkpoints is refused
+// before the run; a checkpoint that cannot be written during the run (a file size limit, a full
+// or read-only file system) is reported, the earlier one stays and the run goes on.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/checkpoint.h"
+#include "driver/checksum.h"
+#include "support/run_support.h"
+#include "support/temp_dir_test.h"
+#include "support/trace_support.h"
+
+namespace {
+
+const std::string& banner = pi_agm_banner;
+// 13 iterations at nfft 32768: checkpoints of 196,796 bytes, a digit file of about 144 kB.
+const char* const kRequest = "100000";
+constexpr int kIterations = 13;
+const std::string kFile = "pi131072.txt";
+const std::string kCheckpoint = "ck/pi-agm.ckpt";
+
+// The lines of a text that match a pattern.
+std::vector<std::string> matching(const std::string& text, const std::string& pattern) {
+    std::vector<std::string> found;
+    const std::regex line(pattern);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string l = text.substr(start, end - start);
+        if (std::regex_match(l, line)) found.push_back(l);
+        start = end + 1;
+    }
+    return found;
+}
+
+// The report of a run without the precision lines of its first `skipped` iterations.
+std::string without_first_iterations(const std::string& untimed_out, int skipped) {
+    std::string result;
+    int seen = 0;
+    std::size_t start = 0;
+    while (start < untimed_out.size()) {
+        const std::size_t end = untimed_out.find('\n', start);
+        const std::string line = untimed_out.substr(start, end + 1 - start);
+        if (line.rfind("precision=", 0) != 0 || ++seen > skipped) result += line;
+        start = end + 1;
+    }
+    return result;
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Writes the checksum of a checkpoint's bytes into its trailer, as the program would have.
+std::string sealed(std::string bytes) {
+    const uint64_t sum = driver_checksum_of(bytes.data(), bytes.size() - 8);
+    for (int k = 0; k < 8; ++k) bytes[bytes.size() - 8 + k] = static_cast<char>(sum >> (8 * k));
+    return bytes;
+}
+
+class Checkpoints : public temp_dir_test<> {
+  protected:
+    // The uninterrupted run without checkpoints, made once: its report, errors and file.
+    static void SetUpTestSuite() {
+        const std::string scratch = make_temp_dir();
+        const run_result r = run_pi_agm(scratch, kRequest);
+        if (r.status == 0) {
+            reference_out = untimed(r.out);
+            reference_err = r.err;
+            reference_digits = read_file(scratch + "/" + kFile);
+        }
+        remove_dir(scratch);
+    }
+    static std::string reference_out, reference_err, reference_digits;
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    // The line of the largest rounding error, which a resumed run takes over from its checkpoint.
+    static std::string rounding_line(const std::string& err) {
+        const std::vector<std::string> l = matching(err, "pi-agm: largest rounding error .*");
+        return l.empty() ? "" : l[0];
+    }
+    // A run that leaves its last checkpoint (of iteration kIterations - 1) in ck.
+    std::string kept_checkpoint(const std::string& request = kRequest) {
+        const run_result r =
+            run_pi_agm(dir, "-c ck --checkpoint-every=0 --keep-checkpoint " + request);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::filesystem::remove_all(path("pi131072.txt"));
+        return read_file(path(kCheckpoint));
+    }
+    // A run that resumes and writes the reference file, from the checkpoint of iteration `from`.
+    void expect_resumed(const run_result& r, int from) const {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(std::regex_search(
+            r.err, std::regex("\npi-agm: resuming from ck/pi-agm\\.ckpt after iteration " +
+                              std::to_string(from) + " of " + std::to_string(kIterations) +
+                              ", written [0-9]+ s ago\n")))
+            << r.err;
+        EXPECT_EQ(untimed(r.out), without_first_iterations(reference_out, from));
+        EXPECT_TRUE(read_file(path(kFile)) == reference_digits) << "the digit file differs";
+        EXPECT_EQ(rounding_line(r.err), rounding_line(reference_err));
+    }
+};
+std::string Checkpoints::reference_out, Checkpoints::reference_err, Checkpoints::reference_digits;
+
+// Killed with SIGKILL as iteration K prints its line (the checkpoint of iteration K - 1 stands),
+// then started again with the same command on `threads` threads.
+struct KillCase {
+    int iteration;
+    int threads;
+};
+
+class ResumeAfterKill : public Checkpoints, public testing::WithParamInterface<KillCase> {};
+
+TEST_P(ResumeAfterKill, GoesOnFromTheLastCheckpoint) {
+    ASSERT_FALSE(reference_digits.empty()) << "the uninterrupted run failed";
+    const KillCase c = GetParam();
+    const std::vector<std::string> args{"-c", "ck", "--checkpoint-every=0", kRequest};
+    const traced_run killed =
+        run_pi_agm_signalled(dir, args, write_point{true, "precision=", c.iteration}, SIGKILL);
+    if (!killed.traced) GTEST_SKIP() << "this system does not let a test trace the program";
+    ASSERT_TRUE(killed.reached) << killed.out;
+    ASSERT_EQ(killed.term_signal, SIGKILL);
+    // The checkpoint being written vanishes with the process: ck holds the last complete one.
+    const std::set<std::string> expected =
+        c.iteration > 1 ? std::set<std::string>{"pi-agm.ckpt"} : std::set<std::string>{};
+    EXPECT_EQ(dir_entries(path("ck")), expected);
+
+    const run_result r = run_pi_agm(dir, "-t " + std::to_string(c.threads) +
+                                             " -c ck --checkpoint-every=0 " + kRequest);
+    if (c.iteration == 1) {
+        // Nothing to go on from: the run starts afresh.
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("resuming"), std::string::npos) << r.err;
+        EXPECT_EQ(untimed(r.out), reference_out);
+        EXPECT_TRUE(read_file(path(kFile)) == reference_digits);
+    } else {
+        expect_resumed(r, c.iteration - 1);
+    }
+    // The checkpoint is removed once the digits are written.
+    EXPECT_EQ(dir_entries(path("ck")), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Iterations, ResumeAfterKill,
+                         testing::Values(KillCase{1, 1}, KillCase{2, 1}, KillCase{7, 3},
+                                         KillCase{kIterations, 1}, KillCase{kIterations, 2}),
+                         [](const testing::TestParamInfo<KillCase>& info) {
+                             return "Iteration" + std::to_string(info.param.iteration) + "On" +
+                                    std::to_string(info.param.threads) + "Threads";
+                         });
+
+// A kept checkpoint is resumed from by the same command, which then removes it; a directory the
+// run made is removed with its checkpoint.
+TEST_F(Checkpoints, KeptAndResumedThenRemoved) {
+    ASSERT_FALSE(reference_digits.empty());
+    const run_result first = run_pi_agm(dir, std::string("-c ck --keep-checkpoint ") + kRequest);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(untimed(first.out), reference_out);
+    EXPECT_TRUE(read_file(path(kFile)) == reference_digits);
+    const std::vector<std::string> note =
+        matching(first.err, "pi-agm: [0-9]+ checkpoints? in [0-9.]+ s \\([0-9.]+% of the run\\); "
+                            "kept ck/pi-agm\\.ckpt, of iteration ([0-9]+)");
+    ASSERT_EQ(note.size(), 1u) << first.err;
+    const int kept = std::stoi(std::regex_replace(note[0], std::regex(".* of iteration "), ""));
+    std::filesystem::remove(path(kFile));
+
+    const run_result again = run_pi_agm(dir, std::string("-c ck ") + kRequest);
+    expect_resumed(again, kept);
+    EXPECT_EQ(matching(again.err, "pi-agm: [0-9]+ checkpoints? in .*; removed").size(), 1u)
+        << again.err;
+    // ck was made by the first run and kept for its checkpoint; the second did not make it.
+    EXPECT_EQ(dir_entries(path("ck")), std::set<std::string>{});
+
+    // A directory made by the run goes with its checkpoint.
+    std::filesystem::remove(path(kFile));
+    const run_result fresh = run_pi_agm(dir, std::string("-c made ") + kRequest);
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_FALSE(std::filesystem::exists(path("made")));
+}
+
+// Each way a checkpoint can be another run's or damaged: refused with one line naming the file
+// and why, exit status 1, before the computation; the checkpoint, the directory and an earlier
+// digit file stay as they were.
+struct Spoil {
+    const char* name;
+    const char* command; // the request of the run that meets the checkpoint
+    const char* why;     // the end of the line; a regular expression
+};
+
+std::string spoiled(const std::string& good, const std::string& how) {
+    std::string bytes = good;
+    if (how == "RecordByteFlipped") bytes[144 + 1000] ^= 0x10;
+    if (how == "HeaderByteFlipped") bytes[33] ^= 0x01;
+    if (how == "ChecksumByteFlipped") bytes[bytes.size() - 3] ^= 0x80;
+    if (how == "TruncatedToHalf") bytes.resize(bytes.size() / 2);
+    if (how == "TruncatedInTheHeader") bytes.resize(100);
+    if (how == "LongerByOneByte") bytes += '\0';
+    if (how == "OtherFormatVersion") bytes[8] = 2;
+    if (how == "NotACheckpoint") bytes = "3.\n\n1415926535\ne0\n";
+    if (how == "OtherProgramVersion") {
+        std::memcpy(&bytes[16], "0.0.1\0\0\0\0\0\0\0\0\0\0\0", 16);
+        bytes = sealed(bytes);
+    }
+    if (how == "OtherErrorMargin") {
+        bytes[64] ^= 0x01;
+        bytes = sealed(bytes);
+    }
+    if (how == "DigitOutOfRange") {
+        bytes[144 + 8 + 2 * 100] = static_cast<char>(0xff); // digit 100 of agm_a: 10239 or more
+        bytes[144 + 8 + 2 * 100 + 1] = 0x7f;
+        bytes = sealed(bytes);
+    }
+    if (how == "NoIterationDone") {
+        std::memset(&bytes[72], 0, 4);
+        bytes = sealed(bytes);
+    }
+    return bytes;
+}
+
+class Refused : public Checkpoints, public testing::WithParamInterface<Spoil> {};
+
+TEST_P(Refused, WithNothingChanged) {
+    const Spoil c = GetParam();
+    const std::string good = kept_checkpoint();
+    ASSERT_FALSE(good.empty());
+    const std::string bytes = c.name == std::string("Intact") ? good : spoiled(good, c.name);
+    write_bytes(path(kCheckpoint), bytes);
+    const std::string earlier = "3.\n\nthe digits of an earlier run\ne0\n";
+    write_bytes(path("pi131072.txt"), earlier);
+    write_bytes(path("pi1048576.txt"), earlier);
+    const std::set<std::string> before = dir_entries(dir);
+
+    const run_result r = run_pi_agm(dir, std::string("-c ck ") + c.command);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, banner + "initializing...\n");
+    EXPECT_TRUE(std::regex_match(
+        without_notes(r.err),
+        std::regex("pi-agm: cannot resume from ck/pi-agm\\.ckpt: " + std::string(c.why) + "\n")))
+        << r.err;
+    EXPECT_TRUE(read_file(path(kCheckpoint)) == bytes) << "the checkpoint changed";
+    EXPECT_EQ(dir_entries(path("ck")), std::set<std::string>{"pi-agm.ckpt"});
+    EXPECT_EQ(dir_entries(dir), before);
+    EXPECT_EQ(read_file(path("pi131072.txt")), earlier);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refused,
+    testing::Values(
+        Spoil{"RecordByteFlipped", kRequest, "it is damaged \\(its checksum does not match\\)"},
+        Spoil{"HeaderByteFlipped", kRequest, "it is damaged \\(its checksum does not match\\)"},
+        Spoil{"ChecksumByteFlipped", kRequest, "it is damaged \\(its checksum does not match\\)"},
+        Spoil{"TruncatedToHalf", kRequest, "it is truncated \\(98398 of 196796 bytes\\)"},
+        Spoil{"TruncatedInTheHeader", kRequest, "it is truncated \\(100 bytes\\)"},
+        Spoil{"LongerByOneByte", kRequest, "it is damaged \\(196797 bytes, not 196796\\)"},
+        Spoil{"OtherFormatVersion", kRequest, "it is of checkpoint format 2; this program reads 1"},
+        Spoil{"NotACheckpoint", kRequest, "it is not a pi-agm checkpoint"},
+        Spoil{"OtherProgramVersion", kRequest,
+              "it was written by pi-agm 0\\.0\\.1 \\(this is [0-9.]+\\)"},
+        Spoil{"OtherErrorMargin", kRequest,
+              "it was written by a program whose products differ \\(error_margin [0-9.e-]+, "
+              "here [0-9.e-]+\\)"},
+        Spoil{"DigitOutOfRange", kRequest,
+              "it is damaged \\(a record is not a number of its base\\)"},
+        Spoil{"NoIterationDone", kRequest, "it is damaged \\(its state\\)"},
+        // The checkpoint of another request, of another length, and of the same request at
+        // another length (--exact takes the next one).
+        Spoil{"Intact", "1048576", "it is of another run \\(DIGITS 100000, not 1048576\\)"},
+        Spoil{"Intact", "100001", "it is of another run \\(DIGITS 100000, not 100001\\)"}),
+    [](const testing::TestParamInfo<Spoil>& info) {
+        std::string name = info.param.name;
+        if (name == "Intact") name = "OfRequest" + std::to_string(info.index);
+        return name;
+    });
+
+// The same request at another sizing: 1027 computes 1024 decimals at nfft 256, and --exact 1027
+// needs the next length.
+TEST_F(Checkpoints, OfTheSameRequestAtAnotherSizing) {
+    const run_result made = run_pi_agm(dir, "-c ck --checkpoint-every=0 --keep-checkpoint 1027");
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string bytes = read_file(path(kCheckpoint));
+    const run_result r = run_pi_agm(dir, "-c ck --exact 1027");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner + "initializing...\n");
+    EXPECT_EQ(without_notes(r.err),
+              "pi-agm: cannot resume from ck/pi-agm.ckpt: it is of another sizing (nfft 256, "
+              "radix 10000; this run: nfft 512, radix 10000)\n");
+    EXPECT_TRUE(read_file(path(kCheckpoint)) == bytes);
+}
+
+// A directory that cannot take the checkpoints is refused before the computation, as a digit
+// file that cannot be written is, and nothing is left.
+TEST_F(Checkpoints, DirectoryCheckedBeforeTheRun) {
+    const std::string before_out = banner + "initializing...\n";
+    write_bytes(path("plain"), "a file\n");
+    struct Case {
+        std::string command, why;
+    };
+    const Case cases[] = {
+        {"-c plain 40", "pi-agm: cannot write checkpoints to plain: Not a directory\n"},
+        {"-c missing/ck 40",
+         "pi-agm: cannot write checkpoints to missing/ck: No such file or directory\n"},
+        // The file size limit (in blocks of 512 bytes) takes the digit file, not a checkpoint.
+        {"ulimit -f 300 && " + pi_agm_command() + " -c ck " + kRequest,
+         "pi-agm: cannot write checkpoints to ck: File too large\n"},
+    };
+    for (const Case& c : cases) {
+        const bool shell = c.command.rfind("ulimit", 0) == 0;
+        const run_result r = shell ? run_in_dir(dir, c.command) : run_pi_agm(dir, c.command);
+        EXPECT_EQ(r.status, 1) << c.command;
+        EXPECT_EQ(r.out, before_out) << c.command;
+        EXPECT_EQ(without_notes(r.err), c.why) << c.command;
+        EXPECT_EQ(dir_entries(dir), std::set<std::string>{"plain"}) << c.command;
+    }
+}
+
+// Two runs never write into one directory: the second is refused while the first holds it.
+TEST_F(Checkpoints, DirectoryHeldByAnotherRun) {
+    std::filesystem::create_directory(path("ck"));
+    const int held = open(path("ck").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const run_result r = run_pi_agm(dir, "-c ck 40");
+    close(held);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(without_notes(r.err),
+              "pi-agm: cannot write checkpoints to ck: another run writes its checkpoints there\n");
+    EXPECT_EQ(dir_entries(dir), std::set<std::string>{"ck"});
+}
+
+TEST_F(Checkpoints, DirectoryThatCannotBeWritten) {
+    std::filesystem::create_directory(path("ck"));
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path("ck").c_str(), 0555), 0);
+    const run_result r = run_pi_agm_unprivileged(dir, {"-c", "ck", "40"});
+    ASSERT_NE(r.status, 127) << "the program could not be started as an unprivileged user";
+    // The unprivileged run cannot write its digit file in dir either; the checkpoint directory is
+    // checked first.
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(without_notes(r.err), "pi-agm: cannot write checkpoints to ck: Permission denied\n");
+    EXPECT_EQ(dir_entries(path("ck")), std::set<std::string>{});
+}
+
+// The options' own errors.
+TEST_F(Checkpoints, OptionErrors) {
+    const std::string usage = "Usage: " PI_AGM_EXE " [option]... DIGITS\n";
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--checkpoint-every=5 40", "pi-agm: option '--checkpoint-every' needs --checkpoint\n"},
+        {"--keep-checkpoint 40", "pi-agm: option '--keep-checkpoint' needs --checkpoint\n"},
+        {"-c ck --checkpoint-every=-1 40",
+         "pi-agm: invalid checkpoint interval '-1' (seconds, 0 or more)\n"},
+        {"-c ck --checkpoint-every=1e3 40",
+         "pi-agm: invalid checkpoint interval '1e3' (seconds, 0 or more)\n"},
+        {"-c '' 40", "pi-agm: invalid checkpoint directory '' (a directory name)\n"},
+        {"40 -c", "pi-agm: option '-c' needs a value\n"},
+    };
+    for (const Case& c : cases) {
+        const run_result r = run_pi_agm(dir, c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_EQ(r.err.substr(0, r.err.find(usage)), c.message) << c.args;
+        EXPECT_EQ(dir_entries(dir), std::set<std::string>{}) << c.args;
+    }
+    // An interval with a point, and SECONDS given apart.
+    const run_result r = run_pi_agm(dir, "-c ck --checkpoint-every 0.5 40");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A checkpoint that fails during the run: reported at each boundary, the earlier checkpoint stays,
+// and the run writes its digits all the same. The failure comes as iteration 5 prints its line,
+// when the checkpoints of iterations 1 to 4 have been written.
+class FailingCheckpoint : public Checkpoints {
+  protected:
+    void TearDown() override {
+        if (mounted) umount2(path("ck").c_str(), MNT_DETACH);
+        Checkpoints::TearDown();
+    }
+    // A tmpfs of that many bytes on ck; false where the system lets no test mount one.
+    bool mount_small(uint64_t bytes) {
+        std::filesystem::create_directory(path("ck"));
+        const std::string options = "size=" + std::to_string(bytes);
+        mounted = mount("tmpfs", path("ck").c_str(), "tmpfs", 0, options.c_str()) == 0;
+        return mounted;
+    }
+    // Runs with a checkpoint after every iteration, kept at the end, and does `act` as iteration 5
+    // prints its line; checks what the run then reports and leaves.
+    void run_failing(const std::function<void(int)>& act, const std::string& reason) {
+        ASSERT_FALSE(reference_digits.empty());
+        const traced_run r = run_pi_agm_paused(
+            dir, {"-c", "ck", "--checkpoint-every=0", "--keep-checkpoint", kRequest},
+            write_point{true, "precision=", 5}, act);
+        if (!r.traced) GTEST_SKIP() << "this system does not let a test trace the program";
+        ASSERT_TRUE(r.reached);
+        EXPECT_EQ(r.exit_status, 0) << r.out;
+        // One line at each boundary from the fifth on.
+        const std::vector<std::string> failed = matching(
+            r.out, "pi-agm: cannot [a-z ]+ the checkpoint of iteration ([0-9]+) in ck: " + reason +
+                       "; the one of iteration 4 stays");
+        EXPECT_EQ(failed.size(), static_cast<std::size_t>(kIterations - 1 - 4)) << r.out;
+        EXPECT_EQ(matching(r.out, "pi-agm: 4 checkpoints in [0-9.]+ s \\([0-9.]+% of the run\\); "
+                                  "kept ck/pi-agm\\.ckpt, of iteration 4")
+                      .size(),
+                  1u)
+            << r.out;
+        EXPECT_TRUE(read_file(path(kFile)) == reference_digits) << "the digit file differs";
+        EXPECT_EQ(dir_entries(path("ck")).count("pi-agm.ckpt"), 1u);
+        EXPECT_EQ(dir_entries(path("ck")).count("pi-agm.ckpt.tmp"), 0u);
+    }
+    // The checkpoint that stayed is whole: the same command goes on from it.
+    void expect_resumable() {
+        std::filesystem::remove(path(kFile));
+        if (mounted) std::filesystem::remove(path("ck/filler"));
+        const run_result again = run_pi_agm(dir, std::string("-c ck ") + kRequest);
+        expect_resumed(again, 4);
+    }
+    bool mounted = false;
+};
+
+TEST_F(FailingCheckpoint, FileSizeLimit) {
+    // 150,000 bytes: the digit file fits, a checkpoint does not.
+    run_failing(
+        [](int pid) {
+            const rlimit limit{150000, 150000};
+            prlimit(pid, RLIMIT_FSIZE, &limit, nullptr);
+        },
+        "File too large");
+    expect_resumable();
+}
+
+TEST_F(FailingCheckpoint, FullFileSystem) {
+    if (!mount_small(1 << 20)) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string filler = path("ck/filler");
+    run_failing(
+        [filler](int) {
+            // Fills what the checkpoint of iteration 4 left free.
+            std::ofstream out(filler, std::ios::binary);
+            const std::string block(4096, 'x');
+            for (int k = 0; k < 1024 && out; ++k) out << block << std::flush;
+        },
+        "No space left on device");
+    expect_resumable();
+}
+
+TEST_F(FailingCheckpoint, ReadOnlyDirectory) {
+    if (!mount_small(1 << 20)) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string ck = path("ck");
+    run_failing([ck](int) { mount("tmpfs", ck.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr); },
+                "Read-only file system");
+    ASSERT_EQ(mount("tmpfs", ck.c_str(), "tmpfs", MS_REMOUNT, nullptr), 0);
+    expect_resumable();
+}
+
+// A file system with room for fewer than two checkpoints is refused before the run.
+TEST_F(FailingCheckpoint, NoRoomForTwo) {
+    if (!mount_small(256 << 10)) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const run_result r = run_pi_agm(dir, std::string("-c ck ") + kRequest);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner + "initializing...\n");
+    EXPECT_EQ(without_notes(r.err),
+              "pi-agm: cannot write checkpoints to ck: No space left on device\n");
+    EXPECT_EQ(dir_entries(dir), std::set<std::string>{"ck"});
+}
+
+} // namespace
