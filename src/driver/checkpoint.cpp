@@ -22,6 +22,8 @@
 #include <memory>
 
 #include "driver/checksum.h"
+#include "driver/interrupt.h"
+#include "driver/leftovers.h"
 
 namespace {
 
@@ -118,12 +120,21 @@ bool record_valid(const mp_number* r, int32_t n, int32_t radix) {
     return true;
 }
 
+// The temporary name's part in DIR.
+const char* temp_in_dir(const run_checkpoint* c) {
+    return c->temp + c->temp_base;
+}
+
 // Makes a file that will become the checkpoint: one without a name where the file system makes
-// them (it vanishes with the process, however that ends), else the temporary name.
+// them (it vanishes with the process, however that ends), else the temporary name. Either is
+// locked, as a live run's temporary file is, until it is closed.
 int open_new(const run_checkpoint* c) {
     const mode_t mode = 0666;
-    if (c->unnamed) return openat(c->dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    return openat(c->dir_fd, kCheckpointTempName, O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, mode);
+    const int fd = c->unnamed ? openat(c->dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode)
+                              : openat(c->dir_fd, temp_in_dir(c),
+                                       O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) driver_lock_temp_file(fd);
+    return fd;
 }
 
 // Gives the file made by open_new the temporary name (a file without a name gets it by a link).
@@ -131,38 +142,28 @@ int name_new(const run_checkpoint* c, int fd) {
     if (!c->unnamed) return 0;
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    if (unlinkat(c->dir_fd, kCheckpointTempName, 0) != 0 && errno != ENOENT) return errno;
-    if (linkat(AT_FDCWD, self, c->dir_fd, kCheckpointTempName, AT_SYMLINK_FOLLOW) != 0)
-        return errno;
+    if (unlinkat(c->dir_fd, temp_in_dir(c), 0) != 0 && errno != ENOENT) return errno;
+    if (linkat(AT_FDCWD, self, c->dir_fd, temp_in_dir(c), AT_SYMLINK_FOLLOW) != 0) return errno;
     return 0;
 }
 
-// Whether files without a name can be made and linked in DIR (where they cannot, the temporary
-// name takes the checkpoint); 0, or the error of a DIR that takes no new file.
+// Chooses the temporary name, and whether files without a name can be made and linked in DIR
+// (where they cannot, the temporary name takes the checkpoint); 0, or the error of a DIR that
+// takes no new file. The name is made by mkstemp, which shows that DIR takes new files, and
+// removed again: no other process makes names with this one's id, and no other run writes in DIR
+// while this one holds it, so the name stays free for the checkpoints.
 int probe_dir(run_checkpoint* c) {
-    const int fd = openat(c->dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        c->unnamed = true;
-        const int error = name_new(c, fd);
-        close(fd);
-        if (error == 0) {
-            unlinkat(c->dir_fd, kCheckpointTempName, 0);
-            return 0;
-        }
-        c->unnamed = false;
-        if (error == EACCES || error == EROFS || error == EPERM) return error;
-    } else if (errno == EACCES || errno == EROFS || errno == EPERM || errno == ENOSPC ||
-               errno == EDQUOT) {
-        return errno;
-    }
-    // The temporary name itself: made and removed again, unless one was left by a run that
-    // ended without cleaning up (it is removed once the run knows it goes on).
-    struct stat there {};
-    const bool existed = fstatat(c->dir_fd, kCheckpointTempName, &there, AT_SYMLINK_NOFOLLOW) == 0;
-    const int named = openat(c->dir_fd, kCheckpointTempName, O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    const int named = mkstemp(c->temp);
     if (named < 0) return errno;
     close(named);
-    if (!existed) unlinkat(c->dir_fd, kCheckpointTempName, 0);
+    unlinkat(c->dir_fd, temp_in_dir(c), 0);
+    const int fd = openat(c->dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return 0;
+    c->unnamed = true;
+    const int error = name_new(c, fd);
+    close(fd);
+    unlinkat(c->dir_fd, temp_in_dir(c), 0);
+    if (error != 0) c->unnamed = false;
     return 0;
 }
 
@@ -237,6 +238,9 @@ void sync_parent(const char* dir) {
 void close_dir(run_checkpoint* c) {
     if (c->dir_fd >= 0) close(c->dir_fd); // the lock goes with it
     c->dir_fd = -1;
+    // No checkpoint is written from here: an interrupt has no temporary name to remove.
+    if (c->temp[0] != '\0') driver_set_checkpoint_temp(nullptr);
+    c->temp[0] = '\0';
 }
 
 // The seconds between two readings of the clock.
@@ -250,8 +254,14 @@ double seconds_since(int64_t start_ms) {
 int write_checkpoint(const run_checkpoint* c, const run_storage& s, const checkpoint_header& h,
                      const char** what) {
     *what = "write";
+    // The temporary name is made, or given, while the interrupts are held: a handler then finds
+    // it there, and removes it.
+    sigset_t saved;
+    driver_hold_interrupts(&saved);
     descriptor f(open_new(c));
-    if (f.fd < 0) return errno;
+    const int open_error = errno;
+    driver_release_interrupts(&saved);
+    if (f.fd < 0) return open_error;
     unsigned char header[kCheckpointHeaderBytes];
     driver_checkpoint_encode(h, header);
     driver_checksum sum;
@@ -282,15 +292,17 @@ int write_checkpoint(const run_checkpoint* c, const run_storage& s, const checkp
     // The checkpoint is on the disk: its pages need not stay in memory beside the run's.
     if (error == 0) (void)posix_fadvise(f.fd, 0, 0, POSIX_FADV_DONTNEED);
     if (error == 0) {
+        driver_hold_interrupts(&saved);
         error = name_new(c, f.fd);
+        driver_release_interrupts(&saved);
         *what = "name";
     }
-    if (error == 0 && renameat(c->dir_fd, kCheckpointTempName, c->dir_fd, kCheckpointName) != 0) {
+    if (error == 0 && renameat(c->dir_fd, temp_in_dir(c), c->dir_fd, kCheckpointName) != 0) {
         error = errno;
         *what = "rename";
     }
     if (error != 0) {
-        unlinkat(c->dir_fd, kCheckpointTempName, 0);
+        unlinkat(c->dir_fd, temp_in_dir(c), 0);
         return error;
     }
     // The rename itself reaches the disk with the directory.
@@ -321,6 +333,8 @@ int32_t driver_checkpoint_open(run_checkpoint* c, const char* dir, const checkpo
     const std::size_t length = std::strlen(c->dir);
     const bool slash = length > 0 && c->dir[length - 1] == '/';
     std::snprintf(c->file, sizeof c->file, "%s%s%s", c->dir, slash ? "" : "/", kCheckpointName);
+    if (!driver_temp_pattern(c->file, c->temp, sizeof c->temp)) return refuse_dir(c, ENAMETOOLONG);
+    c->temp_base = std::strlen(c->file) - (sizeof kCheckpointName - 1);
     if constexpr (std::endian::native != std::endian::little) {
         driver_warn("cannot write checkpoints to %s: this machine is not little-endian", c->dir);
         return 1;
@@ -351,12 +365,14 @@ int32_t driver_checkpoint_open(run_checkpoint* c, const char* dir, const checkpo
     }
     uint64_t standing_bytes = 0;
     if (read_standing(c, &standing_bytes) != 0) return give_up(1);
+    // What runs that ended while writing left under their temporary names is no checkpoint, and
+    // goes first, leaving its room to this run (as a digit file's leftovers do).
+    driver_remove_leftovers(c->file);
     if (const int error = probe_dir(c); error != 0) return give_up(refuse_dir(c, error));
     if (const int error = check_room(c, standing_bytes); error != 0)
         return give_up(refuse_dir(c, error));
     if (c->resume) c->standing = c->found.state.done;
-    // What a run that ended while writing left under the temporary name is not a checkpoint.
-    unlinkat(c->dir_fd, kCheckpointTempName, 0);
+    driver_set_checkpoint_temp(c->temp);
     return 0;
 }
 

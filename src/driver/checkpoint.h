@@ -44,10 +44,13 @@
 //            8  XXH64 (seed 0) of every byte before it
 // so a checkpoint takes 6 n + 176 bytes: 100.7 MB at nfft 2^24, 3.2 GB at 2^29.
 //
-// It is written as DIR/pi-agm.ckpt.tmp (or as a file without a name where the file system makes
-// them, which nothing outlives), synced, renamed over the previous one, and the directory synced:
-// DIR always holds one complete checkpoint. A run holds a lock on DIR, so that two runs never
-// write into one.
+// It is written as a file without a name where the file system makes them (which nothing
+// outlives), else under the temporary name DIR/pi-agm.ckpt.tmp-<process id>-XXXXXX, locked while
+// it is written, as the digit file's temporary file is; synced, given that name (a file without
+// one), renamed over the previous one, and the directory synced: DIR always holds one complete
+// checkpoint. An ending signal removes what stands under the temporary name; what a run killed
+// with SIGKILL left there goes with the next run in DIR. A run holds a lock on DIR, so that two
+// runs never write into one.
 #ifndef PI_AGM_DRIVER_CHECKPOINT_H
 #define PI_AGM_DRIVER_CHECKPOINT_H
 
@@ -63,7 +66,6 @@ constexpr uint32_t kCheckpointHeaderBytes = 144;
 constexpr int32_t kCheckpointRecords = 3;
 constexpr std::size_t kCheckpointTrailerBytes = 8;
 constexpr char kCheckpointName[] = "pi-agm.ckpt";
-constexpr char kCheckpointTempName[] = "pi-agm.ckpt.tmp";
 
 // The share of the run's time that writing checkpoints may take, and the write speed assumed for
 // the first one, before any is measured (a local disk's; the first checkpoint measures the real
@@ -152,6 +154,10 @@ struct run_checkpoint {
     bool on = false;
     char dir[kMaxPathBytes] = {};
     char file[kMaxPathBytes + sizeof kCheckpointName + 1] = {};
+    // The temporary name, DIR/pi-agm.ckpt.tmp-<process id>-XXXXXX, and where its part in DIR
+    // starts; chosen when DIR is opened, and free between checkpoints.
+    char temp[kMaxPathBytes + kTempSuffixBytes] = {};
+    std::size_t temp_base = 0;
     int dir_fd = -1; // held open and locked for the run
     bool made_dir = false;
     bool unnamed = false; // files without a name (O_TMPFILE) can be made and linked in DIR

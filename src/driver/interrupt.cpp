@@ -23,6 +23,11 @@ struct pending_file {
 pending_file pending;
 std::atomic<int> pending_set{0};
 std::atomic<int> pending_writing{0};
+// The temporary name of the checkpoint being written, when a run keeps checkpoints: the name stands
+// only while a checkpoint is written, and the handler removes whatever stands under it (never the
+// checkpoint itself, which a rename puts in place whole).
+char checkpoint_temp[kMaxPathBytes + kTempSuffixBytes];
+std::atomic<int> checkpoint_temp_set{0};
 // Whether the progress line stands on the terminal: the handler's line then replaces it.
 std::atomic<int> line_drawn{0};
 
@@ -125,6 +130,7 @@ extern "C" void on_ending_signal(int sig) {
     append(line, sizeof line - 1, &used, kDriverName);
     append(line, sizeof line - 1, &used, fault ? ": ended by " : ": interrupted by ");
     append_signal(line, sizeof line - 1, &used, sig);
+    if (file_is_ours && checkpoint_temp_set.load() != 0) unlink(checkpoint_temp);
     if (file_is_ours && pending_set.load() != 0) {
         unlink(pending.temp);
         if (pending_writing.load() != 0) {
@@ -213,6 +219,17 @@ void driver_set_pending_file(const char* temp, const char* name) {
     std::strcpy(pending.temp, temp);
     std::strcpy(pending.name, name);
     pending_set.store(1);
+}
+
+void driver_set_checkpoint_temp(const char* temp) {
+    sigset_t saved;
+    driver_hold_interrupts(&saved);
+    checkpoint_temp_set.store(0);
+    if (temp != nullptr && std::strlen(temp) < sizeof checkpoint_temp) {
+        std::strcpy(checkpoint_temp, temp);
+        checkpoint_temp_set.store(1);
+    }
+    driver_release_interrupts(&saved);
 }
 
 void driver_claim_run_end() {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Signals of a run: a file size limit and a closed pipe reported as write errors, and a run ended
-// by a signal that leaves no temporary digit file behind.
+// by a signal that leaves no temporary digit file and no temporary checkpoint behind.
 #ifndef PI_AGM_DRIVER_INTERRUPT_H
 #define PI_AGM_DRIVER_INTERRUPT_H
 
@@ -9,7 +9,8 @@
 // Sets the dispositions of a run. SIGXFSZ and SIGPIPE are ignored, so that a write beyond the file
 // size limit fails with EFBIG and a write to a closed pipe with EPIPE, and each is reported instead
 // of killing the process. Every other signal whose default ends the process is caught: the
-// handler removes the temporary digit file, if any, and prints one line on standard error saying
+// handler removes the temporary digit file and the checkpoint's temporary file, if any, and prints
+// one line on standard error saying
 // what happened; a signal sent to the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTRAP, SIGUSR1,
 // SIGALRM, SIGXCPU, the real-time signals, ...) then exits with status 128 + its number, a fault
 // of the program (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS) ends it as it would have. The
@@ -30,6 +31,11 @@ void driver_release_interrupts(const sigset_t* saved);
 // with temp nullptr, that none is pending. Call with interrupts held. The record holds the names
 // of a digit_file; longer ones are not recorded.
 void driver_set_pending_file(const char* temp, const char* name);
+
+// Records the temporary name a checkpoint is written under (see checkpoint.h), which an interrupt
+// removes without a word, or, with temp nullptr, that there is none; names that do not fit the
+// record are not recorded. Holds the interrupts itself while the record changes.
+void driver_set_checkpoint_temp(const char* temp);
 
 // Notes that the digits are now being written into the pending file: an interrupt from here on
 // says that the file was not written (before, the temporary file goes without a word).

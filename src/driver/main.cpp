@@ -52,13 +52,16 @@ void report_fault() {
 
 #ifdef PI_AGM_TEST_HOOKS
 // The build for the tests only: a stricter rounding bound from the environment, so that a small
-// run meets the watchdog's fault.
-void apply_test_hooks() {
+// run meets the watchdog's fault; and checkpoints written under their temporary name where the
+// file system would make files without one, so that the tests reach that way on any system.
+void apply_test_hooks(run_checkpoint* checkpoint) {
     const char* bound = std::getenv("PI_AGM_TEST_ROUNDING_BOUND");
     if (bound != nullptr) mp_rounding_set_bound(std::strtod(bound, nullptr));
+    if (checkpoint != nullptr && std::getenv("PI_AGM_TEST_NAMED_CHECKPOINTS") != nullptr)
+        checkpoint->unnamed = false;
 }
 #else
-void apply_test_hooks() {}
+void apply_test_hooks(run_checkpoint*) {}
 #endif
 
 constexpr char kMeminfo[] = "/proc/meminfo";
@@ -279,7 +282,7 @@ int main(int argc, char** argv) {
         driver_report("nfft= %d\nradix= %d\nerror_margin= %g\n", size.nfft, radix, error_margin);
         driver_report("calculating %d digits of PI...\n", log10_radix * size.nfft);
         mp_rounding_reset();
-        apply_test_hooks();
+        apply_test_hooks(checkpoint.get());
         const int32_t fault = driver_compute_pi(size, radix, log10_radix, threads, storage, start,
                                                 &total, &progress, test_seconds, checkpoint.get());
         driver_progress_end(&progress);

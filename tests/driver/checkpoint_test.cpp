@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -65,6 +66,16 @@ std::string without_first_iterations(const std::string& untimed_out, int skipped
         start = end + 1;
     }
     return result;
+}
+
+// The files in dir under a checkpoint's temporary name, pi-agm.ckpt.tmp-<process id>-XXXXXX.
+std::set<std::string> temporary_checkpoints(const std::string& dir) {
+    static const std::regex temp("pi-agm\\.ckpt\\.tmp-[0-9]+-[A-Za-z0-9]{6}");
+    std::set<std::string> found;
+    for (const std::string& e : dir_entries(dir)) {
+        if (std::regex_match(e, temp)) found.insert(e);
+    }
+    return found;
 }
 
 void write_bytes(const std::string& path, const std::string& bytes) {
@@ -332,6 +343,115 @@ TEST_F(Checkpoints, DirectoryCheckedBeforeTheRun) {
     }
 }
 
+// The iteration of the checkpoint in a file, from its header; -1 for a file too short.
+int checkpoint_iteration(const std::string& bytes) {
+    if (bytes.size() < 76) return -1;
+    uint32_t done = 0;
+    for (int k = 3; k >= 0; --k) done = (done << 8) | static_cast<unsigned char>(bytes[72 + k]);
+    return static_cast<int>(done);
+}
+
+// A signal while a checkpoint is written, into a file without a name or under the temporary name
+// (the build with the tests' hooks takes that way on request).
+struct SignalCase {
+    int sig;
+    bool named;
+};
+
+class SignalWhileWriting : public Checkpoints, public testing::WithParamInterface<SignalCase> {
+  protected:
+    void TearDown() override {
+        unsetenv("PI_AGM_TEST_NAMED_CHECKPOINTS");
+        Checkpoints::TearDown();
+    }
+};
+
+// An ending signal (one the program handles, or SIGKILL) as the run is in the middle of writing a
+// checkpoint: DIR keeps the last complete checkpoint and nothing that is not one, a handled signal
+// ends the run with its one line and status and removes what stood under the temporary name, what
+// SIGKILL left there goes with the next run, which says so and resumes.
+TEST_P(SignalWhileWriting, LeavesTheLastCompleteCheckpoint) {
+    ASSERT_FALSE(reference_digits.empty()) << "the uninterrupted run failed";
+    const SignalCase c = GetParam();
+    if (c.named) setenv("PI_AGM_TEST_NAMED_CHECKPOINTS", "1", 1);
+    std::vector<std::string> hooks = pi_agm_words();
+    hooks.back() = PI_AGM_TEST_HOOKS_EXE;
+    // A checkpoint of this size takes five writes (the header, three records, the trailer), and
+    // the files' first writes are the checkpoints': the signal comes after the second write of the
+    // fourth one.
+    const traced_run r = run_pi_agm_paused(
+        dir, {"-c", "ck", "--checkpoint-every=0", kRequest}, write_point{false, "", 17},
+        [&c](int pid) { kill(pid, c.sig); }, hooks);
+    if (!r.traced) GTEST_SKIP() << "this system does not let a test trace the program";
+    ASSERT_TRUE(r.reached) << r.out;
+    const std::set<std::string> entries = dir_entries(path("ck"));
+    const std::set<std::string> left = temporary_checkpoints(path("ck"));
+    if (c.sig == SIGKILL) {
+        ASSERT_EQ(r.term_signal, SIGKILL);
+        // A file without a name vanishes with the process; one under the temporary name stays.
+        EXPECT_EQ(left.size(), c.named ? 1u : 0u) << r.out;
+    } else {
+        EXPECT_EQ(r.exit_status, 128 + c.sig) << r.out;
+        EXPECT_EQ(matching(r.out, "pi-agm: (interrupted|ended) .*"),
+                  std::vector<std::string>{"pi-agm: interrupted by " +
+                                           std::string(c.sig == SIGTERM ? "SIGTERM" : "SIGINT")})
+            << r.out;
+        EXPECT_TRUE(left.empty()) << r.out;
+    }
+    EXPECT_EQ(entries.size(), left.size() + 1) << r.out;
+    // SIGKILL leaves the temporary digit file too; a handled signal removes it.
+    std::set<std::string> beside = dir_entries(dir);
+    beside.erase("ck");
+    EXPECT_EQ(beside.size(), c.sig == SIGKILL ? 1u : 0u) << "the temporary digit files";
+    // The checkpoint of iteration 3 stands, or that of iteration 4 where its write ended before
+    // the signal took the run.
+    const int from = checkpoint_iteration(read_file(path(kCheckpoint)));
+    EXPECT_TRUE(from == 3 || from == 4) << from;
+
+    unsetenv("PI_AGM_TEST_NAMED_CHECKPOINTS");
+    const run_result again = run_pi_agm(dir, std::string("-c ck ") + kRequest);
+    expect_resumed(again, from);
+    std::string removed;
+    for (const std::string& name : left)
+        removed += "pi-agm: removed ck/" + name + ", left by a run that ended\n";
+    for (const std::string& name : beside)
+        removed += "pi-agm: removed " + name + ", left by a run that ended\n";
+    const std::vector<std::string> resuming = matching(again.err, "pi-agm: resuming .*");
+    ASSERT_EQ(resuming.size(), 1u) << again.err;
+    EXPECT_EQ(without_notes(again.err), removed + resuming[0] + "\n") << again.err;
+    EXPECT_EQ(dir_entries(path("ck")), std::set<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileWriting,
+                         testing::Values(SignalCase{SIGTERM, false}, SignalCase{SIGTERM, true},
+                                         SignalCase{SIGINT, true}, SignalCase{SIGKILL, false},
+                                         SignalCase{SIGKILL, true}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                             const char* sig = info.param.sig == SIGTERM  ? "Sigterm"
+                                               : info.param.sig == SIGINT ? "Sigint"
+                                                                          : "Sigkill";
+                             return std::string(sig) + (info.param.named ? "Named" : "Unnamed");
+                         });
+
+// What runs in DIR that have ended left under their temporary names goes with the next run, which
+// says so; a name of a live process, and every other file, stays.
+TEST_F(Checkpoints, LeftoversOfEndedRunsInTheDirectory) {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    std::filesystem::create_directory(path("ck"));
+    const std::string gone = "pi-agm.ckpt.tmp-" + std::to_string(ended) + "-AbC123";
+    const std::set<std::string> kept = {"pi-agm.ckpt.tmp-" + std::to_string(getpid()) + "-XyZ789",
+                                        "pi64.txt.tmp-" + std::to_string(ended) + "-AbC123",
+                                        "notes.txt"};
+    for (const std::string& name : kept) write_bytes(path("ck/" + name), "partial");
+    write_bytes(path("ck/" + gone), "partial");
+    const run_result r = run_pi_agm(dir, "-c ck --checkpoint-every=0 1000");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(without_notes(r.err), "pi-agm: removed ck/" + gone + ", left by a run that ended\n");
+    EXPECT_EQ(dir_entries(path("ck")), kept);
+}
+
 // Two runs never write into one directory: the second is refused while the first holds it.
 TEST_F(Checkpoints, DirectoryHeldByAnotherRun) {
     std::filesystem::create_directory(path("ck"));
@@ -426,7 +546,7 @@ class FailingCheckpoint : public Checkpoints {
             << r.out;
         EXPECT_TRUE(read_file(path(kFile)) == reference_digits) << "the digit file differs";
         EXPECT_EQ(dir_entries(path("ck")).count("pi-agm.ckpt"), 1u);
-        EXPECT_EQ(dir_entries(path("ck")).count("pi-agm.ckpt.tmp"), 0u);
+        EXPECT_EQ(temporary_checkpoints(path("ck")), std::set<std::string>{});
     }
     // The checkpoint that stayed is whole: the same command goes on from it.
     void expect_resumable() {

@@ -41,15 +41,16 @@ void record_end(int status, traced_run* run) {
 // Exit status of the child when the system refuses to trace it.
 constexpr int untraceable = 126;
 
-// The program started in dir with args, traced from its exec, its standard output and standard
-// error on one pipe; pid -1 where it could not be started.
+// The program that program's words start, in dir with args, traced from its exec, its standard
+// output and standard error on one pipe; pid -1 where it could not be started.
 struct traced_child {
     pid_t pid;
     int out_fd;
 };
 
-traced_child start_traced(const std::string& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> words = pi_agm_words();
+traced_child start_traced(const std::string& dir, const std::vector<std::string>& args,
+                          const std::vector<std::string>& program = pi_agm_words()) {
+    std::vector<std::string> words = program;
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
@@ -135,9 +136,10 @@ traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::s
 }
 
 traced_run run_pi_agm_paused(const std::string& dir, const std::vector<std::string>& args,
-                             const write_point& at, const std::function<void(int pid)>& act) {
+                             const write_point& at, const std::function<void(int pid)>& act,
+                             const std::vector<std::string>& program) {
     traced_run run{false, false, -1, 0, {}};
-    const traced_child child = start_traced(dir, args);
+    const traced_child child = start_traced(dir, args, program);
     const pid_t pid = child.pid;
     if (pid < 0) return run;
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/run_support.h"
+
 // Which write(2) the signal goes with: the nth (from 1) write to standard output (or to the
 // descriptor `stream`, 2 for standard error) whose data starts with prefix, or, with to_stdout
 // false, the nth write to a file the program opened (a descriptor above 2), whatever its data.
@@ -53,8 +55,11 @@ held_run run_pi_agm_with_handler_held(const std::string& dir, const std::vector<
 
 // Runs the built pi-agm in dir with args and, at the moment it enters the write chosen by at,
 // calls act with its process id while it is stopped there (to change what the program meets
-// next: a limit, a full or read-only file system); then lets it go on to its end.
+// next: a limit, a full or read-only file system, a signal); then lets it go on to its end.
+// program: the words that start it (the build with the tests' hooks, say), pi_agm_words() when
+// not given.
 traced_run run_pi_agm_paused(const std::string& dir, const std::vector<std::string>& args,
-                             const write_point& at, const std::function<void(int pid)>& act);
+                             const write_point& at, const std::function<void(int pid)>& act,
+                             const std::vector<std::string>& program = pi_agm_words());
 
 #endif
