@@ -57,7 +57,7 @@ echo "killed with SIGKILL after $(grep -c '^precision=' killed.out) of $lines it
 start=$(now)
 "$pi_agm" -t "$threads" -c ck "$request" >resumed.out 2>resumed.err
 resumed=$(seconds "$start" "$(now)")
-grep 'resuming from' resumed.err | sed 's/^pi-agm: //'
+grep '^pi-agm: resuming' resumed.err | sed 's/^pi-agm: //'
 percent=$(awk -v a="$resumed" -v b="$whole" 'BEGIN { printf "%.0f", 100 * a / b }')
 echo "resumed: $resumed s, $percent% of the uninterrupted run"
 status=0

@@ -194,7 +194,7 @@ int32_t read_standing(run_checkpoint* c, uint64_t* standing_bytes) {
     if (f.fd < 0) return refuse_file(c, std::strerror(errno));
     struct stat st {};
     if (fstat(f.fd, &st) != 0) return refuse_file(c, std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return refuse_file(c, "it is not a regular file");
+    if (!S_ISREG(st.st_mode)) return refuse_file(c, "not a regular file");
     const uint64_t bytes = static_cast<uint64_t>(st.st_size);
     unsigned char header[kCheckpointHeaderBytes] = {};
     const std::size_t head = static_cast<std::size_t>(std::min<uint64_t>(bytes, sizeof header));
@@ -205,7 +205,7 @@ int32_t read_standing(run_checkpoint* c, uint64_t* standing_bytes) {
     bool intact = false;
     if (const int error = file_intact(f.fd, bytes, &intact); error != 0)
         return refuse_file(c, std::strerror(error));
-    if (!intact) return refuse_file(c, "it is damaged (its checksum does not match)");
+    if (!intact) return refuse_file(c, "damaged (its checksum)");
     driver_checkpoint_decode(header, &c->found);
     if (driver_checkpoint_run_refusal(c->found, c->run, why, sizeof why))
         return refuse_file(c, why);
@@ -359,8 +359,7 @@ int32_t driver_checkpoint_open(run_checkpoint* c, const char* dir, const checkpo
     if (c->dir_fd < 0) return give_up(refuse_dir(c, errno));
     if (flock(c->dir_fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK) return give_up(refuse_dir(c, errno));
-        driver_warn("cannot write checkpoints to %s: another run writes its checkpoints there",
-                    c->dir);
+        driver_warn("cannot write checkpoints to %s: another run writes there", c->dir);
         return give_up(1);
     }
     uint64_t standing_bytes = 0;
@@ -381,20 +380,13 @@ int32_t driver_checkpoint_start(run_checkpoint* c, run_storage& s, const mp_radi
     if (!c->resume) return 0;
     const checkpoint_header& h = c->found;
     if (choice.radix != h.run.radix) {
-        char why[160];
-        std::snprintf(why, sizeof why, "it is of another sizing (radix %d; this run: radix %d)",
-                      h.run.radix, choice.radix);
+        char why[64];
+        std::snprintf(why, sizeof why, "radix %d, not %d", h.run.radix, choice.radix);
         return refuse_file(c, why);
     }
     // The error test is deterministic: another error_margin means products of other bits.
-    if (std::bit_cast<uint64_t>(choice.error_margin) != std::bit_cast<uint64_t>(h.error_margin)) {
-        char why[200];
-        std::snprintf(why, sizeof why,
-                      "it was written by a program whose products differ (error_margin %g, "
-                      "here %g)",
-                      h.error_margin, choice.error_margin);
-        return refuse_file(c, why);
-    }
+    if (std::bit_cast<uint64_t>(choice.error_margin) != std::bit_cast<uint64_t>(h.error_margin))
+        return refuse_file(c, "its products differ (error_margin)");
     descriptor f(openat(c->dir_fd, kCheckpointName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (f.fd < 0) return refuse_file(c, std::strerror(errno));
     // Read as it was checked before the run: header, records, checksum.
@@ -418,15 +410,14 @@ int32_t driver_checkpoint_start(run_checkpoint* c, run_storage& s, const mp_radi
     if (error != 0) return refuse_file(c, std::strerror(error));
     uint64_t stored = 0;
     for (std::size_t k = sizeof trailer; k-- > 0;) stored = (stored << 8) | trailer[k];
-    if (stored != driver_checksum_end(&sum))
-        return refuse_file(c, "it changed since the start of the run (its checksum)");
+    if (stored != driver_checksum_end(&sum)) return refuse_file(c, "changed since the run began");
     checkpoint_header again;
     driver_checkpoint_decode(header, &again);
     if (again.written != h.written || again.state.done != h.state.done)
-        return refuse_file(c, "it changed since the start of the run");
+        return refuse_file(c, "changed since the run began");
     for (const mp_number* r : records) {
         if (!record_valid(r, c->run.n, c->run.radix))
-            return refuse_file(c, "it is damaged (a record is not a number of its base)");
+            return refuse_file(c, "damaged (its records)");
     }
     c->earlier_watch =
         mp_rounding_watch{h.max_error, kMpRoundingBound, h.error_nfft, h.error_radix, h.products};
@@ -438,8 +429,8 @@ void driver_checkpoint_report_resume(const run_checkpoint& c) {
     char age[48];
     driver_format_age(static_cast<int64_t>(std::time(nullptr)) - c.found.written, age, sizeof age);
     const agm_state& s = c.found.state;
-    driver_warn("resuming from %s after iteration %d of %d, written %s ago", c.file, s.done,
-                s.done + driver_iterations_left(s.p, c.run.n), age);
+    driver_warn("resuming after iteration %d of %d: %s, %s old", s.done,
+                s.done + driver_iterations_left(s.p, c.run.n), c.file, age);
 }
 
 void driver_checkpoint_boundary(run_checkpoint* c, const run_storage& s, const agm_state& state,
@@ -476,17 +467,17 @@ void driver_checkpoint_boundary(run_checkpoint* c, const run_storage& s, const a
     // survive a crash of the machine.
     if (std::strcmp(what, "directory sync") == 0) {
         c->standing = state.done;
-        driver_warn("cannot sync %s after its checkpoint of iteration %d: %s", c->dir, state.done,
+        driver_warn("cannot sync %s after checkpoint %d: %s", c->dir, state.done,
                     std::strerror(error));
         return;
     }
-    char stays[64];
+    char stays[32];
     if (c->standing >= 0) {
-        std::snprintf(stays, sizeof stays, "the one of iteration %d stays", c->standing);
+        std::snprintf(stays, sizeof stays, "%d stays", c->standing);
     } else {
-        std::snprintf(stays, sizeof stays, "no checkpoint stands");
+        std::snprintf(stays, sizeof stays, "none stands");
     }
-    driver_warn("cannot %s the checkpoint of iteration %d in %s: %s; %s", what, state.done, c->dir,
+    driver_warn("cannot %s checkpoint %d in %s: %s; %s", what, state.done, c->dir,
                 std::strerror(error), stays);
 }
 
@@ -511,9 +502,11 @@ void driver_checkpoint_finish(run_checkpoint* c, double run_seconds) {
     if (c->standing < 0) {
         driver_warn("%s", done);
     } else if (c->keep) {
-        driver_warn("%s; kept %s, of iteration %d", done, c->file, c->standing);
+        driver_warn("%s; kept checkpoint %d", done, c->standing);
     } else if (unlinkat(c->dir_fd, kCheckpointName, 0) != 0) {
-        driver_warn("%s; cannot remove %s: %s", done, c->file, std::strerror(errno));
+        const int error = errno;
+        driver_warn("%s", done);
+        driver_warn("cannot remove %s: %s", c->file, std::strerror(error));
     } else {
         (void)fsync(c->dir_fd);
         driver_warn("%s; removed", done);

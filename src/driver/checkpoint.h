@@ -198,7 +198,7 @@ int32_t driver_checkpoint_open(run_checkpoint* c, const char* dir, const checkpo
 // after the line of a refusal, with nothing changed.
 int32_t driver_checkpoint_start(run_checkpoint* c, run_storage& s, const mp_radix_choice& choice);
 
-// The line "resuming from FILE after iteration K of M, written AGE ago" on standard error.
+// The line "resuming after iteration K of M: FILE, AGE old" on standard error.
 void driver_checkpoint_report_resume(const run_checkpoint& c);
 
 // At an iteration boundary of the AGM loop (the loop goes on): writes a checkpoint when one is
@@ -213,7 +213,8 @@ mp_rounding_watch driver_checkpoint_watch(const run_checkpoint& c, const mp_roun
 
 // After the digit file is written: removes the checkpoint (or keeps it, with --keep-checkpoint)
 // and prints one line on standard error with the checkpoints written and their cost against
-// run_seconds, the time of the run.
+// run_seconds, the time of the run, and what became of the last one (a second line where it
+// cannot be removed).
 void driver_checkpoint_finish(run_checkpoint* c, double run_seconds);
 
 #endif

@@ -104,18 +104,17 @@ bool driver_checkpoint_frame_refusal(const unsigned char* header, uint64_t bytes
                                      std::size_t size) {
     if (bytes < sizeof kCheckpointMagic ||
         std::memcmp(header, kCheckpointMagic, sizeof kCheckpointMagic) != 0) {
-        std::snprintf(why, size, "it is not a pi-agm checkpoint");
+        std::snprintf(why, size, "not a pi-agm checkpoint");
         return true;
     }
     if (bytes < kCheckpointHeaderBytes) {
-        std::snprintf(why, size, "it is truncated (%" PRIu64 " bytes)", bytes);
+        std::snprintf(why, size, "truncated (%" PRIu64 " bytes)", bytes);
         return true;
     }
     const uint32_t version = get<uint32_t>(header, kVersionAt);
     if (version != kCheckpointVersion) {
-        std::snprintf(why, size,
-                      "it is of checkpoint format %" PRIu32 "; this program reads %" PRIu32,
-                      version, kCheckpointVersion);
+        std::snprintf(why, size, "checkpoint format %" PRIu32 ", not %" PRIu32, version,
+                      kCheckpointVersion);
         return true;
     }
     checkpoint_header h;
@@ -123,18 +122,18 @@ bool driver_checkpoint_frame_refusal(const unsigned char* header, uint64_t bytes
     if (h.header_bytes != kCheckpointHeaderBytes || h.records != kCheckpointRecords ||
         h.run.n < 4 || h.run.n > (int32_t{1} << kMaxLog2Nfft) + 2 ||
         h.record_bytes != static_cast<int64_t>(mp_record_bytes(h.run.n))) {
-        std::snprintf(why, size, "it is damaged (its header)");
+        std::snprintf(why, size, "damaged (its header)");
         return true;
     }
     const uint64_t expected = driver_checkpoint_bytes(h.run.n);
     if (bytes < expected) {
-        std::snprintf(why, size, "it is truncated (%" PRIu64 " of %" PRIu64 " bytes)", bytes,
-                      expected);
+        std::snprintf(why, size, "truncated by %" PRIu64 " byte%s", expected - bytes,
+                      expected - bytes == 1 ? "" : "s");
         return true;
     }
     if (bytes > expected) {
-        std::snprintf(why, size, "it is damaged (%" PRIu64 " bytes, not %" PRIu64 ")", bytes,
-                      expected);
+        std::snprintf(why, size, "damaged (%" PRIu64 " byte%s too long)", bytes - expected,
+                      bytes - expected == 1 ? "" : "s");
         return true;
     }
     return false;
@@ -143,20 +142,26 @@ bool driver_checkpoint_frame_refusal(const unsigned char* header, uint64_t bytes
 bool driver_checkpoint_run_refusal(const checkpoint_header& h, const checkpoint_run& run, char* why,
                                    std::size_t size) {
     if (h.run.requested != run.requested) {
-        std::snprintf(why, size, "it is of another run (DIGITS %" PRId64 ", not %" PRId64 ")",
-                      h.run.requested, run.requested);
+        std::snprintf(why, size, "DIGITS %" PRId64 ", not %" PRId64, h.run.requested,
+                      run.requested);
         return true;
     }
-    if (h.run.nfft != run.nfft || h.run.n != run.n || h.run.radix != run.radix ||
-        h.run.log10_radix != run.log10_radix || h.run.decimals != run.decimals) {
-        std::snprintf(why, size,
-                      "it is of another sizing (nfft %d, radix %d; this run: nfft %d, radix %d)",
-                      h.run.nfft, h.run.radix, run.nfft, run.radix);
+    // The sizing: the part that differs, the length first.
+    if (h.run.nfft != run.nfft) {
+        std::snprintf(why, size, "nfft %d, not %d", h.run.nfft, run.nfft);
+        return true;
+    }
+    if (h.run.radix != run.radix) {
+        std::snprintf(why, size, "radix %d, not %d", h.run.radix, run.radix);
+        return true;
+    }
+    if (h.run.n != run.n || h.run.log10_radix != run.log10_radix ||
+        h.run.decimals != run.decimals) {
+        std::snprintf(why, size, "damaged (its sizing)");
         return true;
     }
     if (std::strcmp(h.program, driver_checkpoint_program()) != 0) {
-        std::snprintf(why, size, "it was written by pi-agm %s (this is %s)", h.program,
-                      driver_checkpoint_program());
+        std::snprintf(why, size, "pi-agm %s, not %s", h.program, driver_checkpoint_program());
         return true;
     }
     // The state of a loop that goes on: at least one iteration done, pow2 = 2^(done + 2), and a
@@ -168,7 +173,7 @@ bool driver_checkpoint_run_refusal(const checkpoint_header& h, const checkpoint_
                           h.compute_seconds >= 0 && std::isfinite(h.max_error) &&
                           h.max_error >= 0 && h.products >= 0 && std::isfinite(h.error_margin);
     if (!state_ok) {
-        std::snprintf(why, size, "it is damaged (its state)");
+        std::snprintf(why, size, "damaged (its state)");
         return true;
     }
     return false;

@@ -149,16 +149,16 @@ TEST_P(CheckpointFrame, Refusal) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckpointFrame,
     testing::Values(FrameCase{"Whole", -1, 0, 0, false, nullptr},
-                    FrameCase{"Empty", -1, 0, 0, true, "it is not a pi-agm checkpoint"},
-                    FrameCase{"OtherMagic", 0, 'X', 0, false, "it is not a pi-agm checkpoint"},
-                    FrameCase{"CutInTheHeader", -1, 0, 100, true, "it is truncated (100 bytes)"},
-                    FrameCase{"OtherVersion", 8, 2, 0, false,
-                              "it is of checkpoint format 2; this program reads 1"},
-                    FrameCase{"OtherHeaderSize", 12, 200, 0, false, "it is damaged (its header)"},
-                    FrameCase{"OtherRecordSize", 140, 0, 0, false, "it is damaged (its header)"},
-                    FrameCase{"Truncated", -1, 0, -9, false,
-                              "it is truncated (1715 of 1724 bytes)"},
-                    FrameCase{"Longer", -1, 0, 1, false, "it is damaged (1725 bytes, not 1724)"}),
+                    FrameCase{"Empty", -1, 0, 0, true, "not a pi-agm checkpoint"},
+                    FrameCase{"OtherMagic", 0, 'X', 0, false, "not a pi-agm checkpoint"},
+                    FrameCase{"CutInTheHeader", -1, 0, 100, true, "truncated (100 bytes)"},
+                    FrameCase{"OtherVersion", 8, 2, 0, false, "checkpoint format 2, not 1"},
+                    FrameCase{"OtherHeaderSize", 12, 200, 0, false, "damaged (its header)"},
+                    FrameCase{"OtherRecordSize", 140, 0, 0, false, "damaged (its header)"},
+                    FrameCase{"Truncated", -1, 0, -9, false, "truncated by 9 bytes"},
+                    FrameCase{"TruncatedByOne", -1, 0, -1, false, "truncated by 1 byte"},
+                    FrameCase{"Longer", -1, 0, 1, false, "damaged (1 byte too long)"},
+                    FrameCase{"LongerByTwo", -1, 0, 2, false, "damaged (2 bytes too long)"}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 // What makes an intact checkpoint another run's.
@@ -170,18 +170,25 @@ TEST(CheckpointRun, RefusalNamesWhatDiffers) {
 
     h = header_of(run_of(1024, 256));
     ASSERT_TRUE(driver_checkpoint_run_refusal(h, run, why, sizeof why));
-    EXPECT_STREQ(why, "it is of another run (DIGITS 1024, not 1000)");
+    EXPECT_STREQ(why, "DIGITS 1024, not 1000");
 
+    // The sizing: the length first, then the base; what follows from them must agree.
     h = header_of(run_of(1000, 512));
     ASSERT_TRUE(driver_checkpoint_run_refusal(h, run, why, sizeof why));
-    EXPECT_STREQ(why, "it is of another sizing (nfft 512, radix 10000; this run: nfft 256, "
-                      "radix 10000)");
+    EXPECT_STREQ(why, "nfft 512, not 256");
+    h = header_of(run);
+    h.run.radix = 1000;
+    ASSERT_TRUE(driver_checkpoint_run_refusal(h, run, why, sizeof why));
+    EXPECT_STREQ(why, "radix 1000, not 10000");
+    h = header_of(run);
+    h.run.decimals += 1;
+    ASSERT_TRUE(driver_checkpoint_run_refusal(h, run, why, sizeof why));
+    EXPECT_STREQ(why, "damaged (its sizing)");
 
     h = header_of(run);
     std::snprintf(h.program, sizeof h.program, "0.1.0");
     ASSERT_TRUE(driver_checkpoint_run_refusal(h, run, why, sizeof why));
-    EXPECT_EQ(std::string(why), std::string("it was written by pi-agm 0.1.0 (this is ") +
-                                    driver_checkpoint_program() + ")");
+    EXPECT_EQ(std::string(why), std::string("pi-agm 0.1.0, not ") + driver_checkpoint_program());
 
     // States no loop that goes on can be in.
     const agm_state bad[] = {
@@ -190,7 +197,7 @@ TEST(CheckpointRun, RefusalNamesWhatDiffers) {
         h = header_of(run);
         h.state = s;
         ASSERT_TRUE(driver_checkpoint_run_refusal(h, run, why, sizeof why)) << s.done;
-        EXPECT_STREQ(why, "it is damaged (its state)");
+        EXPECT_STREQ(why, "damaged (its state)");
     }
 }
 

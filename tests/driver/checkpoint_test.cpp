@@ -78,6 +78,14 @@ std::set<std::string> temporary_checkpoints(const std::string& dir) {
     return found;
 }
 
+// Every line of a run's messages fits 80 columns.
+void expect_lines_fit(const std::string& text) {
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+    }
+}
+
 void write_bytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -122,13 +130,14 @@ class Checkpoints : public temp_dir_test<> {
     void expect_resumed(const run_result& r, int from) const {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(std::regex_search(
-            r.err, std::regex("\npi-agm: resuming from ck/pi-agm\\.ckpt after iteration " +
-                              std::to_string(from) + " of " + std::to_string(kIterations) +
-                              ", written [0-9]+ s ago\n")))
+            r.err,
+            std::regex("\npi-agm: resuming after iteration " + std::to_string(from) + " of " +
+                       std::to_string(kIterations) + ": ck/pi-agm\\.ckpt, [0-9]+ s old\n")))
             << r.err;
         EXPECT_EQ(untimed(r.out), without_first_iterations(reference_out, from));
         EXPECT_TRUE(read_file(path(kFile)) == reference_digits) << "the digit file differs";
         EXPECT_EQ(rounding_line(r.err), rounding_line(reference_err));
+        expect_lines_fit(r.err);
     }
 };
 std::string Checkpoints::reference_out, Checkpoints::reference_err, Checkpoints::reference_digits;
@@ -189,9 +198,10 @@ TEST_F(Checkpoints, KeptAndResumedThenRemoved) {
     EXPECT_TRUE(read_file(path(kFile)) == reference_digits);
     const std::vector<std::string> note =
         matching(first.err, "pi-agm: [0-9]+ checkpoints? in [0-9.]+ s \\([0-9.]+% of the run\\); "
-                            "kept ck/pi-agm\\.ckpt, of iteration ([0-9]+)");
+                            "kept checkpoint ([0-9]+)");
     ASSERT_EQ(note.size(), 1u) << first.err;
-    const int kept = std::stoi(std::regex_replace(note[0], std::regex(".* of iteration "), ""));
+    expect_lines_fit(first.err);
+    const int kept = std::stoi(std::regex_replace(note[0], std::regex(".* checkpoint "), ""));
     std::filesystem::remove(path(kFile));
 
     const run_result again = run_pi_agm(dir, std::string("-c ck ") + kRequest);
@@ -267,6 +277,7 @@ TEST_P(Refused, WithNothingChanged) {
         without_notes(r.err),
         std::regex("pi-agm: cannot resume from ck/pi-agm\\.ckpt: " + std::string(c.why) + "\n")))
         << r.err;
+    expect_lines_fit(r.err);
     EXPECT_TRUE(read_file(path(kCheckpoint)) == bytes) << "the checkpoint changed";
     EXPECT_EQ(dir_entries(path("ck")), std::set<std::string>{"pi-agm.ckpt"});
     EXPECT_EQ(dir_entries(dir), before);
@@ -275,27 +286,22 @@ TEST_P(Refused, WithNothingChanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refused,
-    testing::Values(
-        Spoil{"RecordByteFlipped", kRequest, "it is damaged \\(its checksum does not match\\)"},
-        Spoil{"HeaderByteFlipped", kRequest, "it is damaged \\(its checksum does not match\\)"},
-        Spoil{"ChecksumByteFlipped", kRequest, "it is damaged \\(its checksum does not match\\)"},
-        Spoil{"TruncatedToHalf", kRequest, "it is truncated \\(98398 of 196796 bytes\\)"},
-        Spoil{"TruncatedInTheHeader", kRequest, "it is truncated \\(100 bytes\\)"},
-        Spoil{"LongerByOneByte", kRequest, "it is damaged \\(196797 bytes, not 196796\\)"},
-        Spoil{"OtherFormatVersion", kRequest, "it is of checkpoint format 2; this program reads 1"},
-        Spoil{"NotACheckpoint", kRequest, "it is not a pi-agm checkpoint"},
-        Spoil{"OtherProgramVersion", kRequest,
-              "it was written by pi-agm 0\\.0\\.1 \\(this is [0-9.]+\\)"},
-        Spoil{"OtherErrorMargin", kRequest,
-              "it was written by a program whose products differ \\(error_margin [0-9.e-]+, "
-              "here [0-9.e-]+\\)"},
-        Spoil{"DigitOutOfRange", kRequest,
-              "it is damaged \\(a record is not a number of its base\\)"},
-        Spoil{"NoIterationDone", kRequest, "it is damaged \\(its state\\)"},
-        // The checkpoint of another request, of another length, and of the same request at
-        // another length (--exact takes the next one).
-        Spoil{"Intact", "1048576", "it is of another run \\(DIGITS 100000, not 1048576\\)"},
-        Spoil{"Intact", "100001", "it is of another run \\(DIGITS 100000, not 100001\\)"}),
+    testing::Values(Spoil{"RecordByteFlipped", kRequest, "damaged \\(its checksum\\)"},
+                    Spoil{"HeaderByteFlipped", kRequest, "damaged \\(its checksum\\)"},
+                    Spoil{"ChecksumByteFlipped", kRequest, "damaged \\(its checksum\\)"},
+                    Spoil{"TruncatedToHalf", kRequest, "truncated by 98398 bytes"},
+                    Spoil{"TruncatedInTheHeader", kRequest, "truncated \\(100 bytes\\)"},
+                    Spoil{"LongerByOneByte", kRequest, "damaged \\(1 byte too long\\)"},
+                    Spoil{"OtherFormatVersion", kRequest, "checkpoint format 2, not 1"},
+                    Spoil{"NotACheckpoint", kRequest, "not a pi-agm checkpoint"},
+                    Spoil{"OtherProgramVersion", kRequest, "pi-agm 0\\.0\\.1, not [0-9.]+"},
+                    Spoil{"OtherErrorMargin", kRequest, "its products differ \\(error_margin\\)"},
+                    Spoil{"DigitOutOfRange", kRequest, "damaged \\(its records\\)"},
+                    Spoil{"NoIterationDone", kRequest, "damaged \\(its state\\)"},
+                    // The checkpoint of another request, of another length, and of the same request
+                    // at another length (--exact takes the next one).
+                    Spoil{"Intact", "1048576", "DIGITS 100000, not 1048576"},
+                    Spoil{"Intact", "100001", "DIGITS 100000, not 100001"}),
     [](const testing::TestParamInfo<Spoil>& info) {
         std::string name = info.param.name;
         if (name == "Intact") name = "OfRequest" + std::to_string(info.index);
@@ -312,8 +318,7 @@ TEST_F(Checkpoints, OfTheSameRequestAtAnotherSizing) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, banner + "initializing...\n");
     EXPECT_EQ(without_notes(r.err),
-              "pi-agm: cannot resume from ck/pi-agm.ckpt: it is of another sizing (nfft 256, "
-              "radix 10000; this run: nfft 512, radix 10000)\n");
+              "pi-agm: cannot resume from ck/pi-agm.ckpt: nfft 256, not 512\n");
     EXPECT_TRUE(read_file(path(kCheckpoint)) == bytes);
 }
 
@@ -462,7 +467,7 @@ TEST_F(Checkpoints, DirectoryHeldByAnotherRun) {
     close(held);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(without_notes(r.err),
-              "pi-agm: cannot write checkpoints to ck: another run writes its checkpoints there\n");
+              "pi-agm: cannot write checkpoints to ck: another run writes there\n");
     EXPECT_EQ(dir_entries(dir), std::set<std::string>{"ck"});
 }
 
@@ -524,26 +529,32 @@ class FailingCheckpoint : public Checkpoints {
         mounted = mount("tmpfs", path("ck").c_str(), "tmpfs", 0, options.c_str()) == 0;
         return mounted;
     }
-    // Runs with a checkpoint after every iteration, kept at the end, and does `act` as iteration 5
-    // prints its line; checks what the run then reports and leaves.
-    void run_failing(const std::function<void(int)>& act, const std::string& reason) {
+    // Runs with a checkpoint after every iteration, kept at the end (or, with keep false, to be
+    // removed), and does `act` as iteration 5 prints its line; checks what the run then reports
+    // and leaves.
+    void run_failing(const std::function<void(int)>& act, const std::string& reason,
+                     bool keep = true) {
         ASSERT_FALSE(reference_digits.empty());
-        const traced_run r = run_pi_agm_paused(
-            dir, {"-c", "ck", "--checkpoint-every=0", "--keep-checkpoint", kRequest},
-            write_point{true, "precision=", 5}, act);
+        std::vector<std::string> args{"-c", "ck", "--checkpoint-every=0", kRequest};
+        if (keep) args.insert(args.begin(), "--keep-checkpoint");
+        const traced_run r = run_pi_agm_paused(dir, args, write_point{true, "precision=", 5}, act);
         if (!r.traced) GTEST_SKIP() << "this system does not let a test trace the program";
         ASSERT_TRUE(r.reached);
         EXPECT_EQ(r.exit_status, 0) << r.out;
         // One line at each boundary from the fifth on.
         const std::vector<std::string> failed = matching(
-            r.out, "pi-agm: cannot [a-z ]+ the checkpoint of iteration ([0-9]+) in ck: " + reason +
-                       "; the one of iteration 4 stays");
+            r.out, "pi-agm: cannot [a-z ]+ checkpoint ([0-9]+) in ck: " + reason + "; 4 stays");
         EXPECT_EQ(failed.size(), static_cast<std::size_t>(kIterations - 1 - 4)) << r.out;
-        EXPECT_EQ(matching(r.out, "pi-agm: 4 checkpoints in [0-9.]+ s \\([0-9.]+% of the run\\); "
-                                  "kept ck/pi-agm\\.ckpt, of iteration 4")
-                      .size(),
-                  1u)
+        // The last line of the checkpoints: kept, or, on a file system that became read-only,
+        // a line of its own that says why it could not be removed.
+        const std::string done = "pi-agm: 4 checkpoints in [0-9.]+ s \\([0-9.]+% of the run\\)";
+        const std::string end =
+            keep ? done + "; kept checkpoint 4\n"
+                 : done + "\npi-agm: cannot remove ck/pi-agm\\.ckpt: " + reason + "\n";
+        EXPECT_TRUE(
+            std::regex_search(r.out, std::regex("\n" + end + "[^\n]*sec\\. \\(real time\\)\n$")))
             << r.out;
+        expect_lines_fit(r.out);
         EXPECT_TRUE(read_file(path(kFile)) == reference_digits) << "the digit file differs";
         EXPECT_EQ(dir_entries(path("ck")).count("pi-agm.ckpt"), 1u);
         EXPECT_EQ(temporary_checkpoints(path("ck")), std::set<std::string>{});
@@ -588,6 +599,17 @@ TEST_F(FailingCheckpoint, ReadOnlyDirectory) {
     const std::string ck = path("ck");
     run_failing([ck](int) { mount("tmpfs", ck.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr); },
                 "Read-only file system");
+    ASSERT_EQ(mount("tmpfs", ck.c_str(), "tmpfs", MS_REMOUNT, nullptr), 0);
+    expect_resumable();
+}
+
+// The checkpoint to be removed at the end, on a file system that became read-only: the run says
+// so, and the checkpoint stays for what it is worth.
+TEST_F(FailingCheckpoint, ReadOnlyDirectoryAtTheEnd) {
+    if (!mount_small(1 << 20)) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string ck = path("ck");
+    run_failing([ck](int) { mount("tmpfs", ck.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr); },
+                "Read-only file system", false);
     ASSERT_EQ(mount("tmpfs", ck.c_str(), "tmpfs", MS_REMOUNT, nullptr), 0);
     expect_resumable();
 }
