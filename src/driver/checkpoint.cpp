@@ -214,6 +214,18 @@ int32_t read_standing(run_checkpoint* c, uint64_t* standing_bytes) {
     return 0;
 }
 
+// Whether a file of that name is DIR's checkpoint file: the checkpoint's name in DIR itself.
+bool is_checkpoint_file(const run_checkpoint* c, const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    if (std::strcmp(slash == nullptr ? name : slash + 1, kCheckpointName) != 0) return false;
+    char directory[kMaxPathBytes];
+    struct stat there {
+    }, held{};
+    return driver_directory_of(name, directory, sizeof directory) && stat(directory, &there) == 0 &&
+           fstat(c->dir_fd, &held) == 0 && there.st_dev == held.st_dev &&
+           there.st_ino == held.st_ino;
+}
+
 // Syncs the directory that holds DIR, so that a DIR made for the run survives a crash with the
 // checkpoints in it.
 void sync_parent(const char* dir) {
@@ -322,7 +334,8 @@ run_checkpoint::~run_checkpoint() {
 }
 
 int32_t driver_checkpoint_open(run_checkpoint* c, const char* dir, const checkpoint_run& run,
-                               double every_seconds, bool keep, int64_t start_ms) {
+                               double every_seconds, bool keep, int64_t start_ms,
+                               const char* digit_file) {
     c->on = true;
     c->keep = keep;
     c->run = run;
@@ -360,6 +373,10 @@ int32_t driver_checkpoint_open(run_checkpoint* c, const char* dir, const checkpo
     if (flock(c->dir_fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK) return give_up(refuse_dir(c, errno));
         driver_warn("cannot write checkpoints to %s: another run writes there", c->dir);
+        return give_up(1);
+    }
+    if (digit_file != nullptr && is_checkpoint_file(c, digit_file)) {
+        driver_warn("cannot write %s: it is the checkpoint file", digit_file);
         return give_up(1);
     }
     uint64_t standing_bytes = 0;

@@ -184,12 +184,15 @@ struct run_checkpoint {
 };
 
 // Before anything is reserved or allocated: makes DIR where there is none, locks it, checks that
-// it takes new files and has room for two checkpoints of this run, and reads a checkpoint that
-// stands there (its checksum over every byte, then its run and sizing). Returns 0, with c->resume
-// set when there is one to go on from; 1 after one line on standard error that names DIR or the
-// file and the reason, with nothing changed (a DIR it made is removed again).
+// the digit file (its name as -o gives it, or nullptr) is not the checkpoint itself, which the
+// run would remove once the digits are in it, that DIR takes new files and has room for two
+// checkpoints of this run, and reads a checkpoint that stands there (its checksum over every
+// byte, then its run and sizing). Returns 0, with c->resume set when there is one to go on from;
+// 1 after one line on standard error that names DIR or the file and the reason, with nothing
+// changed (a DIR it made is removed again).
 int32_t driver_checkpoint_open(run_checkpoint* c, const char* dir, const checkpoint_run& run,
-                               double every_seconds, bool keep, int64_t start_ms);
+                               double every_seconds, bool keep, int64_t start_ms,
+                               const char* digit_file = nullptr);
 
 // After the storage is allocated and the error test run: takes the test's choice for the
 // checkpoints to come and, for a run that resumes, checks it against the checkpoint's (a program

@@ -236,8 +236,8 @@ int main(int argc, char** argv) {
                                          driver_radix_of(size.log10_radix),
                                          size.log10_radix};
                 if (driver_checkpoint_open(checkpoint.get(), args.checkpoint, run,
-                                           args.checkpoint_seconds, args.keep_checkpoint,
-                                           run_start) != 0) {
+                                           args.checkpoint_seconds, args.keep_checkpoint, run_start,
+                                           output.name) != 0) {
                     return kExitUsageOrResource;
                 }
             }

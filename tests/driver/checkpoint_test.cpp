@@ -334,6 +334,12 @@ TEST_F(Checkpoints, DirectoryCheckedBeforeTheRun) {
         {"-c plain 40", "pi-agm: cannot write checkpoints to plain: Not a directory\n"},
         {"-c missing/ck 40",
          "pi-agm: cannot write checkpoints to missing/ck: No such file or directory\n"},
+        // A digit file that is the checkpoint would be removed with it once written: in the
+        // directory the run would make, and in one that stands, named another way.
+        {"-c ck -o ck/pi-agm.ckpt 40",
+         "pi-agm: cannot write ck/pi-agm.ckpt: it is the checkpoint file\n"},
+        {"-c ./ -o pi-agm.ckpt 40",
+         "pi-agm: cannot write pi-agm.ckpt: it is the checkpoint file\n"},
         // The file size limit (in blocks of 512 bytes) takes the digit file, not a checkpoint.
         {"ulimit -f 300 && " + pi_agm_command() + " -c ck " + kRequest,
          "pi-agm: cannot write checkpoints to ck: File too large\n"},
