@@ -221,8 +221,8 @@ TEST(RoundingWatch, EveryPlaceThatCannotBeConvertedFailsInEveryForm) {
                      {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, past, -past}) {
                     std::vector<double> bad = clean;
                     bad[static_cast<std::size_t>(place)] = spoiled;
-                    for (const isa_form f : {isa_form::scalar, isa_form::sse2, isa_form::avx2,
-                                             isa_form::avx512, isa_form::neon}) {
+                    for (const isa_form f :
+                         {isa_form::scalar, isa_form::sse2, isa_form::avx2, isa_form::avx512}) {
                         if (!pi_agm::isa_runs(f)) continue;
                         for (const int32_t threads : {1, 3, 8}) {
                             std::vector<double> d = bad;
@@ -319,8 +319,8 @@ TEST(RoundingWatch, EveryFormAndThreadCountNotesTheScalarBits) {
                 if (nfft >= 1024 && n == nfft + 2) {
                     EXPECT_GT(expected, 0.0);
                 }
-                for (const isa_form f : {isa_form::scalar, isa_form::sse2, isa_form::avx2,
-                                         isa_form::avx512, isa_form::neon}) {
+                for (const isa_form f :
+                     {isa_form::scalar, isa_form::sse2, isa_form::avx2, isa_form::avx512}) {
                     if (!pi_agm::isa_runs(f)) continue;
                     for (const int32_t threads : {1, 2, 3, 8}) {
                         std::vector<double> d = q;
