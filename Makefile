@@ -32,7 +32,7 @@ build-tests: configure
 test: build-tests
 	cd $(BUILD) && JOBS=$(JOBS) ctest --output-on-failure -j $(JOBS) -LE long
 
-# The long tests (a million digits and more), on their own.
+# The long tests (more than about 10 s each, tests/CMakeLists.txt says which), on their own.
 test-long: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L long
 

@@ -11,11 +11,7 @@ namespace pi_agm {
 
 namespace {
 
-constexpr const char* kFormNames[isa_form_count] = {"scalar", "sse2", "avx2", "avx512", "neon"};
-
-constexpr int rank(isa_form f) {
-    return f == isa_form::neon ? 1 : static_cast<int>(f);
-}
+constexpr const char* kFormNames[isa_form_count] = {"scalar", "sse2", "avx2", "avx512"};
 
 // The form of the build's configuration, or none for "auto".
 bool configured_form(isa_form* f) {
@@ -66,10 +62,6 @@ bool isa_runs(isa_form f) {
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
                __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
 #endif
-#if defined(__aarch64__)
-    case isa_form::neon:
-        return true; // Advanced SIMD is part of the aarch64 base architecture
-#endif
     default:
         return false;
     }
@@ -79,7 +71,7 @@ isa_form isa_best_up_to(isa_form wanted) {
     isa_form best = isa_form::scalar;
     for (int i = 0; i < isa_form_count; ++i) {
         const auto f = static_cast<isa_form>(i);
-        if (isa_runs(f) && rank(f) <= rank(wanted) && rank(f) >= rank(best)) best = f;
+        if (isa_runs(f) && f <= wanted && f >= best) best = f;
     }
     return best;
 }

@@ -8,11 +8,12 @@
 namespace pi_agm {
 
 // The forms, by rank: a form of higher rank is tried first, and a form that cannot run gives way
-// to the best one of lower rank that can. neon (aarch64) ranks with sse2 (x86-64).
-enum class isa_form : int { scalar, sse2, avx2, avx512, neon };
-constexpr int isa_form_count = 5;
+// to the best one of lower rank that can. Other architectures (aarch64) run the scalar form.
+enum class isa_form : int { scalar, sse2, avx2, avx512 };
+constexpr int isa_form_count = static_cast<int>(isa_form::avx512) + 1;
 
-// The name of a form as PI_AGM_ISA takes it: "scalar", "sse2", "avx2", "avx512", "neon".
+// The name of a form as PI_AGM_ISA (the environment variable and the build's option) takes it:
+// "scalar", "sse2", "avx2", "avx512". The one list of the names, which isa_parse reads too.
 const char* isa_name(isa_form f);
 // The form a name stands for, in any case ("AVX2" is avx2); false for a name that is none ("auto"
 // included).

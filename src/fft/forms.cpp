@@ -134,7 +134,7 @@ const transform_forms& forms_of(isa_form f) {
         return kAvx512;
 #endif
     default:
-        return kScalar; // neon has no forms of its own yet
+        return kScalar;
     }
 }
 

@@ -511,8 +511,7 @@ PI_AGM_MP_AVX512 double d2i_avx512(int32_t n, int32_t radix, int32_t nfft, doubl
 void mp_fill_d2i_forms(isa_form f, mp_forms* t) {
 #if defined(__x86_64__)
     // SSE2 takes the scalar form, which is SSE2 code already (floor_scalar).
-    constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar, nullptr, d2i_avx2, d2i_avx512,
-                                                         nullptr};
+    constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar, nullptr, d2i_avx2, d2i_avx512};
 #else
     constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar};
 #endif

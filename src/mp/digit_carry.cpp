@@ -187,9 +187,9 @@ PI_AGM_MP_AVX512 int32_t carry_avx512(int32_t radix, int32_t len, const int16_t*
 void mp_fill_digit_carry_forms(isa_form f, mp_forms* t) {
 #if defined(__x86_64__)
     constexpr decltype(t->carry_add) kAdd[isa_form_count] = {
-        carry_scalar<false>, carry_sse2<false>, carry_avx2<false>, carry_avx512<false>, nullptr};
-    constexpr decltype(t->carry_sub) kSub[isa_form_count] = {
-        carry_scalar<true>, carry_sse2<true>, carry_avx2<true>, carry_avx512<true>, nullptr};
+        carry_scalar<false>, carry_sse2<false>, carry_avx2<false>, carry_avx512<false>};
+    constexpr decltype(t->carry_sub) kSub[isa_form_count] = {carry_scalar<true>, carry_sse2<true>,
+                                                             carry_avx2<true>, carry_avx512<true>};
 #else
     constexpr decltype(t->carry_add) kAdd[isa_form_count] = {carry_scalar<false>};
     constexpr decltype(t->carry_sub) kSub[isa_form_count] = {carry_scalar<true>};

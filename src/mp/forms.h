@@ -40,7 +40,7 @@
     M(scalar, PI_AGM_MP_FLAT, 1)                                                                   \
     M(sse2, PI_AGM_MP_FLAT, 2) M(avx2, PI_AGM_MP_AVX2, 4) M(avx512, PI_AGM_MP_AVX512, 8)
 #define PI_AGM_MP_SPECTRAL_SETTERS                                                                 \
-    { set_scalar, set_sse2, set_avx2, set_avx512, nullptr }
+    { set_scalar, set_sse2, set_avx2, set_avx512 }
 #else
 #define PI_AGM_MP_SPECTRAL_FORMS(M) M(scalar, PI_AGM_MP_FLAT, 1)
 #define PI_AGM_MP_SPECTRAL_SETTERS                                                                 \
@@ -88,7 +88,6 @@ const mp_forms& mp_forms_chosen();
 // f's own, else the best one ranking below it (a routine always has a scalar form).
 template <typename Fn> Fn mp_form_or_below(isa_form f, const Fn (&forms)[isa_form_count]) {
     auto i = static_cast<int32_t>(f);
-    if (f == isa_form::neon && forms[i] == nullptr) return forms[0];
     while (forms[i] == nullptr) --i;
     return forms[i];
 }

@@ -93,6 +93,10 @@ TEST_P(PiRunSize, DecimalsAreThoseOfPi) {
     EXPECT_TRUE(pi_run_writes_pi(dir, GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, PiRunSize, testing::Values("4000", "65536", "131072", "262144"));
+INSTANTIATE_TEST_SUITE_P(Requests, PiRunSize,
+                         testing::Values("4000", "65536", "131072", "262144", "1000000", "4000000"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace

@@ -6,8 +6,10 @@
 // zero or a last-bit change from a reordered sum or a fused multiply-add shows.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "fft/fft.h"
 #include "fft/fft_internal.h"
 #include "fft/forms.h"
+#include "fft/trig.h"
 #include "scalar_cdft.h"
 
 namespace {
@@ -78,6 +81,43 @@ void forward_scalar(int n, double* a) {
 }
 void backward_scalar(int n, double* a) {
     scalar_cdft::cdft(n, -1, a);
+}
+
+// |got - want| in units of the last place of the double nearest want.
+long double ulps(double got, long double want) {
+    const double nearest = static_cast<double>(want);
+    const double a = std::fabs(nearest);
+    return std::fabs(static_cast<long double>(got) - want) /
+           (std::nextafter(a, std::numeric_limits<double>::infinity()) - a);
+}
+
+// The oracle's twiddles come from its own frozen sine and cosine, which give the bits of the
+// library's and lie within 1.5 ulp of a long double reference, at every angle k (pi/2) 2^-j up to
+// pi/4 for j up to 20: the step angles and run starts of every stage up to 2^20 doubles among
+// them. A change of the library's sine or cosine fails here and in the transforms below.
+TEST(CdftBits, OracleAnglesAreTheLibrarysSineAndCosine) {
+    constexpr double kHalfPi = 1.5707963267948966;
+    int differ = 0;
+    for (int j = 1; j <= 20; ++j) {
+        for (int k = 1; k <= 1 << (j - 1); ++k) {
+            const double x = k * kHalfPi / (1 << j);
+            double s, c, want_s, want_c;
+            pi_agm::sin_cos(x, &s, &c);
+            scalar_cdft::sin_cos(x, &want_s, &want_c);
+            if (std::memcmp(&s, &want_s, sizeof s) != 0 ||
+                std::memcmp(&c, &want_c, sizeof c) != 0) {
+                if (++differ <= 5) {
+                    ADD_FAILURE() << "x = " << k << " (pi/2) 2^-" << j << ": the library gives "
+                                  << s << ", " << c << ", the frozen copy " << want_s << ", "
+                                  << want_c;
+                }
+            }
+            const long double lx = x;
+            EXPECT_LE(ulps(want_s, sinl(lx)), 1.5L) << "sin " << x;
+            EXPECT_LE(ulps(want_c, cosl(lx)), 1.5L) << "cos " << x;
+        }
+    }
+    EXPECT_EQ(differ, 0) << "angles where the library's sine or cosine left the frozen copy's bits";
 }
 
 TEST(CdftBits, WholeTransformsInBothDirections) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fft/dispatch.h"
 #include "fft/forms.h"
@@ -12,10 +14,6 @@
 namespace {
 
 using pi_agm::isa_form;
-
-constexpr int rank(isa_form f) {
-    return f == isa_form::neon ? 1 : static_cast<int>(f);
-}
 
 TEST(Dispatch, NamesAndParsingRoundTrip) {
     for (int i = 0; i < pi_agm::isa_form_count; ++i) {
@@ -32,10 +30,21 @@ TEST(Dispatch, NamesAndParsingRoundTrip) {
         ASSERT_TRUE(pi_agm::isa_parse(name, &parsed)) << name;
         EXPECT_EQ(parsed, form) << name;
     }
-    for (const char* name : {"auto", "", "AUTO", "sse", "avx5120", "scalar ", "avx-512"}) {
+    for (const char* name : {"auto", "", "AUTO", "sse", "avx5120", "scalar ", "avx-512", "neon"}) {
         isa_form parsed = isa_form::avx2;
         EXPECT_FALSE(pi_agm::isa_parse(name, &parsed)) << '"' << name << '"';
         EXPECT_EQ(parsed, isa_form::avx2) << "a failed parse leaves the form alone";
+    }
+}
+
+// The build's option PI_AGM_ISA takes the names the library parses, in the order of the forms.
+TEST(Dispatch, TheBuildTakesTheNamesOfTheForms) {
+    std::istringstream configured(PI_AGM_ISA_FORMS);
+    std::vector<std::string> names;
+    for (std::string name; configured >> name;) names.push_back(name);
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(pi_agm::isa_form_count)) << PI_AGM_ISA_FORMS;
+    for (int i = 0; i < pi_agm::isa_form_count; ++i) {
+        EXPECT_EQ(names[static_cast<std::size_t>(i)], pi_agm::isa_name(static_cast<isa_form>(i)));
     }
 }
 
@@ -46,7 +55,7 @@ TEST(Dispatch, ScalarAlwaysRunsAndTheBestLowerFormRuns) {
         const auto wanted = static_cast<isa_form>(i);
         const isa_form got = pi_agm::isa_best_up_to(wanted);
         EXPECT_TRUE(pi_agm::isa_runs(got)) << pi_agm::isa_name(wanted);
-        EXPECT_LE(rank(got), rank(wanted)) << pi_agm::isa_name(wanted);
+        EXPECT_LE(got, wanted) << pi_agm::isa_name(wanted);
         if (pi_agm::isa_runs(wanted)) {
             EXPECT_EQ(got, wanted);
         }
@@ -76,7 +85,7 @@ TEST(Dispatch, EveryRunningFormHasEveryRoutine) {
         EXPECT_TRUE(t.cftmdl1 && t.cftmdl2 && t.cftb1st && t.cftf081 && t.cftf082 && t.cftf161 &&
                     t.cftf162 && t.cftfx41 && t.cftfx42 && t.bitrv2_blocked && t.bitrv2conj_blocked)
             << pi_agm::isa_name(f);
-        EXPECT_LE(rank(t.form), rank(f)) << pi_agm::isa_name(f);
+        EXPECT_LE(t.form, f) << pi_agm::isa_name(f);
     }
 }
 

@@ -1,15 +1,37 @@
 // SPDX-License-Identifier: MIT
 // A frozen copy of the complex transform as it was first written: plain scalar code, one double
-// at a time. The vectorised transform of the library must give the same bits as this copy for
-// every input, so its output here is the oracle of the bit-identity tests. Do not change it.
+// at a time, with a frozen copy of the sine and cosine its twiddles come from. The vectorised
+// transform of the library must give the same bits as this copy for every input, so its output
+// here is the oracle of the bit-identity tests. Do not change it.
 #ifndef PI_AGM_TESTS_FFT_SCALAR_CDFT_H
 #define PI_AGM_TESTS_FFT_SCALAR_CDFT_H
 
-#include <cmath>
-
-#include "fft/trig.h"
-
 namespace scalar_cdft {
+
+// ---- the sine and cosine
+// sin x and cos x for 0 <= x <= pi/4, the only angles the stages ask for (the step angle, at most
+// pi/8, and the start of each run of 64 points, below pi/4): Taylor series in z = x^2 evaluated in
+// Estrin's order, pairs of terms first.
+inline void sin_cos(double x, double* s, double* c) {
+    const double z = x * x;
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double sp01 = -1.6666666666666666e-01 + z * 8.3333333333333333e-03;
+    const double sp23 = -1.9841269841269841e-04 + z * 2.7557319223985893e-06;
+    const double sp45 = -2.5052108385441720e-08 + z * 1.6059043836821613e-10;
+    const double sp67 = -7.6471637318198164e-13 + z * 2.8114572543455206e-15;
+    const double sp = (sp01 + z2 * sp23) + z4 * (sp45 + z2 * sp67);
+    *s = x + x * z * sp;
+    const double cp01 = 4.1666666666666664e-02 + z * -1.3888888888888889e-03;
+    const double cp23 = 2.4801587301587302e-05 + z * -2.7557319223985888e-07;
+    const double cp45 = 2.0876756987868100e-09 + z * -1.1470745597729725e-11;
+    const double cp67 = 4.7794773323873853e-14 + z * -1.5619206968586225e-16;
+    const double cp = (cp01 + z2 * cp23) + z4 * (cp45 + z2 * cp67);
+    const double h = 0.5 * z;
+    const double w = 1.0 - h;
+    // 1 - h rounded is w; ((1 - w) - h) is what the rounding took off, exactly.
+    *c = w + (((1.0 - w) - h) + z2 * cp);
+}
 
 inline void cftrec1(int n, double* a);
 inline void cftrec2(int n, double* a);
@@ -55,7 +77,7 @@ inline void triple_angle(double c, double s, double& c3, double& s3) {
 inline void seed_run(int b, double delta, double c1, double s1, double* w, double* v) {
     const double alpha = static_cast<double>(2 * kRunPoints * b) * delta;
     double sb, cb;
-    pi_agm::sin_cos(alpha, &sb, &cb);
+    sin_cos(alpha, &sb, &cb);
     w[0] = cb;
     w[1] = sb;
     w[2] = c1 * cb - s1 * sb;
@@ -134,7 +156,7 @@ template <bool Conj> inline void plain_stage(int n, double* a) {
     const double delta = kHalfPi / q;
     const double theta = delta + delta;
     double s1, c1;
-    pi_agm::sin_cos(theta, &s1, &c1);
+    sin_cos(theta, &s1, &c1);
     double c3, s3;
     triple_angle(c1, s1, c3, s3);
     const double ew = 2 * s1;
@@ -253,7 +275,7 @@ inline void cftmdl2(int n, double* a) {
     const double delta = kHalfPi / (n >> 1);
     const double theta = delta + delta;
     double s1, c1;
-    pi_agm::sin_cos(theta, &s1, &c1);
+    sin_cos(theta, &s1, &c1);
     double c3, s3;
     triple_angle(c1, s1, c3, s3);
     const double ew = 2 * s1;

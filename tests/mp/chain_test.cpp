@@ -65,10 +65,33 @@ double sqrt_units_off(int32_t count, int32_t radix, const mp_number* x, const mp
     return mpq_get_d(diff);
 }
 
-// The largest radix that the error test allows at transform length nfft.
-int32_t allowed_radix(int32_t nfft) {
+// The radix the error test picks at each length of the chains, written out so that a change of
+// the test fails ChainLengths below instead of changing the cases. Measured as the program
+// measures it: mp_radix_select(nfft + 2, mp_mul_radix_test(nfft + 2, 10, nfft, d)). After a change
+// of the transform or the test that moves a pick, the failure of ChainLengths prints this table
+// as measured (`build/tests/mp_chain_test --gtest_filter=ChainLengths.*`).
+struct Picked {
+    int32_t nfft, radix;
+};
+constexpr Picked kPicked[] = {
+    {2, 10000}, {4, 10000}, {8, 10000}, {32, 10000}, {128, 10000}, {1024, 10000},
+};
+
+// The radix the error test picks at transform length nfft.
+int32_t picked_radix(int32_t nfft) {
     std::vector<double> d = mp_array(nfft);
     return mp_radix_select(nfft + 2, mp_mul_radix_test(nfft + 2, 10, nfft, d.data())).radix;
+}
+
+TEST(ChainLengths, TheErrorTestPicksTheRadixOfTheTable) {
+    bool same = true;
+    testing::Message measured;
+    for (const Picked& p : kPicked) {
+        const int32_t radix = picked_radix(p.nfft);
+        same = same && radix == p.radix;
+        measured << "{" << p.nfft << ", " << radix << "}, ";
+    }
+    EXPECT_TRUE(same) << "the error test picks, by length: " << measured;
 }
 
 struct Pair {
@@ -377,19 +400,18 @@ class Chains : public testing::TestWithParam<Pair> {};
 
 TEST_P(Chains, EveryResultIsAValidRecordNearTheExactValue) {
     const Pair p = GetParam();
-    ASSERT_LE(p.radix, allowed_radix(p.nfft)) << "the error test does not allow this pair";
     Chain chain(p);
     for (int32_t i = 0; i < p.steps && !HasFatalFailure() && !HasNonfatalFailure(); ++i) {
         chain.step(i);
     }
 }
 
+// Every radix up to the one the error test picks, at every length of the table.
 std::vector<Pair> pairs() {
     std::vector<Pair> all;
     for (int32_t radix : {10, 100, 1000, 10000}) {
-        for (int32_t nfft : {2, 4, 8, 32, 128, 1024}) {
-            if (radix > allowed_radix(nfft)) continue;
-            all.push_back({radix, nfft, nfft >= 1024 ? 60 : 200});
+        for (const Picked& p : kPicked) {
+            if (radix <= p.radix) all.push_back({radix, p.nfft, p.nfft >= 1024 ? 60 : 200});
         }
     }
     return all;

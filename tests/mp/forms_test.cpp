@@ -26,8 +26,7 @@ class Forms : public testing::TestWithParam<isa_form> {
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, Forms,
-                         testing::Values(isa_form::sse2, isa_form::avx2, isa_form::avx512,
-                                         isa_form::neon),
+                         testing::Values(isa_form::sse2, isa_form::avx2, isa_form::avx512),
                          [](const testing::TestParamInfo<isa_form>& info) {
                              return std::string(pi_agm::isa_name(info.param));
                          });

@@ -178,6 +178,99 @@ TEST(RoundingWatch, OneCoefficientOffGivesThatDistance) {
     }
 }
 
+// What a product at the radix mp_radix_select picks can meet: the choice keeps the error test's
+// measure (twice the largest distance its square of the worst-case operand meets) below 0.4 for
+// every radix above 10, and no product at that length and radix meets more than that square. The
+// production bound must pass all of it, and lie no more than kBoundMargin above it: the square
+// of the worst-case operand at the smallest length where radix 10000 is too large (nfft 2^25,
+// below) meets 0.28, and the bound must catch it.
+constexpr double kPickedRadixMeets = 0.2;
+constexpr double kBoundMargin = 0.0625;
+
+TEST(RoundingWatch, ProductionBoundPassesWhatThePickedRadixMeetsAndLittleMore) {
+    // The largest error_margin of a choice above radix 10, over test results a factor 1.0001
+    // apart across every step of the choice, at a short, a middle and the longest length that
+    // takes radix 10000: just below 0.4.
+    double largest = 0.0;
+    for (const int32_t n : {4, 1026, (1 << 24) + 2}) {
+        for (double t = 1e-17; t < 0.01; t *= 1.0001) {
+            const mp_radix_choice c = mp_radix_select(n, t);
+            if (c.radix > 10) largest = std::max(largest, c.error_margin);
+        }
+    }
+    EXPECT_LT(largest / 2, kPickedRadixMeets);
+    EXPECT_GT(largest / 2, 0.999 * kPickedRadixMeets);
+    EXPECT_GE(kMpRoundingBound, kPickedRadixMeets);
+    EXPECT_LE(kMpRoundingBound, kPickedRadixMeets + kBoundMargin);
+
+    // What the watchdog does with the bound a thread starts with, and after a reset: one
+    // coefficient of an exact array moved by each distance.
+    constexpr int32_t kNfft = 2048;
+    const struct {
+        double distance;
+        bool fault;
+    } kCases[] = {
+        {0.0, false},
+        {0.125, false}, // the square of the worst-case operand at nfft 2^24, radix 10000
+        {kPickedRadixMeets, false},
+        {kPickedRadixMeets + kBoundMargin + 0x1p-10, true},
+        {0.28, true}, // radix 10000 at nfft 2^25
+        {0.4375, true},
+        {0.5, true},
+    };
+    const auto check = [&](const char* thread) {
+        std::mt19937_64 rng(13);
+        const std::vector<double> exact = integer_array(kNfft, 10000, rng);
+        for (const auto& c : kCases) {
+            std::vector<double> d = exact;
+            d[1000] += kNfft / 2 * c.distance;
+            mp_buffer z(kNfft + 2);
+            const int32_t status = mp_mul_d2i(kNfft + 2, 10000, kNfft, d.data(), z.get());
+            EXPECT_EQ(status, c.fault ? -1 : 0) << thread << ", distance " << c.distance;
+            EXPECT_NEAR(mp_rounding_read().max_error, c.distance, 1e-9) << thread;
+            mp_rounding_reset();
+        }
+    };
+    std::thread fresh(check, "a thread that set nothing");
+    fresh.join();
+    mp_rounding_set_bound(0.5);
+    mp_rounding_reset();
+    check("after a reset");
+}
+
+// The smallest honest product past the bound: the square of the worst-case operand at nfft 2^25,
+// where radix 10000 passes kMpRoundingBound and the radix the program picks (1000) stays far
+// within it.
+TEST(RoundingWatch, SquareAtATooLargeRadixIsAFault) {
+    constexpr int32_t kNfft = 1 << 25;
+    constexpr int32_t kN = kNfft + 2;
+    std::vector<double> d1 = mp_array(kNfft), d2 = mp_array(kNfft);
+    const mp_radix_choice choice = mp_radix_select(kN, mp_mul_radix_test(kN, 10, kNfft, d1.data()));
+    ASSERT_EQ(choice.radix, 1000);
+    mp_buffer x(kN), out(kN), tmp(kN);
+    for (const int32_t radix : {1000, 10000}) {
+        SCOPED_TRACE(testing::Message() << "radix " << radix);
+        worst_operand(kN, radix, x.get());
+        mp_rounding_reset();
+        const int32_t status =
+            mp_squ(kN, radix, x.get(), out.get(), tmp.get(), kNfft, d1.data(), d2.data());
+        const mp_rounding_watch w = mp_rounding_read();
+        EXPECT_EQ(w.nfft, kNfft);
+        EXPECT_EQ(w.radix, radix);
+        EXPECT_LE(w.max_error, 0.5);
+        if (radix == choice.radix) {
+            EXPECT_EQ(status, 0);
+            EXPECT_LT(w.max_error, kMpRoundingBound / 10);
+        } else {
+            EXPECT_EQ(status, -1);
+            EXPECT_GT(w.max_error, kMpRoundingBound);
+            EXPECT_EQ(out->sign, 0);
+            EXPECT_TRUE(mp_record_ok(kN, radix, out.get()));
+        }
+    }
+    mp_rounding_reset();
+}
+
 TEST(RoundingWatch, ArrayThatCannotBeConvertedNotesInfinity) {
     constexpr int32_t kNfft = 64;
     std::mt19937_64 rng(5);
@@ -221,8 +314,8 @@ TEST(RoundingWatch, EveryPlaceThatCannotBeConvertedFailsInEveryForm) {
                      {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, past, -past}) {
                     std::vector<double> bad = clean;
                     bad[static_cast<std::size_t>(place)] = spoiled;
-                    for (const isa_form f : {isa_form::scalar, isa_form::sse2, isa_form::avx2,
-                                             isa_form::avx512, isa_form::neon}) {
+                    for (const isa_form f :
+                         {isa_form::scalar, isa_form::sse2, isa_form::avx2, isa_form::avx512}) {
                         if (!pi_agm::isa_runs(f)) continue;
                         for (const int32_t threads : {1, 3, 8}) {
                             std::vector<double> d = bad;
@@ -264,7 +357,7 @@ TEST(RoundingWatch, ErrorTestAndRefusalsNoteNothing) {
 
 // Real squares of the worst-case operand: the radix the program picks for the length stays well
 // within the bound, and a bound below what the square meets makes it a fault that mp_squ passes
-// on. (Radix 10000 passes kMpRoundingBound from nfft 2^25: rounding_watch_long_test.)
+// on. (Radix 10000 passes kMpRoundingBound from nfft 2^25: SquareAtATooLargeRadixIsAFault.)
 TEST(RoundingWatch, StricterBoundTripsARealSquare) {
     for (const int32_t nfft : {1 << 10, 1 << 14}) {
         SCOPED_TRACE(testing::Message() << "nfft " << nfft);
@@ -319,8 +412,8 @@ TEST(RoundingWatch, EveryFormAndThreadCountNotesTheScalarBits) {
                 if (nfft >= 1024 && n == nfft + 2) {
                     EXPECT_GT(expected, 0.0);
                 }
-                for (const isa_form f : {isa_form::scalar, isa_form::sse2, isa_form::avx2,
-                                         isa_form::avx512, isa_form::neon}) {
+                for (const isa_form f :
+                     {isa_form::scalar, isa_form::sse2, isa_form::avx2, isa_form::avx512}) {
                     if (!pi_agm::isa_runs(f)) continue;
                     for (const int32_t threads : {1, 2, 3, 8}) {
                         std::vector<double> d = q;
