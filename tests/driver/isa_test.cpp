@@ -66,7 +66,8 @@ TEST(IsaCheck, AcceptsAutoAndTheFormsThatRunInAnyCase) {
                   pi_agm::isa_runs(f))
             << name;
     }
-    for (const char* value : {"bogus", "avx", "avx5120", " avx2", "sse2 ", "-"}) {
+    // neon among them: aarch64 runs the scalar form, and the name is no form's.
+    for (const char* value : {"bogus", "avx", "avx5120", " avx2", "sse2 ", "-", "neon", "NEON"}) {
         EXPECT_FALSE(driver_isa_check(value, message, sizeof message)) << value;
         EXPECT_EQ(std::string(message),
                   "PI_AGM_ISA=" + std::string(value) + ": unknown form (" + allowed() + ")");
@@ -104,8 +105,10 @@ TEST_F(IsaChoice, EveryFormThatRunsIsTakenAndNamed) {
 // An unknown value, or a form this processor lacks: one line with the values allowed, status 1,
 // nothing on standard output and no file, for a run and for --version alike.
 TEST_F(IsaChoice, AnythingElseIsRefusedBeforeTheRun) {
-    std::vector<std::pair<std::string, std::string>> refused = {
-        {"bogus", "unknown form"}, {"avx", "unknown form"}, {"AVX-512", "unknown form"}};
+    std::vector<std::pair<std::string, std::string>> refused = {{"bogus", "unknown form"},
+                                                                {"avx", "unknown form"},
+                                                                {"AVX-512", "unknown form"},
+                                                                {"neon", "unknown form"}};
     for (int i = 0; i < pi_agm::isa_form_count; ++i) {
         const auto f = isa_form(i);
         if (!pi_agm::isa_runs(f))
