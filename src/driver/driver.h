@@ -42,15 +42,11 @@ struct driver_args {
 // The most threads a run may ask for.
 constexpr int32_t kMaxThreads = 1024;
 
-// The threads a run takes for a request of `requested` (0 to kMaxThreads): 0 and any count above
-// the processors of the process's CPU affinity mask give that number, so that no two threads share
-// a core; 1 where the mask cannot be read.
+// The most threads a run takes for a request of `requested` (0 to kMaxThreads): 0 and any count
+// above the processors of the process's CPU affinity mask give that number, so that no two
+// threads share a core; 1 where the mask cannot be read. The run takes fewer where other
+// processes keep cores busy (free_cores.h).
 int32_t driver_thread_count(int32_t requested);
-
-// Before a run on more than one thread: starts the program again (same arguments) with a short
-// spin of the OpenMP runtime's waiting threads, unless OMP_WAIT_POLICY or GOMP_SPINCOUNT is set;
-// returns when the run goes on in this process.
-void driver_settle_thread_runtime(int32_t threads, char** argv);
 
 // Reads the options (-h/--help, -V/--version, -- to end them) and counts the operands; a - followed
 // by a digit is an operand, a negative count. Returns false on an unknown option or a wrong use of
@@ -167,6 +163,7 @@ struct run_storage {
 };
 
 struct run_progress;
+struct thread_steering;
 
 // The pi computation: starting values in closed form, the AGM iteration with one progress line
 // per iteration, and the final combination. Leaves the decimal text of pi (3.1415...e0, with
@@ -175,9 +172,12 @@ struct run_progress;
 // when a product or an iteration reported a fault: the run stops after the set-up or the
 // iteration that met it, and the text is not pi. With progress non-null the phases are drawn
 // there, their lengths estimated from test_seconds, the time the error test took at this length.
+// Every step runs on `threads` threads; with steering non-null, the steering chooses the count
+// before each Newton operation of the set-up, each iteration and the final combination instead.
 int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, int32_t threads,
                           run_storage& s, int64_t setup_start_ms, double* total,
-                          run_progress* progress = nullptr, double test_seconds = 0);
+                          run_progress* progress = nullptr, double test_seconds = 0,
+                          thread_steering* steering = nullptr);
 
 // The digit file of a run, "pi<decimals>.txt" in the current directory, and the temporary file
 // beside it that takes the digits until they are complete.
@@ -218,7 +218,8 @@ struct run_summary {
     const char* file;        // the digit file's name
     double wall_seconds;     // from the start of the program
     uint64_t peak_bytes;     // the peak resident memory
-    int32_t threads;         // the run's thread count
+    int32_t threads;         // the most threads the run's steps took
+    int32_t fewest_threads;  // the fewest (0: as many as the most)
     mp_rounding_watch watch; // the largest rounding error met in any product, and its bound
 };
 
@@ -226,7 +227,8 @@ struct run_summary {
 uint64_t driver_peak_bytes();
 
 // The summary's text, without the program's name: "wrote 64 decimals to pi64.txt in 0.01 s; peak
-// memory 3.4 MiB, 1 thread, largest rounding error 0.0123 (bound 0.25)".
+// memory 3.4 MiB, 1 thread, largest rounding error 0.0123 (bound 0.25)"; a run whose count
+// changed gives the range, "12 to 15 threads".
 void driver_summary_text(char* text, std::size_t size, const run_summary& summary);
 
 #endif

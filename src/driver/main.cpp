@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "driver/driver.h"
+#include "driver/free_cores.h"
 #include "driver/interrupt.h"
 #include "driver/progress.h"
 
@@ -41,6 +42,11 @@ void report_fault() {
     }
 }
 
+// Thread counts a test may force on the steps of a run, in turn.
+struct forced_threads {
+    int32_t counts[32];
+};
+
 #ifdef PI_AGM_TEST_HOOKS
 // The build for the tests only: a stricter rounding bound from the environment, so that a small
 // run meets the watchdog's fault.
@@ -48,8 +54,28 @@ void apply_test_hooks() {
     const char* bound = std::getenv("PI_AGM_TEST_ROUNDING_BOUND");
     if (bound != nullptr) mp_rounding_set_bound(std::strtod(bound, nullptr));
 }
+// Thread counts for the run's steps in turn (PI_AGM_TEST_THREADS, e.g. "3,1,2"), so that a test
+// sees a count that changes between steps; a line per choice of the count on standard error
+// with PI_AGM_TEST_TRACE_THREADS.
+void apply_thread_hooks(thread_steering* s, forced_threads* f) {
+    s->trace = std::getenv("PI_AGM_TEST_TRACE_THREADS") != nullptr;
+    const char* text = std::getenv("PI_AGM_TEST_THREADS");
+    if (text == nullptr) return;
+    int32_t n = 0;
+    for (const char* p = text; n < 32;) {
+        char* end = nullptr;
+        const long count = std::strtol(p, &end, 10);
+        if (end == p) break;
+        f->counts[n++] = static_cast<int32_t>(count);
+        if (*end != ',') break;
+        p = end + 1;
+    }
+    s->forced = f->counts;
+    s->forced_count = n;
+}
 #else
 void apply_test_hooks() {}
+void apply_thread_hooks(thread_steering*, forced_threads*) {}
 #endif
 
 // The text of /proc/meminfo into buffer, or nullptr where there is none.
@@ -136,7 +162,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int32_t threads = driver_thread_count(args.thread_count);
-    driver_settle_thread_runtime(threads, argv);
+    thread_steering steering;
+    forced_threads forced{};
+    apply_thread_hooks(&steering, &forced);
+    driver_steer_begin(&steering, threads);
     driver_report(driver_banner_format, driver_version);
     const int64_t requested = driver_parse_count(args.digits);
     char warning[512];
@@ -178,8 +207,9 @@ int main(int argc, char** argv) {
             // The base follows from the rounding error of a worst-case square measured at base
             // 10.
             const int64_t test_start = driver_clock_ms();
-            choice = mp_radix_select(
-                size.n, mp_mul_radix_test_threads(size.n, 10, size.nfft, storage.fft1, threads));
+            choice = mp_radix_select(size.n,
+                                     mp_mul_radix_test_threads(size.n, 10, size.nfft, storage.fft1,
+                                                               driver_steer(&steering)));
             test_seconds = static_cast<double>(driver_clock_ms() - test_start) / 1000.0;
             if (choice.log10_radix == size.log10_radix) break;
             int32_t log2_nfft = 0;
@@ -197,7 +227,7 @@ int main(int argc, char** argv) {
         mp_rounding_reset();
         apply_test_hooks();
         const int32_t fault = driver_compute_pi(size, radix, log10_radix, threads, storage, start,
-                                                &total, &progress, test_seconds);
+                                                &total, &progress, test_seconds, &steering);
         driver_progress_end(&progress);
         if (fault != 0) {
             // A product whose rounding the watchdog does not trust, or one that met a coefficient
@@ -215,7 +245,8 @@ int main(int argc, char** argv) {
         run_summary summary{};
         summary.decimals = run_decimals(size);
         summary.file = file.name;
-        summary.threads = threads;
+        summary.threads = steering.most;
+        summary.fewest_threads = steering.fewest;
         summary.watch = mp_rounding_read();
         summary.wall_seconds = static_cast<double>(driver_clock_ms() - run_start) / 1000.0;
         summary.peak_bytes = driver_peak_bytes();

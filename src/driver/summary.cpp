@@ -17,9 +17,17 @@ uint64_t driver_peak_bytes() {
 void driver_summary_text(char* text, std::size_t size, const run_summary& s) {
     char peak[32];
     driver_format_bytes(s.peak_bytes, peak, sizeof peak);
+    char threads[48];
+    if (s.fewest_threads > 0 && s.fewest_threads < s.threads) {
+        std::snprintf(threads, sizeof threads, "%d to %d threads",
+                      static_cast<int>(s.fewest_threads), static_cast<int>(s.threads));
+    } else {
+        std::snprintf(threads, sizeof threads, "%d thread%s", static_cast<int>(s.threads),
+                      s.threads == 1 ? "" : "s");
+    }
     std::snprintf(text, size,
-                  "wrote %" PRId64 " decimals to %s in %.2f s; peak memory %s, %d thread%s, "
-                  "largest rounding error %.3g (bound %.3g)",
-                  s.decimals, s.file, s.wall_seconds, peak, static_cast<int>(s.threads),
-                  s.threads == 1 ? "" : "s", s.watch.max_error, s.watch.bound);
+                  "wrote %" PRId64 " decimals to %s in %.2f s; peak memory %s, %s, largest "
+                  "rounding error %.3g (bound %.3g)",
+                  s.decimals, s.file, s.wall_seconds, peak, threads, s.watch.max_error,
+                  s.watch.bound);
 }

@@ -173,14 +173,8 @@ TEST_P(Interrupted, LeavesNoTruncatedFileAndReportsTheSignal) {
     ASSERT_FALSE(name.empty()) << "the uninterrupted run failed";
     if (c.with_earlier) put_file(name, digits);
     std::vector<std::string> args{request};
-    if (c.threads > 1) {
-        args = {"-t", std::to_string(c.threads), request};
-        // A run on several threads starts itself again unless the runtime's spin is set; the
-        // trace follows one program.
-        setenv("GOMP_SPINCOUNT", "10000", 1);
-    }
+    if (c.threads > 1) args = {"-t", std::to_string(c.threads), request};
     const traced_run r = run_pi_agm_signalled(dir, args, point_of(c.phase), c.sig);
-    if (c.threads > 1) unsetenv("GOMP_SPINCOUNT");
     if (!r.traced) GTEST_SKIP() << "this system does not let a test trace the program";
     ASSERT_TRUE(r.reached) << r.out;
     EXPECT_EQ(r.out.rfind(banner, 0), 0u) << "what was printed before the signal is lost";
