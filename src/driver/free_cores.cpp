@@ -19,9 +19,11 @@ namespace {
 // Others' load up to this part of a core above a whole number of cores counts as that number:
 // the readings' ticks and the machine's own small tasks make about that much noise.
 constexpr double kNoiseCores = 0.5;
-// An increase is rounded up from this part of a thread: rounding to nearest would let four runs
-// that each see three free cores all take one more (3/4 rounds to 1) and take 16 of 15 cores.
-constexpr double kIncreaseRound = 0.25;
+// An increase rounds up from 0.8 of a thread: from 0.75 or less, four runs that each see three
+// free cores, of which their part is a quarter, would all take one more (16 threads on 15
+// cores); a run alone with a little noise still takes back the core it left (its part is close
+// to 1).
+constexpr double kIncreaseRound = 0.2;
 
 bool starts_with(const char* text, std::size_t length, const char* word) {
     const std::size_t n = std::strlen(word);

@@ -61,6 +61,14 @@ TEST(SummaryText, NamesTheFileTheTimeTheMemoryTheThreadsAndTheRounding) {
     EXPECT_NE(std::string(text).find(", 8 threads, largest rounding error 0 (bound 0.25)"),
               std::string::npos)
         << text;
+    // A run whose count changed gives the range.
+    s.fewest_threads = 3;
+    s.threads = 15;
+    driver_summary_text(text, sizeof text, s);
+    EXPECT_NE(std::string(text).find(", 3 to 15 threads, largest"), std::string::npos) << text;
+    s.fewest_threads = 15;
+    driver_summary_text(text, sizeof text, s);
+    EXPECT_NE(std::string(text).find(", 15 threads, largest"), std::string::npos) << text;
 }
 
 class RunNotes : public temp_dir_test<> {};
