@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,17 @@ constexpr double kNoiseCores = 0.5;
 // cores); a run alone with a little noise still takes back the core it left (its part is close
 // to 1).
 constexpr double kIncreaseRound = 0.2;
+// The run's threads lost their cores when they ran half a core less than their count and were
+// taken off their processors at least this often (a thread that shares its core with a busy
+// process loses it every few milliseconds; alone it is preempted some tens of times a second by
+// short tasks). The count then drops to the cores they ran on, rounded down from 0.75.
+constexpr double kLostCores = 0.5;
+constexpr double kPreemptedPerSecond = 100;
+constexpr double kRanRound = 0.25;
+// After a step beyond others' load that failed, the next waits this many intervals, doubled
+// after every failure up to the most.
+constexpr int32_t kProbeHold = 2;
+constexpr int32_t kProbeHoldMost = 32;
 
 bool starts_with(const char* text, std::size_t length, const char* word) {
     const std::size_t n = std::strlen(word);
@@ -119,6 +131,8 @@ load_reading read_load(const cpu_set_t& mask, bool with_threads) {
     load_reading r;
     r.wall_ns = now_ns(CLOCK_MONOTONIC);
     r.own_cpu_ns = now_ns(CLOCK_PROCESS_CPUTIME_ID);
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) r.preempted = usage.ru_nivcsw;
     r.valid = read_cpu_stat(mask, &r.stat);
     if (r.valid && with_threads) r.own_runnable = own_runnable_threads();
     return r;
@@ -133,20 +147,39 @@ double others_of(const load_estimate& e, const load_reading& at) {
     return crowded ? std::max(e.busy, e.waiting) : e.busy;
 }
 
-// Chooses the count from others' load, with the program's other runs where they are known, and
-// counts it in this run's slot.
-void choose(thread_steering* s, double others, const char* what) {
+// Chooses the count from others' load and the run's own threads (e, when measured), with the
+// program's other runs where they are known, and counts it in this run's slot.
+void choose(thread_steering* s, double others, const load_estimate* e, bool crowded,
+            const char* what) {
     peer_view peers;
     const bool shared = driver_read_peers(s->peers, &peers);
-    const int32_t next = driver_next_thread_count(
-        {s->cap, s->cores, s->current, others, s->previous, shared ? &peers : nullptr});
-    if (s->trace) {
-        driver_warn("threads: %s, others %.2f, %d other runs with %d threads: %d -> %d", what,
-                    others, shared ? peers.runs : -1, shared ? peers.threads : 0, s->current, next);
+    thread_choice c{s->cap, s->cores, s->current, others, s->previous, shared ? &peers : nullptr};
+    if (e != nullptr) {
+        c.own = e->own;
+        c.preempted = e->preempted;
     }
+    c.crowded = crowded;
+    c.may_probe = s->probe_hold == 0;
+    const thread_decision d = driver_next_thread_count(c);
+    if (s->trace) {
+        driver_warn("threads: %s, others %.2f, %d other runs with %d threads%s%s: %d -> %d", what,
+                    others, shared ? peers.runs : -1, shared ? peers.threads : 0,
+                    d.contended ? ", contended" : "", d.probe ? ", probe" : "", s->current,
+                    d.count);
+    }
+    // A step tried that lost its cores holds the next one back, longer after each failure.
+    if (s->probe_hold > 0) --s->probe_hold;
+    if (s->probing && d.contended) {
+        s->probe_backoff = std::clamp(2 * s->probe_backoff, kProbeHold, kProbeHoldMost);
+        s->probe_hold = s->probe_backoff;
+    } else if (s->probing) {
+        s->probe_backoff = 0;
+    }
+    s->probing = d.probe;
     s->previous = others;
-    s->current = next;
-    driver_count_peer_threads(&s->peers, next);
+    if (s->forced_count > 0) return;
+    s->current = d.count;
+    driver_count_peer_threads(&s->peers, d.count);
 }
 
 } // namespace
@@ -191,6 +224,8 @@ load_estimate driver_estimate_load(const load_reading& from, const load_reading&
     const double own = static_cast<double>(to.own_cpu_ns - from.own_cpu_ns) * 1e-9;
     const double cpus = to.stat.cpus;
     e.busy = std::clamp((cpus * e.seconds - idle - own) / e.seconds, 0.0, cpus);
+    e.own = own / e.seconds;
+    e.preempted = static_cast<double>(to.preempted - from.preempted) / e.seconds;
     e.waiting = waiting_at(to);
     return e;
 }
@@ -222,9 +257,8 @@ int32_t fair_part(int32_t cores, int32_t cap, const peer_view& peers) {
     return part + (index < remaining % sharing ? 1 : 0);
 }
 
-} // namespace
-
-int32_t driver_next_thread_count(const thread_choice& c) {
+// The count from others' load alone.
+int32_t count_from_load(const thread_choice& c) {
     const int32_t cap = std::max(c.cap, 1);
     const auto fitting = [&](double others) {
         const double free = c.cores - std::max(others, 0.0);
@@ -249,43 +283,77 @@ int32_t driver_next_thread_count(const thread_choice& c) {
     return std::min(current + more, cap);
 }
 
+} // namespace
+
+thread_decision driver_next_thread_count(const thread_choice& c) {
+    const int32_t cap = std::max(c.cap, 1);
+    const int32_t from_load = count_from_load(c);
+    if (c.own < 0) return {from_load, false, false};
+    const int32_t current = std::clamp(c.current, 1, cap);
+    // Others' load tells what the scheduler gives where nothing waits for a processor, and where
+    // the program's runs split the cores; while tasks wait, it need not (see above), and a run
+    // alone goes by its own threads.
+    const bool alone = c.peers == nullptr || c.peers->runs == 0;
+    const bool by_load = !c.crowded || !alone;
+    if (current - c.own >= kLostCores && c.preempted >= kPreemptedPerSecond) {
+        // The threads lost their cores: no more of them than the cores they ran on.
+        const auto ran = static_cast<int32_t>(std::floor(c.own + kRanRound));
+        return {std::clamp(by_load ? std::min(from_load, ran) : ran, 1, cap), true, false};
+    }
+    if (by_load) return {from_load, false, false};
+    // The threads kept their cores while others waited: the count stands, or grows by one where
+    // a step may be tried and the run takes less than others do (a run that holds most of the
+    // machine has what the scheduler gives it).
+    const int32_t keep = std::max(from_load, current);
+    if (c.may_probe && from_load <= current && c.others > current && current < cap) {
+        return {current + 1, false, true};
+    }
+    return {keep, false, false};
+}
+
 void driver_steer_begin(thread_steering* s, int32_t cap) {
     s->cap = std::max(cap, 1);
     s->cores = s->cap;
     s->current = s->fewest = s->most = s->cap;
     s->previous = -1;
     CPU_ZERO(&s->mask);
-    if (s->cap == 1 || s->forced_count > 0) return;
+    if (s->cap == 1) return;
     if (sched_getaffinity(0, sizeof s->mask, &s->mask) != 0) return;
     s->cores = std::max(CPU_COUNT(&s->mask), 1);
     const long ticks = sysconf(_SC_CLK_TCK);
     if (ticks > 0) s->ticks_per_second = ticks;
-    driver_join_peers(&s->peers, 1, s->cap);
+    // A test's forced counts stay out of the other runs' sight.
+    if (s->forced_count == 0) driver_join_peers(&s->peers, 1, s->cap);
     // No interval yet: what runs and waits to run now stands for others' load.
     s->last = read_load(s->mask, true);
-    choose(s, waiting_at(s->last), "start");
+    choose(s, waiting_at(s->last), nullptr, false, "start");
     s->fewest = s->most = s->current;
 }
 
 int32_t driver_steer(thread_steering* s) {
+    if (s->cap > 1 && s->last.valid) {
+        load_reading now = read_load(s->mask, false);
+        load_estimate e = driver_estimate_load(s->last, now, s->ticks_per_second);
+        if (e.valid && e.seconds >= kSteerMinSeconds) {
+            // What waits to run is read only when the machine is crowded, the one case it
+            // counts.
+            if (now.stat.runnable > now.stat.online) {
+                now.own_runnable = own_runnable_threads();
+                e = driver_estimate_load(s->last, now, s->ticks_per_second);
+            }
+            s->last = now;
+            if (s->trace) {
+                driver_warn("threads: %.3f s, others busy %.2f, waiting %.2f (running %d, ours "
+                            "%d), own %.2f of %d, preempted %.0f/s",
+                            e.seconds, e.busy, e.waiting, now.stat.runnable, now.own_runnable,
+                            e.own, s->current, e.preempted);
+            }
+            choose(s, others_of(e, now), &e, now.stat.runnable > now.stat.online, "interval");
+        }
+    }
     if (s->forced_count > 0) {
         s->current = std::clamp(s->forced[s->forced_next], 1, s->cap);
         s->forced_next = (s->forced_next + 1) % s->forced_count;
-    } else if (s->cap > 1 && s->last.valid) {
-        load_reading now = read_load(s->mask, false);
-        load_estimate e = driver_estimate_load(s->last, now, s->ticks_per_second);
-        if (!e.valid || e.seconds < kSteerMinSeconds) return s->current;
-        // What waits to run is read only when the machine is crowded, the one case it counts.
-        if (now.stat.runnable > now.stat.online) {
-            now.own_runnable = own_runnable_threads();
-            e = driver_estimate_load(s->last, now, s->ticks_per_second);
-        }
-        s->last = now;
-        choose(s, others_of(e, now), "interval");
-        if (s->trace) {
-            driver_warn("threads: %.3f s, others busy %.2f, waiting %.2f (running %d, ours %d)",
-                        e.seconds, e.busy, e.waiting, now.stat.runnable, now.own_runnable);
-        }
     }
     s->fewest = std::min(s->fewest, s->current);
     s->most = std::max(s->most, s->current);

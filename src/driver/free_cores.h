@@ -37,6 +37,8 @@ struct load_reading {
     bool valid = false;     // /proc/stat was read and listed processors of the mask
     int64_t wall_ns = 0;    // monotonic clock
     int64_t own_cpu_ns = 0; // processor time of every thread of this process
+    int64_t preempted = 0;  // times a thread of this process was taken off its processor
+                            // while it could run (involuntary context switches)
     cpu_stat_counts stat;
     int32_t own_runnable = -1; // this process's threads running or waiting to run; -1 not read
 };
@@ -44,11 +46,13 @@ struct load_reading {
 // What others took of the mask's processors between two readings.
 struct load_estimate {
     bool valid = false;
-    double seconds = 0; // length of the interval
-    double busy = 0;    // cores others kept busy on average: the mask's cores less their idle
-                        // time and this process's processor time, per second
-    double waiting = 0; // tasks not this process's that run or wait to run at the later reading,
-                        // scaled to the mask's share of the machine; 0 when not read
+    double seconds = 0;   // length of the interval
+    double busy = 0;      // cores others kept busy on average: the mask's cores less their idle
+                          // time and this process's processor time, per second
+    double waiting = 0;   // tasks not this process's that run or wait to run at the later reading,
+                          // scaled to the mask's share of the machine; 0 when not read
+    double own = 0;       // cores this process's threads ran on, on average
+    double preempted = 0; // times per second a thread of this process lost its processor
 };
 
 // The estimate of others' load from two readings (to later than from).
@@ -63,6 +67,17 @@ struct thread_choice {
     double others;   // cores others took over the last interval, or run and wait to run now
     double previous; // the same over the interval before, or a negative value where there is none
     const peer_view* peers = nullptr; // the other runs of the program, where they are known
+    double own = -1;        // cores this run's threads ran on over the interval; -1 not measured
+    double preempted = 0;   // times per second its threads lost their processor while they could
+                            // run
+    bool crowded = false;   // more tasks ran or waited to run than the machine has processors
+    bool may_probe = false; // a step beyond what others' load leaves may be tried
+};
+
+struct thread_decision {
+    int32_t count;  // the thread count of the next steps
+    bool contended; // this run's threads lost their cores to others over the interval
+    bool probe;     // the count is one more than others' load leaves, tried
 };
 
 // The thread count of the next steps: about the cores others leave free, at most cap, at least 1.
@@ -73,7 +88,15 @@ struct thread_choice {
 // measurement, and more only when two intervals in a row left the room, and only this run's part
 // of it, in proportion to its part of the busy cores: what others take might be runs that adapt
 // alike, which would otherwise all take the same free cores and then all leave them.
-int32_t driver_next_thread_count(const thread_choice& choice);
+//
+// What others' load leaves is not always what the scheduler gives: the load of another login
+// session, or of lower priority, gives way to this run's threads (each session has its share of
+// the processors), and a load on the run's own cores does not always show in the busy time. So
+// the run's own threads are measured too: where they lost their cores (half a core or more of
+// their time, and their processors taken away often), the count drops to the cores they ran on;
+// where they did not, while tasks wait for processors and others take more cores than the run,
+// one more thread may be tried (may_probe), by a run alone among the program's runs.
+thread_decision driver_next_thread_count(const thread_choice& choice);
 
 // The thread count of a run as it goes: the start measurement, the choice before each step, and
 // the range of counts used.
@@ -88,6 +111,9 @@ struct thread_steering {
     peer_runs peers;                 // this run's slot among the program's runs
     load_reading last;               // the reading the next interval starts from
     double previous = -1;            // others' load of the interval before the last one measured
+    bool probing = false;            // the count is a step tried beyond others' load
+    int32_t probe_hold = 0;          // intervals before the next step may be tried
+    int32_t probe_backoff = 0;       // the hold after the next step that fails
     const int32_t* forced = nullptr; // for the tests: these counts in turn, one per choice
     int32_t forced_count = 0;
     int32_t forced_next = 0;

@@ -136,8 +136,78 @@ TEST(NextThreadCount, FollowsTheCoresOthersLeave) {
         {"a run of 2 beside 5 busy cores", {15, 15, 2, 5.0, 5.0}, 4},
     };
     for (const choice_case& c : cases) {
-        EXPECT_EQ(driver_next_thread_count(c.choice), c.expected) << c.what;
+        EXPECT_EQ(driver_next_thread_count(c.choice).count, c.expected) << c.what;
     }
+}
+
+// The run's own threads: where they lost their cores, the count drops to the cores they ran on;
+// where they kept them while others waited for processors, it stands, or one more is tried.
+TEST(NextThreadCount, FollowsWhatTheRunsOwnThreadsGot) {
+    const auto with_own = [](thread_choice c, double own, double preempted, bool crowded,
+                             bool may_probe) {
+        c.own = own;
+        c.preempted = preempted;
+        c.crowded = crowded;
+        c.may_probe = may_probe;
+        return driver_next_thread_count(c);
+    };
+    struct own_case {
+        const char* what;
+        thread_decision got;
+        thread_decision expected;
+    };
+    const own_case cases[] = {
+        // A busy loop on one of 15 threads' cores takes it every few milliseconds.
+        {"a busy loop beside 15 threads",
+         with_own({15, 15, 15, 0.94, 0.94}, 14.06, 300, false, true),
+         {14, true, false}},
+        // Threads that waited between steps lost time, not their cores.
+        {"threads that slept",
+         with_own({15, 15, 15, 0.2, 0.2}, 13.0, 40, false, true),
+         {15, false, false}},
+        {"few preemptions",
+         with_own({15, 15, 15, 0.2, 0.2}, 13.0, 99, false, true),
+         {15, false, false}},
+        // Another session's load: the machine full, but this run's part of it is more than one
+        // core; 8 threads ran on 4.4 cores.
+        {"another session's load, too many",
+         with_own({15, 15, 8, 10.0, 10.0}, 4.4, 2000, true, true),
+         {4, true, false}},
+        {"another session's load, one thread",
+         with_own({15, 15, 1, 15.0, 15.0}, 1.0, 30, true, true),
+         {2, false, true}},
+        {"another session's load, held back",
+         with_own({15, 15, 1, 15.0, 15.0}, 1.0, 30, true, false),
+         {1, false, false}},
+        {"another session's load, four kept",
+         with_own({15, 15, 4, 15.0, 15.0}, 4.0, 30, true, false),
+         {4, false, false}},
+        // No step beyond the load for a run that holds most of the machine, nor beyond the cap.
+        {"most of the machine",
+         with_own({15, 15, 10, 5.0, 5.0}, 10.0, 30, true, true),
+         {10, false, false}},
+        {"at the cap", with_own({4, 15, 4, 11.0, 11.0}, 4.0, 30, true, true), {4, false, false}},
+        // Where nothing waits, others' load says what is free.
+        {"nothing waits",
+         with_own({15, 15, 4, 11.0, 11.0}, 4.0, 30, false, true),
+         {4, false, false}},
+        // (the room taken in this run's part, as without the own threads)
+        {"nothing waits, room",
+         with_own({15, 15, 4, 3.0, 3.0}, 4.0, 30, false, true),
+         {8, false, false}},
+    };
+    for (const own_case& c : cases) {
+        EXPECT_EQ(c.got.count, c.expected.count) << c.what;
+        EXPECT_EQ(c.got.contended, c.expected.contended) << c.what;
+        EXPECT_EQ(c.got.probe, c.expected.probe) << c.what;
+    }
+    // With the program's other runs in view no step is tried: they split the cores.
+    peer_view one;
+    one.runs = 1;
+    one.caps[0] = 15;
+    one.threads = 7;
+    thread_choice shared{15, 15, 7, 8.0, 8.0, &one};
+    EXPECT_EQ(with_own(shared, 7.0, 30, true, true).count, 7);
 }
 
 peer_view peers_of(std::initializer_list<int32_t> caps, int32_t threads, int32_t before = 0) {
@@ -184,13 +254,13 @@ TEST(NextThreadCount, SharesTheFreeCoresWithTheProgramsOtherRuns) {
     };
     for (const peer_case& c : cases) {
         thread_choice choice{c.cap, 15, 4, c.others, c.others, &c.peers};
-        EXPECT_EQ(driver_next_thread_count(choice), c.expected) << c.what;
+        EXPECT_EQ(driver_next_thread_count(choice).count, c.expected) << c.what;
     }
     // Four runs that each take their part fill the cores exactly.
     int32_t total = 0;
     for (int32_t slot = 0; slot < 4; ++slot) {
         const peer_view v = peers_of({15, 15, 15}, 11, slot);
-        total += driver_next_thread_count({15, 15, 4, 11.0, 11.0, &v});
+        total += driver_next_thread_count({15, 15, 4, 11.0, 11.0, &v}).count;
     }
     EXPECT_EQ(total, 15);
 }
