@@ -311,6 +311,20 @@ thread_decision driver_next_thread_count(const thread_choice& c) {
     return {keep, false, false};
 }
 
+void driver_force_thread_counts(thread_steering* s, const char* counts) {
+    constexpr int32_t most = sizeof s->forced / sizeof s->forced[0];
+    s->forced_count = 0;
+    for (const char* p = counts; s->forced_count < most;) {
+        char* end = nullptr;
+        const long count = std::strtol(p, &end, 10);
+        if (end == p) break;
+        s->forced[s->forced_count++] = static_cast<int32_t>(std::clamp(count, 1L, 1024L));
+        if (*end != ',') break;
+        p = end + 1;
+    }
+    s->forced_next = 0;
+}
+
 void driver_steer_begin(thread_steering* s, int32_t cap) {
     s->cap = std::max(cap, 1);
     s->cores = s->cap;

@@ -108,13 +108,13 @@ struct thread_steering {
     int32_t most = 1;
     cpu_set_t mask{};
     int64_t ticks_per_second = 100;
-    peer_runs peers;                 // this run's slot among the program's runs
-    load_reading last;               // the reading the next interval starts from
-    double previous = -1;            // others' load of the interval before the last one measured
-    bool probing = false;            // the count is a step tried beyond others' load
-    int32_t probe_hold = 0;          // intervals before the next step may be tried
-    int32_t probe_backoff = 0;       // the hold after the next step that fails
-    const int32_t* forced = nullptr; // for the tests: these counts in turn, one per choice
+    peer_runs peers;           // this run's slot among the program's runs
+    load_reading last;         // the reading the next interval starts from
+    double previous = -1;      // others' load of the interval before the last one measured
+    bool probing = false;      // the count is a step tried beyond others' load
+    int32_t probe_hold = 0;    // intervals before the next step may be tried
+    int32_t probe_backoff = 0; // the hold after the next step that fails
+    int32_t forced[32] = {};   // for the tests: these counts in turn, one per choice
     int32_t forced_count = 0;
     int32_t forced_next = 0;
     bool trace = false; // for the tests: one line on standard error per choice
@@ -132,6 +132,11 @@ void driver_steer_begin(thread_steering* s, int32_t cap);
 // The thread count of the steps that follow: measured anew once the last reading lies far
 // enough back for the idle time's clock ticks to tell (kSteerMinSeconds), else the count so far.
 int32_t driver_steer(thread_steering* s);
+
+// For the tests: the steps take the counts of a text such as "3,1,2" in turn (at most 32 of
+// them), whatever the machine's load; the run still measures it (the trace shows what it would
+// have chosen), but does not take a slot among the program's runs.
+void driver_force_thread_counts(thread_steering* s, const char* counts);
 
 // The shortest interval measured: the idle times count in ticks of 10 ms on each processor.
 constexpr double kSteerMinSeconds = 0.03;

@@ -42,11 +42,6 @@ void report_fault() {
     }
 }
 
-// Thread counts a test may force on the steps of a run, in turn.
-struct forced_threads {
-    int32_t counts[32];
-};
-
 #ifdef PI_AGM_TEST_HOOKS
 // The build for the tests only: a stricter rounding bound from the environment, so that a small
 // run meets the watchdog's fault.
@@ -57,25 +52,14 @@ void apply_test_hooks() {
 // Thread counts for the run's steps in turn (PI_AGM_TEST_THREADS, e.g. "3,1,2"), so that a test
 // sees a count that changes between steps; a line per choice of the count on standard error
 // with PI_AGM_TEST_TRACE_THREADS.
-void apply_thread_hooks(thread_steering* s, forced_threads* f) {
+void apply_thread_hooks(thread_steering* s) {
     s->trace = std::getenv("PI_AGM_TEST_TRACE_THREADS") != nullptr;
-    const char* text = std::getenv("PI_AGM_TEST_THREADS");
-    if (text == nullptr) return;
-    int32_t n = 0;
-    for (const char* p = text; n < 32;) {
-        char* end = nullptr;
-        const long count = std::strtol(p, &end, 10);
-        if (end == p) break;
-        f->counts[n++] = static_cast<int32_t>(count);
-        if (*end != ',') break;
-        p = end + 1;
-    }
-    s->forced = f->counts;
-    s->forced_count = n;
+    const char* counts = std::getenv("PI_AGM_TEST_THREADS");
+    if (counts != nullptr) driver_force_thread_counts(s, counts);
 }
 #else
 void apply_test_hooks() {}
-void apply_thread_hooks(thread_steering*, forced_threads*) {}
+void apply_thread_hooks(thread_steering*) {}
 #endif
 
 // The text of /proc/meminfo into buffer, or nullptr where there is none.
@@ -163,8 +147,7 @@ int main(int argc, char** argv) {
     }
     const int32_t threads = driver_thread_count(args.thread_count);
     thread_steering steering;
-    forced_threads forced{};
-    apply_thread_hooks(&steering, &forced);
+    apply_thread_hooks(&steering);
     driver_steer_begin(&steering, threads);
     driver_report(driver_banner_format, driver_version);
     const int64_t requested = driver_parse_count(args.digits);
