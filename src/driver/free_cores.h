@@ -8,6 +8,13 @@
 // one (15 threads with one core busy were slower than one thread). So before each step whose
 // count is chosen, the run reads how much of the cores of its affinity mask others have taken
 // since the last reading, and takes about what they leave.
+//
+// The program relies on the OpenMP runtime's default wait policy (libgomp, with OMP_WAIT_POLICY
+// and GOMP_SPINCOUNT unset: a waiting thread spins some milliseconds, then sleeps), which it
+// reads once when the program is loaded; the user may set either. With the counts chosen here it
+// measured fastest, quiet and loaded: a thread that spins between steps keeps its core, while one
+// that sleeps (passive, or a short spin) must wait for a processor again when work comes, and
+// under load that doubled a run's time.
 #ifndef PI_AGM_DRIVER_FREE_CORES_H
 #define PI_AGM_DRIVER_FREE_CORES_H
 
