@@ -50,7 +50,7 @@ test-tsan:
 	@test -n "$(TSAN_ARCHER)" || { echo "test-tsan needs libarcher.so (Debian: libomp-14-dev)"; exit 1; }
 	@CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DPI_AGM_TSAN=ON >/dev/null
-	cmake --build build-tsan -j $(JOBS) --target pi-agm fft_cdft_threads_test mp_threads_test mp_add_sub_threads_test \
+	cmake --build build-tsan -j $(JOBS) --target pi-agm pi-agm-test-hooks fft_cdft_threads_test mp_threads_test mp_add_sub_threads_test \
 		mp_small_int_threads_test mp_text_threads_test mp_coefficients_check_test mp_radix_test \
 		mp_cmp_threads_test mp_parallel_copy_test \
 		driver_threads_run_test

@@ -160,7 +160,11 @@ void choose(thread_steering* s, double others, const load_estimate* e, bool crow
     }
     c.crowded = crowded;
     c.may_probe = s->probe_hold == 0;
-    const thread_decision d = driver_next_thread_count(c);
+    thread_decision d = driver_next_thread_count(c);
+    // A step tried whose iterations were not faster is given back, as one that lost its cores.
+    if (e != nullptr && s->probing && !d.contended && driver_probe_failed(s->probe_pace, s->pace)) {
+        d = {std::max(s->current - 1, 1), true, false};
+    }
     if (s->trace) {
         driver_warn("threads: %s, others %.2f, %d other runs with %d threads%s%s: %d -> %d", what,
                     others, shared ? peers.runs : -1, shared ? peers.threads : 0,
@@ -176,6 +180,7 @@ void choose(thread_steering* s, double others, const load_estimate* e, bool crow
         s->probe_backoff = 0;
     }
     s->probing = d.probe;
+    if (d.probe) s->probe_pace = s->pace;
     s->previous = others;
     if (s->forced_count > 0) return;
     s->current = d.count;
@@ -344,7 +349,15 @@ void driver_steer_begin(thread_steering* s, int32_t cap) {
     s->fewest = s->most = s->current;
 }
 
-int32_t driver_steer(thread_steering* s) {
+bool driver_probe_failed(double before, double with) {
+    return before > 0 && with > 0 && with > before * (1 - kProbeGain);
+}
+
+int32_t driver_steer(thread_steering* s, bool iteration) {
+    // The iterations since the last reading, when it was taken at the start of one and only
+    // iterations followed.
+    if (!iteration) s->iterations_only = false;
+    if (iteration && s->iterations_only) ++s->iterations;
     if (s->cap > 1 && s->last.valid) {
         load_reading now = read_load(s->mask, false);
         load_estimate e = driver_estimate_load(s->last, now, s->ticks_per_second);
@@ -356,11 +369,14 @@ int32_t driver_steer(thread_steering* s) {
                 e = driver_estimate_load(s->last, now, s->ticks_per_second);
             }
             s->last = now;
+            s->pace = s->iterations_only && s->iterations > 0 ? e.seconds / s->iterations : -1;
+            s->iterations = 0;
+            s->iterations_only = iteration;
             if (s->trace) {
                 driver_warn("threads: %.3f s, others busy %.2f, waiting %.2f (running %d, ours "
-                            "%d), own %.2f of %d, preempted %.0f/s",
+                            "%d), own %.2f of %d, preempted %.0f/s, %.3f s per iteration",
                             e.seconds, e.busy, e.waiting, now.stat.runnable, now.own_runnable,
-                            e.own, s->current, e.preempted);
+                            e.own, s->current, e.preempted, s->pace);
             }
             choose(s, others_of(e, now), &e, now.stat.runnable > now.stat.online, "interval");
         }

@@ -115,13 +115,17 @@ struct thread_steering {
     int32_t most = 1;
     cpu_set_t mask{};
     int64_t ticks_per_second = 100;
-    peer_runs peers;           // this run's slot among the program's runs
-    load_reading last;         // the reading the next interval starts from
-    double previous = -1;      // others' load of the interval before the last one measured
-    bool probing = false;      // the count is a step tried beyond others' load
-    int32_t probe_hold = 0;    // intervals before the next step may be tried
-    int32_t probe_backoff = 0; // the hold after the next step that fails
-    int32_t forced[32] = {};   // for the tests: these counts in turn, one per choice
+    peer_runs peers;              // this run's slot among the program's runs
+    load_reading last;            // the reading the next interval starts from
+    double previous = -1;         // others' load of the interval before the last one measured
+    bool probing = false;         // the count is a step tried beyond others' load
+    double pace = -1;             // seconds per AGM iteration over the last interval measured
+    double probe_pace = -1;       // the same before the step tried
+    int32_t iterations = 0;       // AGM iterations begun since the last reading
+    bool iterations_only = false; // and nothing else between them
+    int32_t probe_hold = 0;       // intervals before the next step may be tried
+    int32_t probe_backoff = 0;    // the hold after the next step that fails
+    int32_t forced[32] = {};      // for the tests: these counts in turn, one per choice
     int32_t forced_count = 0;
     int32_t forced_next = 0;
     bool trace = false; // for the tests: one line on standard error per choice
@@ -138,7 +142,16 @@ void driver_steer_begin(thread_steering* s, int32_t cap);
 
 // The thread count of the steps that follow: measured anew once the last reading lies far
 // enough back for the idle time's clock ticks to tell (kSteerMinSeconds), else the count so far.
-int32_t driver_steer(thread_steering* s);
+// At the start of an AGM iteration (iteration true): every iteration does the same work, so the
+// time of those since the last reading tells whether a thread more, tried, made them faster; one
+// that did not is given back.
+int32_t driver_steer(thread_steering* s, bool iteration = false);
+
+// Whether a step tried, one thread more, failed: the iterations with it took `with` seconds each
+// against `before` without it, and a step that saves less than kProbeGain of the time is not
+// worth the risk of sharing a core (negative: not measured; then it has not failed).
+bool driver_probe_failed(double before, double with);
+constexpr double kProbeGain = 0.03;
 
 // For the tests: the steps take the counts of a text such as "3,1,2" in turn (at most 32 of
 // them), whatever the machine's load; the run still measures it (the trace shows what it would

@@ -210,6 +210,17 @@ TEST(NextThreadCount, FollowsWhatTheRunsOwnThreadsGot) {
     EXPECT_EQ(with_own(shared, 7.0, 30, true, true).count, 7);
 }
 
+// One thread more, tried, stays only where it made the iterations faster by kProbeGain or more.
+TEST(ProbeFailed, WhereTheIterationsWereNotFaster) {
+    EXPECT_FALSE(driver_probe_failed(0.100, 0.080));
+    EXPECT_FALSE(driver_probe_failed(0.100, 0.0969));
+    EXPECT_TRUE(driver_probe_failed(0.100, 0.0975));
+    EXPECT_TRUE(driver_probe_failed(0.100, 0.130));
+    // Not measured (an interval that held other steps than iterations): not failed.
+    EXPECT_FALSE(driver_probe_failed(-1, 0.130));
+    EXPECT_FALSE(driver_probe_failed(0.100, -1));
+}
+
 peer_view peers_of(std::initializer_list<int32_t> caps, int32_t threads, int32_t before = 0) {
     peer_view v;
     for (const int32_t cap : caps) {
