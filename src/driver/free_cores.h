@@ -98,8 +98,7 @@ struct thread_decision {
 //
 // What others' load leaves is not always what the scheduler gives: the load of another login
 // session, or of lower priority, gives way to this run's threads (each session has its share of
-// the processors), and a load on the run's own cores does not always show in the busy time. So
-// the run's own threads are measured too: where they lost their cores (half a core or more of
+// the processors). So the run's own threads are measured too: where they lost their cores (half a core or more of
 // their time, and their processors taken away often), the count drops to the cores they ran on;
 // where they did not, while tasks wait for processors and others take more cores than the run,
 // one more thread may be tried (may_probe), by a run alone among the program's runs.
@@ -158,7 +157,10 @@ constexpr double kProbeGain = 0.03;
 // have chosen), but does not take a slot among the program's runs.
 void driver_force_thread_counts(thread_steering* s, const char* counts);
 
-// The shortest interval measured: the idle times count in ticks of 10 ms on each processor.
+// One measurement reads /proc/stat, two clocks, the process's context switches and the runs'
+// slots: about 25 us on 15 cores, 50 us when the machine is crowded and the states of the
+// process's threads are read too; at most one per 30 ms of the run, the shortest interval
+// measured (the idle times count in ticks of 10 ms on each processor).
 constexpr double kSteerMinSeconds = 0.03;
 
 #endif
