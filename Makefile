@@ -12,7 +12,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = sscanf count transforms
 
-.PHONY: all build build-tests configure run test test-long test-sanitize test-tsan test-aarch64 test-huge fuzz fuzz-smoke fuzz-build bench bench-results install uninstall clean
+.PHONY: all build build-tests configure run test test-long test-sanitize test-tsan test-aarch64 test-huge fuzz fuzz-smoke fuzz-build bench bench-load bench-results install uninstall clean
 
 all: build
 
@@ -52,7 +52,7 @@ test-tsan:
 	@test -n "$(TSAN_ARCHER)" || { echo "test-tsan needs libarcher.so (Debian: libomp-14-dev)"; exit 1; }
 	@CC=clang CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DPI_AGM_TSAN=ON >/dev/null
-	cmake --build build-tsan -j $(JOBS) --target pi-agm fft_cdft_threads_test mp_threads_test mp_add_sub_threads_test \
+	cmake --build build-tsan -j $(JOBS) --target pi-agm pi-agm-test-hooks fft_cdft_threads_test mp_threads_test mp_add_sub_threads_test \
 		mp_small_int_threads_test mp_text_threads_test mp_coefficients_check_test mp_radix_test \
 		mp_cmp_threads_test mp_parallel_copy_test \
 		driver_threads_run_test
@@ -99,7 +99,8 @@ fuzz-smoke:
 # The benchmark suite, every run on one core (BENCH_CPU): looks for the peers (FFTW, MPFR,
 # Google Benchmark, GNU time, gnuplot; BENCH_INSTALL=1 as root installs what is missing, else it
 # says what it skips), runs each Google Benchmark in bench/, then the whole program against the
-# MPFR peer and its growth (bench/run_programs.sh). The results go to BENCH_RESULTS, under the
+# MPFR peer and its growth (bench/run_programs.sh); last, unpinned, the programs under other load
+# (bench/load.sh). The results go to BENCH_RESULTS, under the
 # build directory; `make bench-results` runs the same into bench/results/, the tracked figures.
 BENCH_CPU ?= 1
 BENCH_RESULTS ?= $(BUILD)/bench-results
@@ -117,6 +118,17 @@ bench:
 		else echo "== $$b: SKIPPED (Google Benchmark not installed)"; fi; \
 	done
 	CPU=$(BENCH_CPU) RESULTS=$(BENCH_RESULTS) bench/run_programs.sh $(BUILD)
+	RESULTS=$(BENCH_RESULTS) bench/load.sh $(BUILD)
+
+# The programs on a shared machine alone (bench/load.sh, also the last part of `make bench`):
+# with 0, 1 and 3 cores kept busy by spin loops, and four runs started together; not pinned.
+bench-load:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DPI_AGM_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target pi-agm
+	@cmake --build $(BUILD) -j $(JOBS) --target chudnovsky-pi >/dev/null 2>&1 || \
+		echo "bench-load: chudnovsky-pi is not built (it needs GMP and OpenMP for C)"
+	@mkdir -p $(BENCH_RESULTS)
+	RESULTS=$(BENCH_RESULTS) bench/load.sh $(BUILD)
 
 bench-results:
 	$(MAKE) --no-print-directory bench BENCH_RESULTS=$(CURDIR)/bench/results

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Time of a round trip of the complex DFT on threads (cdft_threads forward, then backward) from
 // 2^15 to 2^23 doubles on 1, 4, 8 and 15 threads (capped at the processors there are), the
-// second argument; the transform runs the instruction-set form the process chose. Run it with
-// GOMP_SPINCOUNT=10000, as the program runs its threads.
+// second argument; the transform runs the instruction-set form the process chose. The OpenMP
+// runtime's wait policy is the environment's, as in the program (earlier figures were taken
+// with GOMP_SPINCOUNT=10000, which the program once set).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

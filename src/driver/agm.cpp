@@ -12,6 +12,7 @@
 
 #include "driver/checkpoint.h"
 #include "driver/driver.h"
+#include "driver/free_cores.h"
 #include "driver/progress.h"
 
 namespace {
@@ -62,7 +63,12 @@ double driver_seconds_after_test(int64_t decimals, double test_seconds) {
 
 int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, int32_t threads,
                           run_storage& s, int64_t setup_start_ms, double* total,
-                          run_progress* progress, double test_seconds, run_checkpoint* checkpoint) {
+                          run_progress* progress, double test_seconds, run_checkpoint* checkpoint,
+                          thread_steering* steering) {
+    // The thread count of the steps that follow, as the cores others leave free give it.
+    const auto steer = [&](bool iteration) {
+        if (steering != nullptr) threads = driver_steer(steering, iteration);
+    };
     // Faults the products and iterations report (-1): with the sizes the driver chose no check
     // refuses a call, so only a product whose rounding the watchdog does not trust, or a
     // coefficient the carry recovery cannot convert, gets here. The digits that follow would not
@@ -89,11 +95,13 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
 
     // Set-up, with g = sqrt(1 + 3/sqrt(8)): D_1 = 3/4 - 1/sqrt(2), D_2 = 3/8 + 3/sqrt(8) - g.
     if (!resumed) {
+        steer(false);
         fault |=
             mp_invisqrt_threads(n, radix, 8, sum, s.work1, s.work2, nfft, s.fft1, s.fft2, threads);
         mp_imul_threads(n, radix, sum, 3, diff, threads);
         mp_sscanf(n, log10_radix, "1", a);
         mp_add_threads(n, radix, a, diff, a, threads);
+        steer(false);
         fault |= mp_sqrt_full_threads(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2,
                                       nullptr, threads);
         mp_sscanf(n, log10_radix, "0.625", diff);
@@ -122,6 +130,7 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
                               (to_go - 1) * iteration_seconds + final_seconds,
                               "AGM iteration %d of %d", done + 1, done + to_go);
         pow2 *= 2;
+        steer(true);
         // D = M - G with M = (x + y)/2 and G = sqrt(x y). Once the means outgrow the radix, the
         // last digits of x y and G are worth more than a unit of pi's last decimal, and D enters
         // S at face value; so D is formed as ((x - G) + (y - G))/2, exactly, and corrected by
@@ -170,6 +179,7 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
     const int64_t start = driver_clock_ms();
     driver_progress_phase(progress, iteration_seconds * kFinalTests / kIterationTests, 0,
                           "final combination");
+    steer(false);
     mp_idiv_2_threads(n, radix, diff, diff, threads);
     fault |= mp_squh_threads(n, radix, diff, diff, nfft, s.fft1, threads); // D^2/4
     mp_add_threads(n, radix, a, b, a, threads);                            // X

@@ -55,15 +55,11 @@ struct driver_args {
 // The most threads a run may ask for.
 constexpr int32_t kMaxThreads = 1024;
 
-// The threads a run takes for a request of `requested` (0 to kMaxThreads): 0 and any count above
-// the processors of the process's CPU affinity mask give that number, so that no two threads share
-// a core; 1 where the mask cannot be read.
+// The most threads a run takes for a request of `requested` (0 to kMaxThreads): 0 and any count
+// above the processors of the process's CPU affinity mask give that number, so that no two
+// threads share a core; 1 where the mask cannot be read. The run takes fewer where other
+// processes keep cores busy (free_cores.h).
 int32_t driver_thread_count(int32_t requested);
-
-// Before a run on more than one thread: starts the program again (same arguments) with a short
-// spin of the OpenMP runtime's waiting threads, unless OMP_WAIT_POLICY or GOMP_SPINCOUNT is set;
-// returns when the run goes on in this process.
-void driver_settle_thread_runtime(int32_t threads, char** argv);
 
 // Reads the options wherever they stand (-h/--help, -V/--version, -t/--threads, -o/--output,
 // --exact, --format, and -- to end them) and collects the operands; a - followed by a digit is an
@@ -200,6 +196,7 @@ struct run_storage {
 
 struct run_progress;
 struct run_checkpoint;
+struct thread_steering;
 
 // The iterations still to come after one whose difference term reached p digits of n: the
 // precision doubles with each, and the loop ends once 4p exceeds n.
@@ -215,10 +212,13 @@ int32_t driver_iterations_left(int64_t p, int32_t n);
 // With checkpoint non-null, a checkpoint is written at the iteration boundaries where one is due,
 // and a checkpoint that was read (checkpoint->resume) replaces the set-up and the iterations it
 // holds: the records come from it, and the loop goes on after its last iteration.
+// Every step runs on `threads` threads; with steering non-null, the steering chooses the count
+// before each Newton operation of the set-up, each iteration and the final combination instead.
 int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, int32_t threads,
                           run_storage& s, int64_t setup_start_ms, double* total,
                           run_progress* progress = nullptr, double test_seconds = 0,
-                          run_checkpoint* checkpoint = nullptr);
+                          run_checkpoint* checkpoint = nullptr,
+                          thread_steering* steering = nullptr);
 
 // The longest file name, with its terminator, that a digit file may have.
 constexpr std::size_t kMaxPathBytes = 4096;
@@ -286,7 +286,8 @@ struct run_summary {
     const char* form;        // the instruction-set form of the run
     double wall_seconds;     // from the start of the program
     uint64_t peak_bytes;     // the peak resident memory
-    int32_t threads;         // the run's thread count
+    int32_t threads;         // the most threads the run's steps took
+    int32_t fewest_threads;  // the fewest (0: as many as the most)
     mp_rounding_watch watch; // the largest rounding error met in any product, and its bound
 };
 
@@ -299,6 +300,7 @@ uint64_t driver_peak_bytes();
 //   decimals 1,048,567-1,048,576: 5707301817
 //   avx512 form, 1 thread, peak memory 11.9 MiB
 //   largest rounding error 1.91e-05 (bound 0.25)
+// A run whose thread count changed gives the range on the third line: "12 to 15 threads".
 void driver_summary_text(char* text, std::size_t size, const run_summary& summary);
 
 // Prints each line of text on standard error as driver_warn does.

@@ -13,6 +13,7 @@
 #include "driver/checkpoint.h"
 #include "driver/commit.h"
 #include "driver/driver.h"
+#include "driver/free_cores.h"
 #include "driver/interrupt.h"
 #include "driver/isa.h"
 #include "driver/output.h"
@@ -60,8 +61,17 @@ void apply_test_hooks(run_checkpoint* checkpoint) {
     if (checkpoint != nullptr && std::getenv("PI_AGM_TEST_NAMED_CHECKPOINTS") != nullptr)
         checkpoint->unnamed = false;
 }
+// Thread counts for the run's steps in turn (PI_AGM_TEST_THREADS, e.g. "3,1,2"), so that a test
+// sees a count that changes between steps; a line per choice of the count on standard error
+// with PI_AGM_TEST_TRACE_THREADS.
+void apply_thread_hooks(thread_steering* s) {
+    s->trace = std::getenv("PI_AGM_TEST_TRACE_THREADS") != nullptr;
+    const char* counts = std::getenv("PI_AGM_TEST_THREADS");
+    if (counts != nullptr) driver_force_thread_counts(s, counts);
+}
 #else
 void apply_test_hooks(run_checkpoint*) {}
+void apply_thread_hooks(thread_steering*) {}
 #endif
 
 constexpr char kMeminfo[] = "/proc/meminfo";
@@ -186,8 +196,11 @@ int main(int argc, char** argv) {
         driver_print_usage_hint(program);
         return kExitUsageOrResource;
     }
+    // The most threads the run may take; the steering chooses the count of each step (at most
+    // as many as are started below).
     int32_t threads = driver_thread_count(args.thread_count);
-    driver_settle_thread_runtime(threads, argv);
+    thread_steering steering;
+    apply_thread_hooks(&steering);
     if (!driver_route_report(&output)) {
         driver_warn("cannot move the run report to the standard error: %s", std::strerror(errno));
         return kExitUsageOrResource;
@@ -221,8 +234,13 @@ int main(int argc, char** argv) {
                 return allocation_failure();
             }
             if (!memory_suffices(size, threads)) return allocation_failure();
-            // The workers exist before anything of the run is made on disk, and stay for the run.
-            if (!threads_started) threads = driver_start_threads(threads);
+            // The workers exist before anything of the run is made on disk, and stay for the run;
+            // the steering's counts never exceed those started, and it starts afresh on a run that
+            // resumes from a checkpoint.
+            if (!threads_started) {
+                threads = driver_start_threads(threads);
+                driver_steer_begin(&steering, threads);
+            }
             threads_started = true;
             // The checkpoint directory, and a checkpoint that stands there, are checked before the
             // digit file is reserved (and its directory's leftovers removed): one that is not this
@@ -258,8 +276,9 @@ int main(int argc, char** argv) {
             // The base follows from the rounding error of a worst-case square measured at base
             // 10.
             const int64_t test_start = driver_clock_ms();
-            choice = mp_radix_select(
-                size.n, mp_mul_radix_test_threads(size.n, 10, size.nfft, storage.fft1, threads));
+            choice = mp_radix_select(size.n,
+                                     mp_mul_radix_test_threads(size.n, 10, size.nfft, storage.fft1,
+                                                               driver_steer(&steering)));
             test_seconds = static_cast<double>(driver_clock_ms() - test_start) / 1000.0;
             if (choice.log10_radix == size.log10_radix) break;
             int32_t log2_nfft = 0;
@@ -283,8 +302,9 @@ int main(int argc, char** argv) {
         driver_report("calculating %d digits of PI...\n", log10_radix * size.nfft);
         mp_rounding_reset();
         apply_test_hooks(checkpoint.get());
-        const int32_t fault = driver_compute_pi(size, radix, log10_radix, threads, storage, start,
-                                                &total, &progress, test_seconds, checkpoint.get());
+        const int32_t fault =
+            driver_compute_pi(size, radix, log10_radix, threads, storage, start, &total, &progress,
+                              test_seconds, checkpoint.get(), &steering);
         driver_progress_end(&progress);
         if (fault != 0) {
             // A product whose rounding the watchdog does not trust, or one that met a coefficient
@@ -306,7 +326,8 @@ int main(int argc, char** argv) {
         summary.file = file.name;
         summary.text = text;
         summary.form = driver_isa_chosen_name();
-        summary.threads = threads;
+        summary.threads = steering.most;
+        summary.fewest_threads = steering.fewest;
         summary.watch = checkpoint != nullptr
                             ? driver_checkpoint_watch(*checkpoint, mp_rounding_read())
                             : mp_rounding_read();

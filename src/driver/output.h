@@ -21,9 +21,9 @@ struct run_output {
 run_output driver_output_of(const driver_args& args, int64_t requested);
 
 // For digits on standard output: keeps standard output as it was for them (out->digits_fd) and
-// points descriptor 1 at standard error, so that the run report goes there. Call after the
-// program may have started itself again (driver_settle_thread_runtime) and before the first line
-// of the report. Nothing for a digit file. Returns false where the descriptors cannot be moved.
+// points descriptor 1 at standard error, so that the run report goes there. Call before the first
+// line of the report. Nothing for a digit file. Returns false where the descriptors cannot be
+// moved.
 bool driver_route_report(run_output* out);
 
 // The decimals the output holds of a run that computes `computed`: all, or the exact count.

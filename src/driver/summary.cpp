@@ -49,14 +49,23 @@ void driver_summary_text(char* text, std::size_t size, const run_summary& s) {
     } else {
         std::snprintf(position, sizeof position, "decimals %s-%s", from, to);
     }
+    // The thread count, or the range of counts the steps took where it changed.
+    char threads[48];
+    if (s.fewest_threads > 0 && s.fewest_threads < s.threads) {
+        std::snprintf(threads, sizeof threads, "%d to %d threads",
+                      static_cast<int>(s.fewest_threads), static_cast<int>(s.threads));
+    } else {
+        std::snprintf(threads, sizeof threads, "%d thread%s", static_cast<int>(s.threads),
+                      s.threads == 1 ? "" : "s");
+    }
     std::snprintf(text, size,
                   "wrote %" PRId64 " decimals to %s in %.2f s\n"
                   "%s: %.*s\n"
-                  "%s form, %d thread%s, peak memory %s\n"
+                  "%s form, %s, peak memory %s\n"
                   "largest rounding error %.3g (bound %.3g)\n",
                   s.decimals, s.file, s.wall_seconds, position, static_cast<int>(shown), last,
-                  s.form != nullptr ? s.form : "scalar", static_cast<int>(s.threads),
-                  s.threads == 1 ? "" : "s", peak, s.watch.max_error, s.watch.bound);
+                  s.form != nullptr ? s.form : "scalar", threads, peak, s.watch.max_error,
+                  s.watch.bound);
 }
 
 void driver_warn_lines(const char* text) {

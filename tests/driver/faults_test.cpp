@@ -233,14 +233,8 @@ TEST_P(Interrupted, LeavesNoTruncatedFileAndReportsTheSignal) {
     ASSERT_FALSE(name.empty()) << "the uninterrupted run failed";
     if (c.with_earlier) put_file(name, digits);
     std::vector<std::string> args{request};
-    if (c.threads > 1) {
-        args = {"-t", std::to_string(c.threads), request};
-        // A run on several threads starts itself again unless the runtime's spin is set; the
-        // trace follows one program.
-        setenv("GOMP_SPINCOUNT", "10000", 1);
-    }
+    if (c.threads > 1) args = {"-t", std::to_string(c.threads), request};
     const traced_run r = run_pi_agm_signalled(dir, args, point_of(c.phase), c.sig);
-    if (c.threads > 1) unsetenv("GOMP_SPINCOUNT");
     if (!r.traced) GTEST_SKIP() << "this system does not let a test trace the program";
     ASSERT_TRUE(r.reached) << r.out;
     EXPECT_EQ(r.out.rfind(banner, 0), 0u) << "what was printed before the signal is lost";
@@ -334,7 +328,6 @@ int signal_named(const std::string& name) {
 // that signal's, and the temporary file is gone while the earlier file stays.
 TEST_F(SignalsOnThreads, SeveralAtOnceGiveOneLine) {
     ASSERT_FALSE(name.empty()) << "the uninterrupted run failed";
-    setenv("GOMP_SPINCOUNT", "10000", 1);
     for (int k = 0; k < 12; ++k) {
         SCOPED_TRACE(k);
         const Phase phase = k % 3 == 2 ? Phase::written : Phase::computing;
@@ -342,10 +335,7 @@ TEST_F(SignalsOnThreads, SeveralAtOnceGiveOneLine) {
         const bool to_threads = k % 2 == 0;
         const traced_run r = run_pi_agm_signalled(dir, {"-t", "3", request}, point_of(phase),
                                                   {SIGINT, SIGTERM, SIGHUP, SIGUSR1}, to_threads);
-        if (!r.traced) {
-            unsetenv("GOMP_SPINCOUNT");
-            GTEST_SKIP() << "this system does not let a test trace the program";
-        }
+        if (!r.traced) GTEST_SKIP() << "this system does not let a test trace the program";
         ASSERT_TRUE(r.reached) << r.out;
         EXPECT_EQ(r.term_signal, 0);
         if (phase == Phase::written) {
@@ -366,7 +356,6 @@ TEST_F(SignalsOnThreads, SeveralAtOnceGiveOneLine) {
         }
         EXPECT_EQ(entries(), std::set<std::string>{name});
     }
-    unsetenv("GOMP_SPINCOUNT");
 }
 
 // What a killed run leaves, the next run of the same digit file removes, and says so; the earlier
@@ -399,7 +388,6 @@ TEST_F(SignalsOnThreads, TheNextRunRemovesWhatAKilledRunLeft) {
 TEST_F(SignalsOnThreads, AHandlerOnAWorkerKeepsTheRenameFromHappening) {
     ASSERT_FALSE(name.empty()) << "the uninterrupted run failed";
     put_file(name, earlier);
-    setenv("GOMP_SPINCOUNT", "10000", 1);
     std::string seen_meanwhile;
     std::set<std::string> left_meanwhile;
     const held_run h = run_pi_agm_with_handler_held(dir, {"-t", "3", request},
@@ -407,7 +395,6 @@ TEST_F(SignalsOnThreads, AHandlerOnAWorkerKeepsTheRenameFromHappening) {
                                                         seen_meanwhile = read_file(path(name));
                                                         left_meanwhile = entries();
                                                     });
-    unsetenv("GOMP_SPINCOUNT");
     if (!h.run.traced) GTEST_SKIP() << "this system does not let a test trace the program";
     ASSERT_TRUE(h.run.reached) << h.run.out;
     ASSERT_TRUE(h.held) << h.run.out;

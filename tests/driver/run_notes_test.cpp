@@ -67,6 +67,18 @@ TEST(SummaryText, NamesTheFileTheTimeTheMemoryTheThreadsAndTheRounding) {
                                       "rounding error 0 (bound 0.25)\n"),
               std::string::npos)
         << lines;
+    // A run whose count changed gives the range, on the same line.
+    s.fewest_threads = 3;
+    s.threads = 15;
+    driver_summary_text(lines, sizeof lines, s);
+    EXPECT_NE(std::string(lines).find("\navx512 form, 3 to 15 threads, peak memory 1.6 GiB\n"),
+              std::string::npos)
+        << lines;
+    s.fewest_threads = 15;
+    driver_summary_text(lines, sizeof lines, s);
+    EXPECT_NE(std::string(lines).find("\navx512 form, 15 threads, peak memory 1.6 GiB\n"),
+              std::string::npos)
+        << lines;
 }
 
 // The last ten decimals written and their place, counted from the first decimal after the point

@@ -103,6 +103,17 @@ int32_t cores() {
     return std::max(CPU_COUNT(&mask), 1);
 }
 
+// The most threads a run's summary names: "8 threads", or the last of "2 to 8 threads"; 0 where
+// it names none.
+int32_t most_threads(const std::string& err) {
+    std::smatch m;
+    if (!std::regex_search(err, m,
+                           std::regex("\npi-agm: [a-z0-9]+ form, (?:[0-9]+ to )?([0-9]+) "
+                                      "threads?, ")))
+        return 0;
+    return std::stoi(m[1]);
+}
+
 class ThreadStart : public temp_dir_test<> {};
 
 // A limit of the user's processes lets the run have fewer threads than it asks for: it computes
@@ -117,7 +128,6 @@ TEST_F(ThreadStart, ARunUnderAThreadLimitTakesTheThreadsItCanHave) {
     // 4 tasks for the user: the program and three more threads; 1: the program alone.
     for (const int32_t limit : {4, 1}) {
         SCOPED_TRACE(limit);
-        const scoped_env spin("GOMP_SPINCOUNT", "10000");
         const run_result r =
             run_pi_agm_limited(dir, {"-t", std::to_string(asked), "1000000"},
                                {{RLIMIT_NPROC, static_cast<unsigned>(limit)}}, uid);
@@ -127,9 +137,14 @@ TEST_F(ThreadStart, ARunUnderAThreadLimitTakesTheThreadsItCanHave) {
         EXPECT_EQ(without_notes(r.err), "pi-agm: only " + got + " of " + std::to_string(asked) +
                                             " threads started (Resource temporarily "
                                             "unavailable)\n");
-        EXPECT_NE(r.err.find(", " + got + (limit == 1 ? " thread," : " threads,")),
-                  std::string::npos)
-            << r.err;
+        // The steps take at most the threads started: fewer where other processes keep cores
+        // busy.
+        const int32_t most = most_threads(r.err);
+        EXPECT_GE(most, 1) << r.err;
+        EXPECT_LE(most, limit) << r.err;
+        if (limit == 1) {
+            EXPECT_NE(r.err.find(", 1 thread,"), std::string::npos) << r.err;
+        }
         EXPECT_EQ(std::filesystem::file_size(dir + "/pi1048576.txt"),
                   driver_digit_file_bytes(1048576));
         std::filesystem::remove(dir + "/pi1048576.txt");

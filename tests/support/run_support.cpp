@@ -191,7 +191,7 @@ std::string without_notes(const std::string& err) {
     static const std::regex note(
         "pi-agm: (nfft [0-9]+, radix [0-9]+, .*|[0-9.]+ [MG]iB of memory "
         "available.*|wrote [0-9]+ decimals .*|decimals? [0-9,]+(-[0-9,]+)?: "
-        "[0-9]*|[a-z0-9]+ form, [0-9]+ threads?, peak memory .*|largest "
+        "[0-9]*|[a-z0-9]+ form, ([0-9]+ to )?[0-9]+ threads?, peak memory .*|largest "
         "rounding error .*|[0-9]+ checkpoints? in [0-9.]+ s .*)");
     std::string result;
     for (std::size_t start = 0; start < err.size();) {
