@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#if defined(_OPENMP)
+#include <omp.h>
+#endif
 
 #include "driver/driver.h"
 
@@ -99,6 +102,20 @@ int32_t threads_to_be_had(int32_t wanted, int* error) {
     return static_cast<int32_t>(made.size());
 }
 
+#if defined(_OPENMP)
+// Has the OpenMP runtime make its team of `threads` now. The region does something, as the
+// compiler drops an empty one, and with it the team.
+void make_team(int32_t threads) {
+    int32_t team = 0;
+#pragma omp parallel num_threads(threads)
+    {
+#pragma omp single
+        team = omp_get_num_threads();
+    }
+    (void)team;
+}
+#endif
+
 } // namespace
 
 uint64_t driver_thread_stack_bytes() {
@@ -128,8 +145,7 @@ int32_t driver_start_threads(int32_t threads) {
         threads = workers + 1;
     }
     // The runtime's team, made now: every parallel region of the run takes its threads from it.
-#pragma omp parallel num_threads(threads)
-    {}
+    make_team(threads);
     return threads;
 #else
     // Without OpenMP every operation runs on the calling thread: there is nothing to start.

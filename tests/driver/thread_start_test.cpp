@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "driver/driver.h"
@@ -112,6 +114,41 @@ int32_t most_threads(const std::string& err) {
                                       "threads?, ")))
         return 0;
     return std::stoi(m[1]);
+}
+
+// The threads of this process.
+std::set<pid_t> process_threads() {
+    std::set<pid_t> ids;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(static_cast<pid_t>(std::stol(e.path().filename().string())));
+    return ids;
+}
+
+// The thread ids of a step on `threads` threads.
+std::set<pid_t> step_threads(int32_t threads) {
+    std::set<pid_t> ids;
+#pragma omp parallel num_threads(threads)
+    {
+        const auto id = static_cast<pid_t>(syscall(SYS_gettid));
+#pragma omp critical
+        ids.insert(id);
+    }
+    return ids;
+}
+
+// The team is made when the run starts, so that the steps that follow make no thread: every
+// thread of theirs was there before.
+TEST(ThreadTeam, IsMadeAtTheStart) {
+#if !defined(_OPENMP)
+    GTEST_SKIP() << "a build without OpenMP has no team";
+#else
+    EXPECT_EQ(driver_start_threads(8), 8);
+    const std::set<pid_t> before = process_threads();
+    EXPECT_GE(before.size(), 8u);
+    const std::set<pid_t> in_step = step_threads(8);
+    EXPECT_EQ(in_step.size(), 8u);
+    for (const pid_t id : in_step) EXPECT_EQ(before.count(id), 1u) << id;
+#endif
 }
 
 class ThreadStart : public temp_dir_test<> {};
