@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "driver/driver.h"
+#include "driver/thread_start.h"
 
 namespace {
 
@@ -333,7 +334,7 @@ void driver_force_thread_counts(thread_steering* s, const char* counts) {
 void driver_steer_begin(thread_steering* s, int32_t cap) {
     s->cap = std::max(cap, 1);
     s->cores = s->cap;
-    s->current = s->fewest = s->most = s->cap;
+    s->current = s->fewest = s->most = s->team = s->cap;
     s->previous = -1;
     CPU_ZERO(&s->mask);
     if (s->cap == 1) return;
@@ -385,6 +386,14 @@ int32_t driver_steer(thread_steering* s, bool iteration) {
         s->current = std::clamp(s->forced[s->forced_next], 1, s->cap);
         s->forced_next = (s->forced_next + 1) % s->forced_count;
     }
+    if (s->current > s->team) {
+        const int32_t had = driver_grow_threads(s->team, s->current);
+        if (had < s->current) {
+            s->current = had;
+            if (s->forced_count == 0) driver_count_peer_threads(&s->peers, had);
+        }
+    }
+    if (s->current > 1) s->team = s->current;
     s->fewest = std::min(s->fewest, s->current);
     s->most = std::max(s->most, s->current);
     return s->current;

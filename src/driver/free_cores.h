@@ -98,10 +98,10 @@ struct thread_decision {
 //
 // What others' load leaves is not always what the scheduler gives: the load of another login
 // session, or of lower priority, gives way to this run's threads (each session has its share of
-// the processors). So the run's own threads are measured too: where they lost their cores (half a core or more of
-// their time, and their processors taken away often), the count drops to the cores they ran on;
-// where they did not, while tasks wait for processors and others take more cores than the run,
-// one more thread may be tried (may_probe), by a run alone among the program's runs.
+// the processors). So the run's own threads are measured too: where they lost their cores (half a
+// core or more of their time, and their processors taken away often), the count drops to the cores
+// they ran on; where they did not, while tasks wait for processors and others take more cores than
+// the run, one more thread may be tried (may_probe), by a run alone among the program's runs.
 thread_decision driver_next_thread_count(const thread_choice& choice);
 
 // The thread count of a run as it goes: the start measurement, the choice before each step, and
@@ -112,6 +112,7 @@ struct thread_steering {
     int32_t current = 1;
     int32_t fewest = 1;
     int32_t most = 1;
+    int32_t team = 1; // the threads the OpenMP runtime's team holds: the last count above 1
     cpu_set_t mask{};
     int64_t ticks_per_second = 100;
     peer_runs peers;              // this run's slot among the program's runs
@@ -134,13 +135,16 @@ struct thread_steering {
     thread_steering& operator=(const thread_steering&) = delete;
 };
 
-// Starts steering a run of at most cap threads (cap as driver_thread_count gives it): with more
-// than one, takes a slot among the program's runs, reads the machine now and takes the cores
-// that what runs and waits to run on it leaves free.
+// Starts steering a run of at most cap threads, those driver_start_threads started (so that no
+// step asks for a thread the process could not have): with more than one, takes a slot among the
+// program's runs, reads the machine now and takes the cores that what runs and waits to run on it
+// leaves free.
 void driver_steer_begin(thread_steering* s, int32_t cap);
 
 // The thread count of the steps that follow: measured anew once the last reading lies far
 // enough back for the idle time's clock ticks to tell (kSteerMinSeconds), else the count so far.
+// A count above the team's is made here (driver_grow_threads), and lowered to the threads that
+// could be had.
 // At the start of an AGM iteration (iteration true): every iteration does the same work, so the
 // time of those since the last reading tells whether a thread more, tried, made them faster; one
 // that did not is given back.

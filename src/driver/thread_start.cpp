@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "driver/thread_start.h"
 
+#include <dirent.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -116,6 +118,16 @@ void make_team(int32_t threads) {
 }
 #endif
 
+// The threads of this process (/proc/self/task); -1 where they cannot be counted.
+int32_t process_threads() {
+    DIR* dir = opendir("/proc/self/task");
+    if (dir == nullptr) return -1;
+    int32_t count = 0;
+    while (const dirent* e = readdir(dir)) count += e->d_name[0] != '.';
+    closedir(dir);
+    return count;
+}
+
 } // namespace
 
 uint64_t driver_thread_stack_bytes() {
@@ -149,6 +161,24 @@ int32_t driver_start_threads(int32_t threads) {
     return threads;
 #else
     // Without OpenMP every operation runs on the calling thread: there is nothing to start.
+    return threads;
+#endif
+}
+
+int32_t driver_grow_threads(int32_t team, int32_t threads) {
+#if defined(_OPENMP)
+    if (threads <= 1 || threads <= team) return threads;
+    // The threads the team has, the calling thread among them: at most `team`, and at most the
+    // process's threads (fewer where a step took fewer than its count; the progress line's
+    // thread is one of them). One where they cannot be counted, so that the test asks for all.
+    const int32_t counted = process_threads();
+    const int32_t there = std::clamp(std::min(counted < 0 ? 1 : counted, team), 1, threads);
+    int error = 0;
+    threads = there + threads_to_be_had(threads - there, &error);
+    make_team(threads);
+    return threads;
+#else
+    (void)team;
     return threads;
 #endif
 }

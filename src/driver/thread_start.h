@@ -20,4 +20,12 @@ uint64_t driver_thread_stack_bytes();
 // standard error says so. Returns the run's thread count, at least 1.
 int32_t driver_start_threads(int32_t threads);
 
+// Before a step on `threads` threads where the steps before it took `team` (the thread count
+// changes as the run goes, never beyond what driver_start_threads gave): the OpenMP runtime
+// (libgomp) ends the threads of its team beyond a smaller team's count, and makes them anew for a
+// larger one, ending the process when it cannot. So a larger team is made here, after the same
+// test as at the start for the threads the process lacks; where fewer can be had, the step takes
+// as many as there are, quietly. Returns the step's thread count, at most `threads`.
+int32_t driver_grow_threads(int32_t team, int32_t threads);
+
 #endif

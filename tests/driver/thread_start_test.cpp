@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The run's threads, made before the run writes anything: their stacks as the OpenMP runtime sizes
-// them, a run under a limit on its threads that takes the threads it can have (and says so), and
-// one whose thread stacks do not fit its data-size limit refused before it starts.
+// them, a run under a limit on its threads that takes the threads it can have (and says so), steps
+// that never take more than were started and whose larger teams are made before them, and a run
+// whose thread stacks do not fit its data-size limit refused before it starts.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
@@ -136,18 +137,29 @@ std::set<pid_t> step_threads(int32_t threads) {
     return ids;
 }
 
-// The team is made when the run starts, so that the steps that follow make no thread: every
-// thread of theirs was there before.
-TEST(ThreadTeam, IsMadeAtTheStart) {
+// The team is made when the run starts, and again before a step on more threads than the one
+// before: the OpenMP runtime ends the threads beyond a smaller team's count and would make new
+// ones inside the step, and end the process where it could not. So the steps that follow make
+// no thread: every thread of theirs was there before.
+TEST(ThreadTeam, IsMadeAtTheStartAndBeforeALargerStep) {
 #if !defined(_OPENMP)
     GTEST_SKIP() << "a build without OpenMP has no team";
 #else
     EXPECT_EQ(driver_start_threads(8), 8);
-    const std::set<pid_t> before = process_threads();
+    std::set<pid_t> before = process_threads();
+    EXPECT_GE(before.size(), 8u);
+    for (const pid_t id : step_threads(8)) EXPECT_EQ(before.count(id), 1u) << id;
+    EXPECT_EQ(step_threads(2).size(), 2u);
+    EXPECT_EQ(driver_grow_threads(2, 8), 8);
+    before = process_threads();
     EXPECT_GE(before.size(), 8u);
     const std::set<pid_t> in_step = step_threads(8);
     EXPECT_EQ(in_step.size(), 8u);
     for (const pid_t id : in_step) EXPECT_EQ(before.count(id), 1u) << id;
+    // No larger team: nothing to make.
+    EXPECT_EQ(driver_grow_threads(8, 4), 4);
+    EXPECT_EQ(driver_grow_threads(8, 8), 8);
+    EXPECT_EQ(driver_grow_threads(1, 1), 1);
 #endif
 }
 
@@ -187,6 +199,27 @@ TEST_F(ThreadStart, ARunUnderAThreadLimitTakesTheThreadsItCanHave) {
         std::filesystem::remove(dir + "/pi1048576.txt");
         EXPECT_TRUE(std::filesystem::is_empty(dir));
     }
+}
+
+// Under the same limit, steps whose counts go above the threads started (forced through the test
+// build's hook: 1024 is lowered to the count started) and below it in between: the run takes at
+// most the threads it started, and no step asks for one the limit refuses (the OpenMP runtime
+// would end the run where it could not make one).
+TEST_F(ThreadStart, StepsTakeAtMostTheThreadsStarted) {
+    if (geteuid() != 0) GTEST_SKIP() << "a user of its own needs root";
+    const int32_t asked = std::min(cores(), 8);
+    if (asked < 5) GTEST_SKIP() << "fewer than 5 processors";
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    const unsigned uid = 0x7fe00000u + static_cast<unsigned>(getpid() & 0xffff);
+    const scoped_env counts("PI_AGM_TEST_THREADS", "2,1024,3,1,1024");
+    const run_result r = run_pi_agm_limited(dir, {"-t", std::to_string(asked), "1000000"},
+                                            {{RLIMIT_NPROC, 4}}, uid, PI_AGM_TEST_HOOKS_EXE);
+    ASSERT_NE(r.status, 127) << "the program could not be started as a user of its own";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(without_notes(r.err), "pi-agm: only 4 of " + std::to_string(asked) +
+                                        " threads started (Resource temporarily unavailable)\n");
+    EXPECT_NE(r.err.find(" form, 1 to 4 threads, "), std::string::npos) << r.err;
+    EXPECT_EQ(std::filesystem::file_size(dir + "/pi1048576.txt"), driver_digit_file_bytes(1048576));
 }
 
 // The stacks of the workers and of the progress line's thread count under the data-size limit:

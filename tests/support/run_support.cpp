@@ -80,12 +80,12 @@ run_result run_pi_agm_unprivileged(const std::string& dir, const std::vector<std
 }
 
 run_result run_pi_agm_limited(const std::string& dir, const std::vector<std::string>& args,
-                              const std::vector<run_limit>& limits, unsigned uid) {
+                              const std::vector<run_limit>& limits, unsigned uid, const char* exe) {
     run_result result{-1, {}, {}};
     const std::string out_path = make_err_file();
     const std::string err_path = make_err_file();
     if (out_path.empty() || err_path.empty()) return result;
-    std::vector<std::string> words = pi_agm_words();
+    std::vector<std::string> words = pi_agm_words(exe);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv = argv_of(words);
     const pid_t pid = fork();
@@ -144,14 +144,14 @@ run_result run_in_dir(const std::string& dir, const std::string& command) {
     return result;
 }
 
-std::vector<std::string> pi_agm_words() {
+std::vector<std::string> pi_agm_words(const char* exe) {
     std::vector<std::string> words;
 #ifdef PI_AGM_EMULATOR
     // The emulator's command, its words separated by single spaces.
     std::istringstream emulator(PI_AGM_EMULATOR);
     for (std::string word; emulator >> word;) words.push_back(word);
 #endif
-    words.push_back(PI_AGM_EXE);
+    words.push_back(exe);
     return words;
 }
 

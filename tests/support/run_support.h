@@ -22,9 +22,10 @@ struct run_result {
 std::string make_temp_dir();
 void remove_dir(const std::string& dir);
 
-// The words that start the built pi-agm: the program itself, or, in a cross build whose tests run
-// under an emulator, the emulator's command followed by the program.
-std::vector<std::string> pi_agm_words();
+// The words that start the built pi-agm (or another program of the build, exe): the program
+// itself, or, in a cross build whose tests run under an emulator, the emulator's command followed
+// by the program.
+std::vector<std::string> pi_agm_words(const char* exe = PI_AGM_EXE);
 // The same, each word quoted for the shell.
 std::string pi_agm_command();
 
@@ -51,9 +52,11 @@ struct run_limit {
 // Runs the built pi-agm in dir with the given arguments (no shell) under the limits, and, when
 // the test runs as root and uid is not 0, as that user and group: a user id that no other process
 // has makes a limit counted per user (RLIMIT_NPROC) count this run alone. The directory must let
-// that user write. status is 127 where the program could not be started.
+// that user write. status is 127 where the program could not be started. exe names the program:
+// PI_AGM_TEST_HOOKS_EXE for the build with the tests' hooks.
 run_result run_pi_agm_limited(const std::string& dir, const std::vector<std::string>& args,
-                              const std::vector<run_limit>& limits, unsigned uid = 0);
+                              const std::vector<run_limit>& limits, unsigned uid = 0,
+                              const char* exe = PI_AGM_EXE);
 
 // Runs an arbitrary shell command in dir; its standard output and standard error are kept apart.
 run_result run_in_dir(const std::string& dir, const std::string& command);
