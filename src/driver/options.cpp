@@ -39,8 +39,8 @@ constexpr option_entry kOptions[] = {
      "print the versions of the program and its libraries and the instruction-set forms this "
      "processor runs, and exit"},
     {"threads", 't', "THREADS", nullptr, &driver_args::threads,
-     "compute on THREADS threads (default 1; 0: every core the process may run on); the digits "
-     "do not change"},
+     "compute on at most THREADS threads (default 1; 0: every core the process may run on), "
+     "fewer while other processes keep cores busy; the digits do not change"},
     {"output", 'o', "FILE", nullptr, &driver_args::output,
      "write the digits to FILE instead of piN.txt; with - to standard output, and the run "
      "report to standard error"},
