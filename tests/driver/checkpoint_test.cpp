@@ -218,6 +218,25 @@ TEST_F(Checkpoints, KeptAndResumedThenRemoved) {
     EXPECT_FALSE(std::filesystem::exists(path("made")));
 }
 
+// The thread count of a resumed run starts afresh and may change at every step (forced through
+// the test build's hook): the file and the report are those of an uninterrupted run.
+TEST_F(Checkpoints, ResumedOnACountThatChangesAtEveryStep) {
+    ASSERT_FALSE(reference_digits.empty());
+    const run_result first = run_pi_agm(dir, std::string("-c ck --keep-checkpoint ") + kRequest);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::vector<std::string> note = matching(first.err, "pi-agm: .*kept checkpoint ([0-9]+)");
+    ASSERT_EQ(note.size(), 1u) << first.err;
+    const int kept = std::stoi(std::regex_replace(note[0], std::regex(".* checkpoint "), ""));
+    std::filesystem::remove(path(kFile));
+    std::string command = "PI_AGM_TEST_THREADS=3,1,2,1024 ";
+#ifdef PI_AGM_EMULATOR
+    command += PI_AGM_EMULATOR " ";
+#endif
+    const run_result again =
+        run_in_dir(dir, command + "'" PI_AGM_TEST_HOOKS_EXE "' -t 0 -c ck " + kRequest);
+    expect_resumed(again, kept);
+}
+
 // Each way a checkpoint can be another run's or damaged: refused with one line naming the file
 // and why, exit status 1, before the computation; the checkpoint, the directory and an earlier
 // digit file stay as they were.
