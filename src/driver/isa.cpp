@@ -10,19 +10,20 @@
 
 namespace {
 
-// Appends the forms this processor runs to text, separated by sep and the last one by last.
-void append_forms(char* text, std::size_t size, const char* sep, const char* last) {
-    int runs = 0;
+// Appends the forms this processor runs to text, separated by sep and the last one by last;
+// `before` items of the same list stand in text already (auto), so that a lone form is the last.
+void append_forms(char* text, std::size_t size, const char* sep, const char* last, int before) {
+    int items = before;
     for (int i = 0; i < pi_agm::isa_form_count; ++i) {
-        if (pi_agm::isa_runs(static_cast<pi_agm::isa_form>(i))) ++runs;
+        if (pi_agm::isa_runs(static_cast<pi_agm::isa_form>(i))) ++items;
     }
-    int written = 0;
+    int written = before;
     for (int i = 0; i < pi_agm::isa_form_count; ++i) {
         const auto f = static_cast<pi_agm::isa_form>(i);
         if (!pi_agm::isa_runs(f)) continue;
         const std::size_t used = std::strlen(text);
         std::snprintf(text + used, size - used, "%s%s",
-                      written == 0 ? "" : (written == runs - 1 ? last : sep), pi_agm::isa_name(f));
+                      written == 0 ? "" : (written == items - 1 ? last : sep), pi_agm::isa_name(f));
         ++written;
     }
 }
@@ -34,9 +35,9 @@ bool driver_isa_check(const char* value, char* message, std::size_t size) {
     pi_agm::isa_form f{};
     const bool known = pi_agm::isa_parse(value, &f);
     if (known && pi_agm::isa_runs(f)) return true;
-    std::snprintf(message, size, "PI_AGM_ISA=%s: %s (auto, ", value,
+    std::snprintf(message, size, "PI_AGM_ISA=%s: %s (auto", value,
                   known ? "this processor lacks it" : "unknown form");
-    append_forms(message, size, ", ", " or ");
+    append_forms(message, size, ", ", " or ", 1);
     const std::size_t used = std::strlen(message);
     std::snprintf(message + used, size - used, ")");
     return false;
@@ -45,7 +46,7 @@ bool driver_isa_check(const char* value, char* message, std::size_t size) {
 void driver_isa_forms_text(char* text, std::size_t size) {
     if (size == 0) return;
     text[0] = '\0';
-    append_forms(text, size, ", ", ", ");
+    append_forms(text, size, ", ", ", ", 0);
 }
 
 const char* driver_isa_chosen_name() {
