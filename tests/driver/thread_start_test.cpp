@@ -163,6 +163,14 @@ TEST(ThreadTeam, IsMadeAtTheStartAndBeforeALargerStep) {
 #endif
 }
 
+// The environment of a run under a limit of the user's threads that its own threads fill: the
+// leak check of a sanitizer build stops the process's threads with a task of its own at the exit,
+// which the limit refuses, and would fail the run; it is not what such a run checks.
+std::string without_leak_check() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+}
+
 class ThreadStart : public temp_dir_test<> {};
 
 // A limit of the user's processes lets the run have fewer threads than it asks for: it computes
@@ -174,6 +182,7 @@ TEST_F(ThreadStart, ARunUnderAThreadLimitTakesTheThreadsItCanHave) {
     if (asked < 5) GTEST_SKIP() << "fewer than 5 processors";
     ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
     const unsigned uid = 0x7ff00000u + static_cast<unsigned>(getpid() & 0xffff);
+    const scoped_env leaks("ASAN_OPTIONS", without_leak_check());
     // 4 tasks for the user: the program and three more threads; 1: the program alone.
     for (const int32_t limit : {4, 1}) {
         SCOPED_TRACE(limit);
@@ -211,6 +220,7 @@ TEST_F(ThreadStart, StepsTakeAtMostTheThreadsStarted) {
     if (asked < 5) GTEST_SKIP() << "fewer than 5 processors";
     ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
     const unsigned uid = 0x7fe00000u + static_cast<unsigned>(getpid() & 0xffff);
+    const scoped_env leaks("ASAN_OPTIONS", without_leak_check());
     const scoped_env counts("PI_AGM_TEST_THREADS", "2,1024,3,1,1024");
     const run_result r = run_pi_agm_limited(dir, {"-t", std::to_string(asked), "1000000"},
                                             {{RLIMIT_NPROC, 4}}, uid, PI_AGM_TEST_HOOKS_EXE);
