@@ -215,12 +215,30 @@ held_run run_pi_agm_with_handler_held(const std::string& dir, const std::vector<
     std::chrono::steady_clock::time_point held_since;
     bool ended = false;
     bool released = false;
+    // The main thread waits at its write until the worker's handler is held (or the worker
+    // ended, or a few seconds went by): let go at once, it might finish the file before a worker
+    // that waits for a processor takes the signal, which would then come too late.
+    bool main_waits = false;
+    std::chrono::steady_clock::time_point signalled_at;
+    const auto let_main_go = [&] {
+        if (!main_waits) return;
+        main_waits = false;
+        ptrace(PTRACE_SYSCALL, pid, nullptr, 0);
+    };
     while (!ended) {
         // While the worker is held, the others are served without waiting, until the time is up.
         const bool holding = h.held && !released;
-        const pid_t tid = waitpid(-1, &status, __WALL | (holding ? WNOHANG : 0));
+        const pid_t tid = waitpid(-1, &status, __WALL | (holding || main_waits ? WNOHANG : 0));
         if (tid < 0) break;
         if (tid == 0) {
+            if (main_waits) {
+                if (std::chrono::steady_clock::now() - signalled_at >= std::chrono::seconds(5)) {
+                    let_main_go();
+                } else {
+                    usleep(1000);
+                }
+                continue;
+            }
             if (std::chrono::steady_clock::now() - held_since >=
                 std::chrono::milliseconds(hold_ms)) {
                 during();
@@ -236,6 +254,7 @@ held_run run_pi_agm_with_handler_held(const std::string& dir, const std::vector<
                 ended = true;
                 record_end(status, &run);
             }
+            if (tid == target) let_main_go();
             continue;
         }
         if (!WIFSTOPPED(status)) continue;
@@ -251,9 +270,10 @@ held_run run_pi_agm_with_handler_held(const std::string& dir, const std::vector<
             }
             const bool entry = info.op == PTRACE_SYSCALL_INFO_ENTRY;
             if (tid == target && injected && entry && !h.held) {
-                // The handler's first system call: the worker stays here.
+                // The handler's first system call: the worker stays here, the main thread runs on.
                 h.held = true;
                 held_since = std::chrono::steady_clock::now();
+                let_main_go();
                 continue;
             }
             if (tid == pid && target == 0 && entry && info.entry.nr == SYS_write &&
@@ -262,7 +282,12 @@ held_run run_pi_agm_with_handler_held(const std::string& dir, const std::vector<
                 for (const pid_t t : threads_of(pid)) {
                     if (t != pid) target = t;
                 }
-                if (target != 0) syscall(SYS_tgkill, pid, target, sig);
+                if (target != 0) {
+                    syscall(SYS_tgkill, pid, target, sig);
+                    main_waits = true;
+                    signalled_at = std::chrono::steady_clock::now();
+                    continue;
+                }
             }
         } else if (stop == SIGTRAP && (status >> 16) != 0) {
             // A new thread reported (PTRACE_EVENT_CLONE): nothing to pass on.

@@ -42,9 +42,10 @@ traced_run run_pi_agm_signalled(const std::string& dir, const std::vector<std::s
 
 // A run whose signal handler is held on a worker thread: every thread of the program is traced;
 // as the main thread enters the write chosen by at, sig goes to another thread (tgkill), which is
-// stopped at the first system call its handler makes, while every other thread runs on for
-// hold_ms. Then `during` is called (the test looks at the directory meanwhile), and the worker is
-// let go. held says whether the handler was reached and held.
+// stopped at the first system call its handler makes (the main thread waits at its write until
+// then), while every other thread runs on for hold_ms. Then `during` is called (the test looks at
+// the directory meanwhile), and the worker is let go. held says whether the handler was reached and
+// held.
 struct held_run {
     traced_run run;
     bool held;
