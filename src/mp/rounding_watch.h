@@ -11,6 +11,8 @@ namespace pi_agm::mp {
 void rounding_note(double max_error, int32_t nfft, int32_t radix);
 // The calling thread's bound.
 double rounding_bound();
+// Notes the exact check of a product at nfft and radix, passed or failed.
+void check_note(bool passed, int32_t nfft, int32_t radix);
 } // namespace pi_agm::mp
 
 #endif

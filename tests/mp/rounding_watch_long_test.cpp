@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The rounding watchdog on a product made at a radix too large for its length: the smallest
-// honest case, the square of the worst-case operand at nfft 2^25, where radix 10000 passes
-// kMpRoundingBound and the radix the program picks (1000) stays far within it.
+// The rounding watchdog on a product made at a radix too large for its length: the square of the
+// worst-case operand at nfft 2^26, where radix 10000 passes kMpRoundingBound (at 2^25 it meets
+// 0.25, the bound itself) and the radix the program picks (1000) stays far within it.
 #include "support/mp_support.h"
 
 namespace {
 
 TEST(RoundingWatchLong, SquareAtATooLargeRadixIsAFault) {
-    constexpr int32_t kNfft = 1 << 25;
+    constexpr int32_t kNfft = 1 << 26;
     constexpr int32_t kN = kNfft + 2;
     std::vector<double> d1 = mp_array(kNfft), d2 = mp_array(kNfft);
     const mp_radix_choice choice = mp_radix_select(kN, mp_mul_radix_test(kN, 10, kNfft, d1.data()));

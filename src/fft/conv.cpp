@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: MIT
+// The convolution transform's plans, twiddle tables and passes (conv.h): each pass deals its
+// tiles or groups out to the threads one at a time, as they come free, so that a thread that
+// loses its processor for a while holds up at most the one it is working on.
+//
+// The row operations (d1, d2, d3 as rows() takes them):
+//   op              reads                         leaves
+//   mul             d1, d2 raw                    d1 saved, d2 the product
+//   mul_saved1      d1 saved, d2 raw              d1 as it was, d2 the product
+//   mul_saved2      d1 raw, d2 saved              d1 saved, d2 the product
+//   mul_out         d1, d2 raw                    d1 saved, d2 an accumulator of the product
+//   mul_saved1_add  d1 saved, d2 raw, d3 acc.     d1 as it was, d2 spent, d3 acc. + product
+//   square          d1 raw                        d1 the square
+//   square_save     d1 raw                        d1 saved, d2 the square
+//   square_saved    d1 saved                      d1 the square
+// A product is left ready for backward(); raw is what forward() left.
+#include "fft/conv.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <numbers>
+
+#include "fft/conv_forms.h"
+#include "fft/threads.h"
+#include "fft/trig.h"
+
+namespace pi_agm::conv {
+
+namespace {
+
+// From this many points a pass runs on several threads, where the caller allows them.
+constexpr int64_t kThreadedFromPoints = int64_t{1} << 15;
+
+constexpr int32_t kMaxRowPoints = int32_t{1} << kRowLogMax;
+constexpr int32_t kMaxColumnRows = int32_t{1} << kColumnLogMax;
+// Power tables: up to three parts of up to 2^11 entries.
+constexpr int32_t kPowerPartLog = 11;
+
+// w_T^t = exp(2 pi i t / T), t < T, as (cos, sin) pairs: one sine and cosine for each t up to
+// T/8, the rest by the symmetries of the circle, which are exact.
+void unit_table(int64_t t_count, double* out) {
+    if (t_count == 1) {
+        out[0] = 1.0;
+        out[1] = 0.0;
+        return;
+    }
+    if (t_count == 2) {
+        out[0] = 1.0;
+        out[1] = 0.0;
+        out[2] = -1.0;
+        out[3] = 0.0;
+        return;
+    }
+    if (t_count == 4) {
+        const double v[8] = {1.0, 0.0, 0.0, 1.0, -1.0, 0.0, 0.0, -1.0};
+        std::copy(v, v + 8, out);
+        return;
+    }
+    const int64_t eighth = t_count / 8;
+    const double step = 2.0 * std::numbers::pi / static_cast<double>(t_count);
+    for (int64_t t = 0; t <= eighth; ++t) {
+        double s, c;
+        pi_agm::sin_cos(static_cast<double>(t) * step, &s, &c);
+        if (t == 0) {
+            c = 1.0;
+            s = 0.0;
+        }
+        if (t == eighth) s = c = 0.70710678118654752440; // cos(pi/4), the same bits both
+        out[2 * t] = c;
+        out[2 * t + 1] = s;
+        // angle pi/2 - a: (s, c)
+        out[2 * (2 * eighth - t)] = s;
+        out[2 * (2 * eighth - t) + 1] = c;
+    }
+    // The second quadrant from the first: angle pi/2 + a is (-sin a, cos a).
+    const int64_t quarter = t_count / 4;
+    for (int64_t t = 0; t < quarter; ++t) {
+        out[2 * (quarter + t)] = -out[2 * t + 1];
+        out[2 * (quarter + t) + 1] = out[2 * t];
+    }
+    // The lower half: angle pi + a is the negation.
+    const int64_t half = t_count / 2;
+    for (int64_t t = 0; t < half; ++t) {
+        out[2 * (half + t)] = -out[2 * t];
+        out[2 * (half + t) + 1] = -out[2 * t + 1];
+    }
+    // The four axis points exactly, zeros positive.
+    const double axes[4][2] = {{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}};
+    for (int64_t k = 0; k < 4; ++k) {
+        out[2 * k * quarter] = axes[k][0];
+        out[2 * k * quarter + 1] = axes[k][1];
+    }
+}
+
+// The powers of w_B, B = 2^log_b, in up to three parts (conv_forms.h), into storage (at least
+// 2 * 3 * 2^kPowerPartLog doubles).
+power_table make_power_table(int32_t log_b, double* storage) {
+    power_table p{};
+    p.parts = (log_b + kPowerPartLog - 1) / kPowerPartLog;
+    p.parts = std::max(p.parts, 1);
+    // Bits per part, the highest part taking the remainder.
+    const int32_t low = log_b / p.parts;
+    int32_t shift = 0;
+    for (int32_t k = p.parts - 1; k >= 0; --k) {
+        const int32_t bits = k == 0 ? log_b - shift : low;
+        p.shift[k] = shift;
+        p.mask[k] = (int64_t{1} << bits) - 1;
+        double* part = storage + 2 * (int64_t{1} << kPowerPartLog) * k;
+        p.part[k] = part;
+        if (k == 0) {
+            // The whole circle in 2^bits steps.
+            unit_table(int64_t{1} << bits, part);
+        } else {
+            const double step =
+                2.0 * std::numbers::pi * std::ldexp(1.0, shift) / std::ldexp(1.0, log_b);
+            for (int64_t j = 0; j <= p.mask[k]; ++j) {
+                double s, c;
+                pi_agm::sin_cos(static_cast<double>(j) * step, &s, &c);
+                if (j == 0) {
+                    c = 1.0;
+                    s = 0.0;
+                }
+                part[2 * j] = c;
+                part[2 * j + 1] = s;
+            }
+        }
+        shift += bits;
+    }
+    return p;
+}
+
+int64_t rev(int64_t x, int32_t bits) {
+    int64_t r = 0;
+    for (int32_t i = 0; i < bits; ++i) {
+        r = (r << 1) | (x & 1);
+        x >>= 1;
+    }
+    return r;
+}
+
+int32_t threads_for(const plan& p, int32_t threads) {
+    return pi_agm::fft::use_threads(threads, int64_t{1} << p.log_points, kThreadedFromPoints);
+}
+
+// work(item, buffer) for item < count, on up to `threads` threads, each with a buffer of
+// Doubles doubles on its stack; the items go to the threads as they come free.
+template <int64_t Doubles, typename Work>
+void run_items(int64_t count, int32_t threads, Work work) {
+    const int32_t t = static_cast<int32_t>(std::min<int64_t>(threads, count));
+    if (t <= 1) {
+        alignas(64) double buffer[Doubles];
+        for (int64_t i = 0; i < count; ++i) work(i, buffer);
+        return;
+    }
+#pragma omp parallel num_threads(t)
+    {
+        alignas(64) double buffer[Doubles];
+#pragma omp for schedule(dynamic, 1)
+        for (int64_t i = 0; i < count; ++i) work(i, buffer);
+    }
+}
+
+constexpr int64_t kColumnBufferDoubles = int64_t{kRowDoubles} * kMaxColumnRows;
+constexpr int64_t kRowBufferDoubles = 2 * int64_t{kRowDoubles} * kMaxRowPoints;
+
+// A column level's job and its tables.
+struct level_tables {
+    alignas(64) double stage[2 * kMaxColumnRows];
+    alignas(64) double first[2 * 3 * (int64_t{1} << kPowerPartLog)];
+};
+
+column_job level_job(const plan& p, double* a, int32_t level, level_tables& t) {
+    column_job job{};
+    job.a = a;
+    job.log_m = p.level_log[level];
+    job.stride = int64_t{1} << (p.log_points - p.level_log[0]);
+    if (level == 1) job.stride = int64_t{1} << p.row_log;
+    unit_table(int64_t{1} << job.log_m, t.stage);
+    job.stage = t.stage;
+    job.twisted = level == 1;
+    if (job.twisted) {
+        job.first_log_m = p.level_log[0];
+        job.first = make_power_table(p.log_points, t.first);
+    }
+    return job;
+}
+
+int64_t level_tiles(const plan& p, int32_t level) {
+    // Every level has N/M points per row of its tiles' columns: N / (M * 8) tiles.
+    return (int64_t{1} << (p.log_points - p.level_log[level])) / kLanes;
+}
+
+} // namespace
+
+bool plan_exists(int64_t nfft) {
+    return nfft >= kMinNfft && (nfft & (nfft - 1)) == 0 && nfft <= (int64_t{1} << 33);
+}
+
+plan make_plan(int32_t nfft) {
+    plan p{};
+    p.nfft = nfft;
+    const int32_t log_points = __builtin_ctz(static_cast<uint32_t>(nfft)) - 1;
+    p.log_points = log_points;
+    p.row_log = std::clamp(log_points / 2, 3, kRowLogMax);
+    const int32_t rows_log = log_points - p.row_log;
+    if (rows_log <= kColumnLogMax) {
+        p.levels = 1;
+        p.level_log[0] = rows_log;
+    } else {
+        p.levels = 2;
+        p.level_log[0] = (rows_log + 1) / 2;
+        p.level_log[1] = rows_log / 2;
+    }
+    return p;
+}
+
+int32_t row_items(int32_t rows_log) {
+    // Groups 0 and 1, then 2^(rows_log - 4) - 1 pairs of groups.
+    if (rows_log <= 3) return 1;
+    return 1 + (int32_t{1} << (rows_log - 4));
+}
+
+sums forward(const plan& p, double* a, source s, const void* context, int32_t threads) {
+    const conv_forms& f = conv_forms_chosen();
+    const int32_t t = threads_for(p, threads);
+    sums total{0, 0};
+    for (int32_t level = 0; level < p.levels; ++level) {
+        level_tables tables;
+        column_job job = level_job(p, a, level, tables);
+        if (level == 0) {
+            job.src = s;
+            job.context = context;
+        }
+        std::atomic<uint64_t> even{0}, odd{0};
+        run_items<kColumnBufferDoubles>(level_tiles(p, level), t,
+                                        [&](int64_t tile, double* buffer) {
+                                            const sums got = f.column_forward(job, tile, buffer);
+                                            even.fetch_add(got.even, std::memory_order_relaxed);
+                                            odd.fetch_add(got.odd, std::memory_order_relaxed);
+                                        });
+        if (level == 0) total = {even.load(), odd.load()};
+    }
+    return total;
+}
+
+namespace {
+struct row_tables {
+    alignas(64) double eighth[2 * 8 * kMaxRowPoints];
+    alignas(64) double lanes[kRowDoubles * kMaxRowPoints];
+    alignas(64) double pair[2 * kMaxRowPoints];
+    alignas(64) double last[2 * 3 * (int64_t{1} << kPowerPartLog)];
+};
+} // namespace
+
+void rows(const plan& p, row_op op, double* d1, double* d2, double* d3, int32_t threads) {
+    const conv_forms& f = conv_forms_chosen();
+    const int32_t t = threads_for(p, threads);
+    const int64_t c = int64_t{1} << p.row_log;
+    row_tables tables;
+    unit_table(8 * c, tables.eighth);
+    // Lane l of row n: w_8C^(n rev3(l)).
+    for (int64_t n = 0; n < c; ++n) {
+        for (int64_t l = 0; l < kLanes; ++l) {
+            const int64_t e = (n * rev(l, 3)) & (8 * c - 1);
+            tables.lanes[kRowDoubles * n + l] = tables.eighth[2 * e];
+            tables.lanes[kRowDoubles * n + kLanes + l] = tables.eighth[2 * e + 1];
+        }
+    }
+    // exp(i pi rev_C(n) / C) = w_8C^(4 rev_C(n)).
+    for (int64_t n = 0; n < c; ++n) {
+        const int64_t e = 4 * rev(n, p.row_log);
+        tables.pair[2 * n] = tables.eighth[2 * e];
+        tables.pair[2 * n + 1] = tables.eighth[2 * e + 1];
+    }
+    row_job job{};
+    job.op = op;
+    job.d1 = d1;
+    job.d2 = d2;
+    job.d3 = d3;
+    job.log_points = p.log_points;
+    job.row_log = p.row_log;
+    job.last_log_m = p.level_log[p.levels - 1];
+    job.eighth = tables.eighth;
+    job.lanes = tables.lanes;
+    job.pair = tables.pair;
+    job.last = make_power_table(job.last_log_m + p.row_log, tables.last);
+    run_items<kRowBufferDoubles>(row_items(p.log_points - p.row_log), t,
+                                 [&](int64_t item, double* buffers) {
+                                     f.row_item(job, static_cast<int32_t>(item), buffers);
+                                 });
+}
+
+rounded backward(const plan& p, double* a, double scale, int32_t threads) {
+    const conv_forms& f = conv_forms_chosen();
+    const int32_t t = threads_for(p, threads);
+    rounded out{0.0, {0, 0}};
+    for (int32_t level = p.levels - 1; level >= 0; --level) {
+        level_tables tables;
+        column_job job = level_job(p, a, level, tables);
+        job.scale = scale;
+        const bool rounding = level == 0;
+        std::atomic<uint64_t> even{0}, odd{0};
+        std::atomic<double> worst{0.0};
+        run_items<kColumnBufferDoubles>(
+            level_tiles(p, level), t, [&](int64_t tile, double* buffer) {
+                const tile_rounding got = f.column_backward(job, tile, buffer, rounding);
+                if (!rounding) return;
+                even.fetch_add(got.total.even, std::memory_order_relaxed);
+                odd.fetch_add(got.total.odd, std::memory_order_relaxed);
+                double seen = worst.load(std::memory_order_relaxed);
+                while (got.distance > seen && !worst.compare_exchange_weak(
+                                                  seen, got.distance, std::memory_order_relaxed)) {
+                }
+            });
+        if (rounding) out = {worst.load(), {even.load(), odd.load()}};
+    }
+    return out;
+}
+
+} // namespace pi_agm::conv
