@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <numbers>
 
 #include "fft/conv_forms.h"
@@ -179,6 +181,9 @@ column_job level_job(const plan& p, double* a, int32_t level, level_tables& t) {
     unit_table(int64_t{1} << job.log_m, t.stage);
     job.stage = t.stage;
     job.twisted = level == 1;
+    // Past the caches where an array would not stay in them anyway.
+    job.stream = std::getenv("PI_AGM_CONV_STREAM") != nullptr &&
+                 (reinterpret_cast<std::uintptr_t>(a) % 64) == 0;
     if (job.twisted) {
         job.first_log_m = p.level_log[0];
         job.first = make_power_table(p.log_points, t.first);
@@ -222,7 +227,12 @@ int32_t row_items(int32_t rows_log) {
 }
 
 sums forward(const plan& p, double* a, source s, const void* context, int32_t threads) {
-    const conv_forms& f = conv_forms_chosen();
+    return forward(p, a, s, context, threads, isa_chosen());
+}
+
+sums forward(const plan& p, double* a, source s, const void* context, int32_t threads,
+             isa_form form) {
+    const conv_forms& f = conv_forms_of(form);
     const int32_t t = threads_for(p, threads);
     sums total{0, 0};
     for (int32_t level = 0; level < p.levels; ++level) {
@@ -254,7 +264,12 @@ struct row_tables {
 } // namespace
 
 void rows(const plan& p, row_op op, double* d1, double* d2, double* d3, int32_t threads) {
-    const conv_forms& f = conv_forms_chosen();
+    rows(p, op, d1, d2, d3, threads, isa_chosen());
+}
+
+void rows(const plan& p, row_op op, double* d1, double* d2, double* d3, int32_t threads,
+          isa_form form) {
+    const conv_forms& f = conv_forms_of(form);
     const int32_t t = threads_for(p, threads);
     const int64_t c = int64_t{1} << p.row_log;
     row_tables tables;
@@ -292,7 +307,11 @@ void rows(const plan& p, row_op op, double* d1, double* d2, double* d3, int32_t 
 }
 
 rounded backward(const plan& p, double* a, double scale, int32_t threads) {
-    const conv_forms& f = conv_forms_chosen();
+    return backward(p, a, scale, threads, isa_chosen());
+}
+
+rounded backward(const plan& p, double* a, double scale, int32_t threads, isa_form form) {
+    const conv_forms& f = conv_forms_of(form);
     const int32_t t = threads_for(p, threads);
     rounded out{0.0, {0, 0}};
     for (int32_t level = p.levels - 1; level >= 0; --level) {

@@ -19,6 +19,10 @@
 #include "fft/conv_forms.h"
 #include "fft/trig.h"
 
+#if defined(PI_AGM_CONV_STREAM_AVX512) || defined(PI_AGM_CONV_STREAM_AVX2)
+#include <immintrin.h>
+#endif
+
 #define CONV_TARGET PI_AGM_CONV_TARGET
 
 // The vectors of 8 doubles pass between functions of internal linkage, every one of them compiled
@@ -94,6 +98,47 @@ template <typename T> CONV_TARGET inline T square(const T& a) {
 // (cos, sin); a block of m rows takes w_m^j = tw[j ts], ts = T / m. Radix-4 stages, with one
 // radix-2 stage first (last, backward) where log2 M is odd; depth first, so that the blocks
 // below a few hundred rows run in the first-level cache.
+// The 8-point transform of z[0 .. 7] with exp(Sign 2 pi i / 8) (Sign +1 or -1), in place, in
+// natural order: the radix-8 stage that takes the place of a radix-2 stage where log2 M is odd,
+// doing three levels in one pass over the rows.
+constexpr double kHalfSqrt2 = 0.70710678118654752440;
+template <int Sign> CONV_TARGET inline void eight_point(cv* z) {
+    const auto times_i = [](const cv& x) { // Sign i x
+        return Sign > 0 ? cv{-x.im, x.re} : cv{x.im, -x.re};
+    };
+    cv a[4], b[4];
+    for (int k = 0; k < 4; ++k) {
+        a[k] = add(z[k], z[k + 4]);
+        b[k] = sub(z[k], z[k + 4]);
+    }
+    const cv c0 = add(a[0], a[2]);
+    const cv c1 = sub(a[0], a[2]);
+    const cv c2 = add(a[1], a[3]);
+    const cv c3 = times_i(sub(a[1], a[3]));
+    // b1 w and b3 w^3, w = exp(Sign i pi / 4) = (1 + Sign i) / sqrt 2.
+    const cv b1 = Sign > 0 ? cv{(b[1].re - b[1].im) * kHalfSqrt2, (b[1].re + b[1].im) * kHalfSqrt2}
+                           : cv{(b[1].re + b[1].im) * kHalfSqrt2, (b[1].im - b[1].re) * kHalfSqrt2};
+    const cv b3 = Sign > 0
+                      ? cv{(-b[3].re - b[3].im) * kHalfSqrt2, (b[3].re - b[3].im) * kHalfSqrt2}
+                      : cv{(b[3].im - b[3].re) * kHalfSqrt2, (-b[3].re - b[3].im) * kHalfSqrt2};
+    const cv b2 = times_i(b[2]);
+    const cv d0 = add(b[0], b2);
+    const cv d1 = sub(b[0], b2);
+    const cv d2 = add(b1, b3);
+    const cv d3 = times_i(sub(b1, b3));
+    z[0] = add(c0, c2);
+    z[4] = sub(c0, c2);
+    z[2] = add(c1, c3);
+    z[6] = sub(c1, c3);
+    z[1] = add(d0, d2);
+    z[5] = sub(d0, d2);
+    z[3] = add(d1, d3);
+    z[7] = sub(d1, d3);
+}
+
+// Where frequency k of an 8-point stage goes: its place among the block's eighths, reversed.
+constexpr int kEighthOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 CONV_TARGET void forward_rows(int64_t m, double* b, const double* tw, int64_t ts) {
     if (m <= 1) return;
     if (m == 2) {
@@ -104,19 +149,21 @@ CONV_TARGET void forward_rows(int64_t m, double* b, const double* tw, int64_t ts
         return;
     }
     if ((__builtin_ctzll(static_cast<uint64_t>(m)) & 1) != 0) {
-        const int64_t h = m / 2;
+        const int64_t h = m / 8;
         for (int64_t j = 0; j < h; ++j) {
-            double* p0 = b + j * kRow;
-            double* p1 = p0 + h * kRow;
-            const cv x0 = load(p0);
-            const cv x1 = load(p1);
-            store(p0, add(x0, x1));
-            const cv d = sub(x0, x1);
-            const double* w = tw + 2 * j * ts;
-            store(p1, j == 0 ? d : times(d, w[0], w[1]));
+            cv z[8];
+            for (int k = 0; k < 8; ++k) z[k] = load(b + (j + k * h) * kRow);
+            eight_point<1>(z);
+            for (int k = 0; k < 8; ++k) {
+                cv y = z[k];
+                if (j != 0 && k != 0) {
+                    const double* w = tw + 2 * j * k * ts;
+                    y = times(y, w[0], w[1]);
+                }
+                store(b + (j + kEighthOf[k] * h) * kRow, y);
+            }
         }
-        forward_rows(h, b, tw, 2 * ts);
-        forward_rows(h, b + h * kRow, tw, 2 * ts);
+        for (int64_t q = 0; q < 8; ++q) forward_rows(h, b + q * h * kRow, tw, 8 * ts);
         return;
     }
     const int64_t h = m / 4;
@@ -163,20 +210,20 @@ CONV_TARGET void backward_rows(int64_t m, double* b, const double* tw, int64_t t
         return;
     }
     if ((__builtin_ctzll(static_cast<uint64_t>(m)) & 1) != 0) {
-        const int64_t h = m / 2;
-        backward_rows(h, b, tw, 2 * ts);
-        backward_rows(h, b + h * kRow, tw, 2 * ts);
+        const int64_t h = m / 8;
+        for (int64_t q = 0; q < 8; ++q) backward_rows(h, b + q * h * kRow, tw, 8 * ts);
         for (int64_t j = 0; j < h; ++j) {
-            double* p0 = b + j * kRow;
-            double* p1 = p0 + h * kRow;
-            const cv y0 = load(p0);
-            cv y1 = load(p1);
-            if (j != 0) {
-                const double* w = tw + 2 * j * ts;
-                y1 = times_conj(y1, w[0], w[1]);
+            cv z[8];
+            for (int k = 0; k < 8; ++k) {
+                cv y = load(b + (j + kEighthOf[k] * h) * kRow);
+                if (j != 0 && k != 0) {
+                    const double* w = tw + 2 * j * k * ts;
+                    y = times_conj(y, w[0], w[1]);
+                }
+                z[k] = y;
             }
-            store(p0, add(y0, y1));
-            store(p1, sub(y0, y1));
+            eight_point<-1>(z);
+            for (int k = 0; k < 8; ++k) store(b + (j + k * h) * kRow, z[k]);
         }
         return;
     }
@@ -221,6 +268,64 @@ CONV_TARGET inline cv split_points(const double* p) {
 CONV_TARGET inline void join_points(double* p, const cv& v) {
     store8(p, __builtin_shufflevector(v.re, v.im, 0, 8, 1, 9, 2, 10, 3, 11));
     store8(p + kLanes, __builtin_shufflevector(v.re, v.im, 4, 12, 5, 13, 6, 14, 7, 15));
+}
+
+// A store that bypasses the caches, to a 64-byte boundary, for passes whose output the caches
+// could not keep until it is read (the forms without such a store make a plain one), and the
+// fence after a tile's streamed stores, so that they are seen before the pass ends.
+CONV_TARGET inline void stream8(double* p, v8 v) {
+#if defined(PI_AGM_CONV_STREAM_AVX512)
+    _mm512_stream_pd(p, reinterpret_cast<__m512d>(v));
+#elif defined(PI_AGM_CONV_STREAM_AVX2)
+    _mm256_stream_pd(p, __m256d{v[0], v[1], v[2], v[3]});
+    _mm256_stream_pd(p + 4, __m256d{v[4], v[5], v[6], v[7]});
+#else
+    store8(p, v);
+#endif
+}
+CONV_TARGET inline void stream_fence() {
+#if defined(PI_AGM_CONV_STREAM_AVX512) || defined(PI_AGM_CONV_STREAM_AVX2)
+    _mm_sfence();
+#endif
+}
+CONV_TARGET inline void join_points_stream(double* p, const cv& v) {
+    stream8(p, __builtin_shufflevector(v.re, v.im, 0, 8, 1, 9, 2, 10, 3, 11));
+    stream8(p + kLanes, __builtin_shufflevector(v.re, v.im, 4, 12, 5, 13, 6, 14, 7, 15));
+}
+
+// Rows ahead of the one being read or written that a column tile asks the memory for: its rows
+// lie a row of the array apart, where the processor's own prefetching does not follow.
+constexpr int64_t kAheadRows = 8;
+
+// The tile's rows out of the buffer into the array, and in.
+CONV_TARGET inline void put_tile(double* a, int64_t first, int64_t stride, int64_t rows,
+                                 const double* buffer, bool stream) {
+    if (stream) {
+        for (int64_t i = 0; i < rows; ++i) {
+            join_points_stream(a + 2 * (first + i * stride), load(buffer + i * kRow));
+        }
+        stream_fence();
+        return;
+    }
+    for (int64_t i = 0; i < rows; ++i) {
+        double* p = a + 2 * (first + (i + kAheadRows) * stride);
+        if (i + kAheadRows < rows) {
+            __builtin_prefetch(p, 1);
+            __builtin_prefetch(p + kLanes, 1);
+        }
+        join_points(a + 2 * (first + i * stride), load(buffer + i * kRow));
+    }
+}
+CONV_TARGET inline void get_tile(const double* a, int64_t first, int64_t stride, int64_t rows,
+                                 double* buffer) {
+    for (int64_t i = 0; i < rows; ++i) {
+        if (i + kAheadRows < rows) {
+            const double* p = a + 2 * (first + (i + kAheadRows) * stride);
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + kLanes);
+        }
+        store(buffer + i * kRow, split_points(a + 2 * (first + i * stride)));
+    }
 }
 
 // The 8 x 8 transpose of r (r[i] lane j to r[j] lane i).
@@ -315,15 +420,11 @@ CONV_TARGET sums column_forward_tile(const column_job& job, int64_t tile, double
     if (job.src != nullptr) {
         s = job.src(job.context, t.first, job.stride, static_cast<int32_t>(t.rows), buffer);
     } else {
-        for (int64_t i = 0; i < t.rows; ++i) {
-            store(buffer + i * kRow, split_points(job.a + 2 * (t.first + i * job.stride)));
-        }
+        get_tile(job.a, t.first, job.stride, t.rows, buffer);
     }
     if (job.twisted) twist_tile<false>(job, t, buffer);
     forward_rows(t.rows, buffer, job.stage, 1);
-    for (int64_t i = 0; i < t.rows; ++i) {
-        join_points(job.a + 2 * (t.first + i * job.stride), load(buffer + i * kRow));
-    }
+    put_tile(job.a, t.first, job.stride, t.rows, buffer, job.stream);
     return s;
 }
 
@@ -334,15 +435,11 @@ constexpr double kRoundingBound = 0x1p51;
 CONV_TARGET tile_rounding column_backward_tile(const column_job& job, int64_t tile, double* buffer,
                                                bool rounding) {
     const tile_place t = place_of(job, tile);
-    for (int64_t i = 0; i < t.rows; ++i) {
-        store(buffer + i * kRow, split_points(job.a + 2 * (t.first + i * job.stride)));
-    }
+    get_tile(job.a, t.first, job.stride, t.rows, buffer);
     backward_rows(t.rows, buffer, job.stage, 1);
     if (job.twisted) twist_tile<true>(job, t, buffer);
     if (!rounding) {
-        for (int64_t i = 0; i < t.rows; ++i) {
-            join_points(job.a + 2 * (t.first + i * job.stride), load(buffer + i * kRow));
-        }
+        put_tile(job.a, t.first, job.stride, t.rows, buffer, job.stream);
         return {0.0, {0, 0}};
     }
     // Each coefficient c = scale x to floor(c + 1/2), its distance |c - floor(c + 1/2)| into the
@@ -372,9 +469,9 @@ CONV_TARGET tile_rounding column_backward_tile(const column_job& job, int64_t ti
     };
     for (int64_t i = 0; i < t.rows; ++i) {
         const cv x = load(buffer + i * kRow);
-        const cv r{round(x.re, even), round(x.im, odd)};
-        join_points(job.a + 2 * (t.first + i * job.stride), r);
+        store(buffer + i * kRow, cv{round(x.re, even), round(x.im, odd)});
     }
+    put_tile(job.a, t.first, job.stride, t.rows, buffer, job.stream);
     tile_rounding out{0.0, {0, 0}};
     bool any_bad = false;
     for (int32_t l = 0; l < kLanes; ++l) {
@@ -441,6 +538,9 @@ CONV_TARGET void load_rows(const row_job& job, const row_frame& f, const double*
                            double* buffer) {
     const int64_t c = f.c;
     const double* base = a + 2 * (g * kLanes * c);
+    const int64_t m = int64_t{1} << job.last_log_m;
+    const int64_t k = reversed((g * kLanes) & (m - 1), job.last_log_m);
+    const int64_t block_mask = (m * c) - 1;
     for (int64_t n0 = 0; n0 < c; n0 += kLanes) {
         v8 re[kLanes], im[kLanes];
         for (int64_t l = 0; l < kLanes; ++l) {
@@ -450,16 +550,16 @@ CONV_TARGET void load_rows(const row_job& job, const row_frame& f, const double*
         }
         transpose(re);
         transpose(im);
-        for (int64_t t = 0; t < kLanes; ++t) store(buffer + (n0 + t) * kRow, cv{re[t], im[t]});
-    }
-    const int64_t m = int64_t{1} << job.last_log_m;
-    const int64_t k = reversed((g * kLanes) & (m - 1), job.last_log_m);
-    const int64_t block_mask = (m * c) - 1;
-    for (int64_t n = 1; n < c; ++n) {
-        const sc w = power(job.last, (n * k) & block_mask);
-        const cv f8 = times(load(job.lanes + n * kRow), w.re, w.im);
-        double* p = buffer + n * kRow;
-        store(p, times(load(p), f8.re, f8.im));
+        for (int64_t t = 0; t < kLanes; ++t) {
+            const int64_t n = n0 + t;
+            cv x{re[t], im[t]};
+            if (n != 0) {
+                const sc w = power(job.last, (n * k) & block_mask);
+                const cv f8 = times(load(job.lanes + n * kRow), w.re, w.im);
+                x = times(x, f8.re, f8.im);
+            }
+            store(buffer + n * kRow, x);
+        }
     }
     forward_rows(c, buffer, job.eighth, 8);
 }
@@ -473,19 +573,19 @@ CONV_TARGET void store_rows(const row_job& job, const row_frame& f, double* a, i
     const int64_t m = int64_t{1} << job.last_log_m;
     const int64_t k = reversed((g * kLanes) & (m - 1), job.last_log_m);
     const int64_t block_mask = (m * c) - 1;
-    for (int64_t n = 1; n < c; ++n) {
-        const sc w = power(job.last, (n * k) & block_mask);
-        const cv f8 = times(load(job.lanes + n * kRow), w.re, w.im);
-        double* p = buffer + n * kRow;
-        store(p, times_conj(load(p), f8.re, f8.im));
-    }
     double* base = a + 2 * (g * kLanes * c);
     for (int64_t n0 = 0; n0 < c; n0 += kLanes) {
         v8 re[kLanes], im[kLanes];
         for (int64_t t = 0; t < kLanes; ++t) {
-            const cv v = load(buffer + (n0 + t) * kRow);
-            re[t] = v.re;
-            im[t] = v.im;
+            const int64_t n = n0 + t;
+            cv x = load(buffer + n * kRow);
+            if (n != 0) {
+                const sc w = power(job.last, (n * k) & block_mask);
+                const cv f8 = times(load(job.lanes + n * kRow), w.re, w.im);
+                x = times_conj(x, f8.re, f8.im);
+            }
+            re[t] = x.re;
+            im[t] = x.im;
         }
         transpose(re);
         transpose(im);
