@@ -17,7 +17,6 @@
 #include "fft/conv.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -34,8 +33,6 @@ namespace {
 // From this many points a pass runs on several threads, where the caller allows them.
 constexpr int64_t kThreadedFromPoints = int64_t{1} << 15;
 
-constexpr int32_t kMaxRowPoints = int32_t{1} << kRowLogMax;
-constexpr int32_t kMaxColumnRows = int32_t{1} << kColumnLogMax;
 // Power tables: up to three parts of up to 2^11 entries.
 constexpr int32_t kPowerPartLog = 11;
 
@@ -145,34 +142,56 @@ int32_t threads_for(const plan& p, int32_t threads) {
     return pi_agm::fft::use_threads(threads, int64_t{1} << p.log_points, kThreadedFromPoints);
 }
 
-// work(item, buffer) for item < count, on up to `threads` threads, each with a buffer of
-// Doubles doubles on its stack; the items go to the threads as they come free.
+// What a pass gathers from its items: sums modulo 2^64 and a largest distance, which come out
+// the same in any order.
+struct gathered {
+    uint64_t even = 0;
+    uint64_t odd = 0;
+    double worst = 0.0;
+    void take(const gathered& g) {
+        even += g.even;
+        odd += g.odd;
+        worst = g.worst > worst ? g.worst : worst;
+    }
+};
+
+// work(item, buffer, gathered&) for item < count, on up to `threads` threads, each with a buffer
+// of Doubles doubles on its stack and its own gathered record, folded into the result at the
+// end; the items go to the threads as they come free.
 template <int64_t Doubles, typename Work>
-void run_items(int64_t count, int32_t threads, Work work) {
+gathered run_items(int64_t count, int32_t threads, Work work) {
     const int32_t t = static_cast<int32_t>(std::min<int64_t>(threads, count));
+    gathered all;
     if (t <= 1) {
         alignas(64) double buffer[Doubles];
-        for (int64_t i = 0; i < count; ++i) work(i, buffer);
-        return;
+        for (int64_t i = 0; i < count; ++i) work(i, buffer, all);
+        return all;
     }
 #pragma omp parallel num_threads(t)
     {
         alignas(64) double buffer[Doubles];
-#pragma omp for schedule(dynamic, 1)
-        for (int64_t i = 0; i < count; ++i) work(i, buffer);
+        gathered mine;
+#pragma omp for schedule(dynamic, 1) nowait
+        for (int64_t i = 0; i < count; ++i) work(i, buffer, mine);
+#pragma omp critical(pi_agm_conv_gather)
+        all.take(mine);
     }
+    return all;
 }
 
-constexpr int64_t kColumnBufferDoubles = int64_t{kRowDoubles} * kMaxColumnRows;
-constexpr int64_t kRowBufferDoubles = 2 * int64_t{kRowDoubles} * kMaxRowPoints;
-
-// A column level's job and its tables.
-struct level_tables {
-    alignas(64) double stage[2 * kMaxColumnRows];
+// The buffers and tables go on the stack in the size of the transform's class, so that a short
+// transform does not touch the pages a long one needs.
+template <int32_t Log> struct level_tables {
+    alignas(64) double stage[2 << Log];
     alignas(64) double first[2 * 3 * (int64_t{1} << kPowerPartLog)];
 };
+// (Exactly the size: the compiler touches every page of a large frame as it makes it.)
+constexpr int32_t size_class(int32_t log) {
+    return log <= 7 ? 7 : log;
+}
 
-column_job level_job(const plan& p, double* a, int32_t level, level_tables& t) {
+template <int32_t Log>
+column_job level_job(const plan& p, double* a, int32_t level, level_tables<Log>& t) {
     column_job job{};
     job.a = a;
     job.log_m = p.level_log[level];
@@ -207,7 +226,9 @@ plan make_plan(int32_t nfft) {
     p.nfft = nfft;
     const int32_t log_points = __builtin_ctz(static_cast<uint32_t>(nfft)) - 1;
     p.log_points = log_points;
-    p.row_log = std::clamp(log_points / 2, 3, kRowLogMax);
+    // Rows of up to 2^10 points: the row pass then keeps its groups in the second-level cache
+    // (2^11 took 1.3 times as long for a product's rows at 2^21 points, one thread).
+    p.row_log = std::clamp(log_points / 2, 3, 10);
     const int32_t rows_log = log_points - p.row_log;
     if (rows_log <= kColumnLogMax) {
         p.levels = 1;
@@ -230,49 +251,79 @@ sums forward(const plan& p, double* a, source s, const void* context, int32_t th
     return forward(p, a, s, context, threads, isa_chosen());
 }
 
+namespace {
+
+template <int32_t Log>
+gathered forward_level(const plan& p, double* a, int32_t level, source s, const void* context,
+                       int32_t threads, const conv_forms& f) {
+    level_tables<Log> tables;
+    column_job job = level_job(p, a, level, tables);
+    if (level == 0) {
+        job.src = s;
+        job.context = context;
+    }
+    return run_items<int64_t{kRowDoubles} << Log>(
+        level_tiles(p, level), threads, [&](int64_t tile, double* buffer, gathered& mine) {
+            const sums got = f.column_forward(job, tile, buffer);
+            mine.even += got.even;
+            mine.odd += got.odd;
+        });
+}
+
+template <int32_t Log>
+gathered backward_level(const plan& p, double* a, int32_t level, double scale, int32_t threads,
+                        const conv_forms& f) {
+    level_tables<Log> tables;
+    column_job job = level_job(p, a, level, tables);
+    job.scale = scale;
+    const bool rounding = level == 0;
+    return run_items<int64_t{kRowDoubles} << Log>(
+        level_tiles(p, level), threads, [&](int64_t tile, double* buffer, gathered& mine) {
+            const tile_rounding got = f.column_backward(job, tile, buffer, rounding);
+            mine.take({got.total.even, got.total.odd, got.distance});
+        });
+}
+
+} // namespace
+
 sums forward(const plan& p, double* a, source s, const void* context, int32_t threads,
              isa_form form) {
     const conv_forms& f = conv_forms_of(form);
     const int32_t t = threads_for(p, threads);
     sums total{0, 0};
     for (int32_t level = 0; level < p.levels; ++level) {
-        level_tables tables;
-        column_job job = level_job(p, a, level, tables);
-        if (level == 0) {
-            job.src = s;
-            job.context = context;
+        gathered g;
+        switch (size_class(p.level_log[level])) {
+#define PI_AGM_CONV_LEVEL(L)                                                                       \
+    case L:                                                                                        \
+        g = forward_level<L>(p, a, level, s, context, t, f);                                       \
+        break;
+            PI_AGM_CONV_LEVEL(7)
+            PI_AGM_CONV_LEVEL(8)
+            PI_AGM_CONV_LEVEL(9)
+            PI_AGM_CONV_LEVEL(10)
+            PI_AGM_CONV_LEVEL(11)
+            PI_AGM_CONV_LEVEL(12)
+#undef PI_AGM_CONV_LEVEL
         }
-        std::atomic<uint64_t> even{0}, odd{0};
-        run_items<kColumnBufferDoubles>(level_tiles(p, level), t,
-                                        [&](int64_t tile, double* buffer) {
-                                            const sums got = f.column_forward(job, tile, buffer);
-                                            even.fetch_add(got.even, std::memory_order_relaxed);
-                                            odd.fetch_add(got.odd, std::memory_order_relaxed);
-                                        });
-        if (level == 0) total = {even.load(), odd.load()};
+        if (level == 0) total = {g.even, g.odd};
     }
     return total;
 }
 
 namespace {
-struct row_tables {
-    alignas(64) double eighth[2 * 8 * kMaxRowPoints];
-    alignas(64) double lanes[kRowDoubles * kMaxRowPoints];
-    alignas(64) double pair[2 * kMaxRowPoints];
+
+template <int32_t Log> struct row_tables {
+    alignas(64) double eighth[2 * 8 << Log];
+    alignas(64) double lanes[kRowDoubles << Log];
+    alignas(64) double pair[2 << Log];
     alignas(64) double last[2 * 3 * (int64_t{1} << kPowerPartLog)];
 };
-} // namespace
 
-void rows(const plan& p, row_op op, double* d1, double* d2, double* d3, int32_t threads) {
-    rows(p, op, d1, d2, d3, threads, isa_chosen());
-}
-
-void rows(const plan& p, row_op op, double* d1, double* d2, double* d3, int32_t threads,
-          isa_form form) {
-    const conv_forms& f = conv_forms_of(form);
-    const int32_t t = threads_for(p, threads);
+template <int32_t Log>
+void rows_sized(const plan& p, row_job job, int32_t threads, const conv_forms& f) {
     const int64_t c = int64_t{1} << p.row_log;
-    row_tables tables;
+    row_tables<Log> tables;
     unit_table(8 * c, tables.eighth);
     // Lane l of row n: w_8C^(n rev3(l)).
     for (int64_t n = 0; n < c; ++n) {
@@ -288,6 +339,27 @@ void rows(const plan& p, row_op op, double* d1, double* d2, double* d3, int32_t 
         tables.pair[2 * n] = tables.eighth[2 * e];
         tables.pair[2 * n + 1] = tables.eighth[2 * e + 1];
     }
+    job.eighth = tables.eighth;
+    job.lanes = tables.lanes;
+    job.pair = tables.pair;
+    job.last = make_power_table(job.last_log_m + p.row_log, tables.last);
+    run_items<2 * int64_t{kRowDoubles} << Log>(row_items(p.log_points - p.row_log), threads,
+                                               [&](int64_t item, double* buffers, gathered&) {
+                                                   f.row_item(job, static_cast<int32_t>(item),
+                                                              buffers);
+                                               });
+}
+
+} // namespace
+
+void rows(const plan& p, row_op op, double* d1, double* d2, double* d3, int32_t threads) {
+    rows(p, op, d1, d2, d3, threads, isa_chosen());
+}
+
+void rows(const plan& p, row_op op, double* d1, double* d2, double* d3, int32_t threads,
+          isa_form form) {
+    const conv_forms& f = conv_forms_of(form);
+    const int32_t t = threads_for(p, threads);
     row_job job{};
     job.op = op;
     job.d1 = d1;
@@ -296,14 +368,18 @@ void rows(const plan& p, row_op op, double* d1, double* d2, double* d3, int32_t 
     job.log_points = p.log_points;
     job.row_log = p.row_log;
     job.last_log_m = p.level_log[p.levels - 1];
-    job.eighth = tables.eighth;
-    job.lanes = tables.lanes;
-    job.pair = tables.pair;
-    job.last = make_power_table(job.last_log_m + p.row_log, tables.last);
-    run_items<kRowBufferDoubles>(row_items(p.log_points - p.row_log), t,
-                                 [&](int64_t item, double* buffers) {
-                                     f.row_item(job, static_cast<int32_t>(item), buffers);
-                                 });
+    switch (size_class(p.row_log)) {
+#define PI_AGM_CONV_ROWS(L)                                                                        \
+    case L:                                                                                        \
+        rows_sized<L>(p, job, t, f);                                                               \
+        break;
+        PI_AGM_CONV_ROWS(7)
+        PI_AGM_CONV_ROWS(8)
+        PI_AGM_CONV_ROWS(9)
+        PI_AGM_CONV_ROWS(10)
+        PI_AGM_CONV_ROWS(11)
+#undef PI_AGM_CONV_ROWS
+    }
 }
 
 rounded backward(const plan& p, double* a, double scale, int32_t threads) {
@@ -313,26 +389,24 @@ rounded backward(const plan& p, double* a, double scale, int32_t threads) {
 rounded backward(const plan& p, double* a, double scale, int32_t threads, isa_form form) {
     const conv_forms& f = conv_forms_of(form);
     const int32_t t = threads_for(p, threads);
+    static_assert(kColumnLogMax == 12 && kRowLogMax == 11, "the size classes below");
     rounded out{0.0, {0, 0}};
     for (int32_t level = p.levels - 1; level >= 0; --level) {
-        level_tables tables;
-        column_job job = level_job(p, a, level, tables);
-        job.scale = scale;
-        const bool rounding = level == 0;
-        std::atomic<uint64_t> even{0}, odd{0};
-        std::atomic<double> worst{0.0};
-        run_items<kColumnBufferDoubles>(
-            level_tiles(p, level), t, [&](int64_t tile, double* buffer) {
-                const tile_rounding got = f.column_backward(job, tile, buffer, rounding);
-                if (!rounding) return;
-                even.fetch_add(got.total.even, std::memory_order_relaxed);
-                odd.fetch_add(got.total.odd, std::memory_order_relaxed);
-                double seen = worst.load(std::memory_order_relaxed);
-                while (got.distance > seen && !worst.compare_exchange_weak(
-                                                  seen, got.distance, std::memory_order_relaxed)) {
-                }
-            });
-        if (rounding) out = {worst.load(), {even.load(), odd.load()}};
+        gathered g;
+        switch (size_class(p.level_log[level])) {
+#define PI_AGM_CONV_LEVEL(L)                                                                       \
+    case L:                                                                                        \
+        g = backward_level<L>(p, a, level, scale, t, f);                                           \
+        break;
+            PI_AGM_CONV_LEVEL(7)
+            PI_AGM_CONV_LEVEL(8)
+            PI_AGM_CONV_LEVEL(9)
+            PI_AGM_CONV_LEVEL(10)
+            PI_AGM_CONV_LEVEL(11)
+            PI_AGM_CONV_LEVEL(12)
+#undef PI_AGM_CONV_LEVEL
+        }
+        if (level == 0) out = {g.worst, {g.even, g.odd}};
     }
     return out;
 }

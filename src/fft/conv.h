@@ -38,10 +38,11 @@ constexpr int32_t kLanes = 8;
 constexpr int32_t kRowDoubles = 2 * kLanes;
 // The shortest transform: 64 points, 8 rows of 8 (nfft = 128).
 constexpr int32_t kMinNfft = 128;
-// Row and column lengths: a row pass keeps two groups of C vector-rows (2 x 128 KiB at 2^10)
-// and a column level one tile of M vector-rows (256 KiB at 2^11) on the thread's stack.
-constexpr int32_t kRowLogMax = 10;
-constexpr int32_t kColumnLogMax = 11;
+// Row and column lengths: a row pass keeps two groups of C vector-rows (2 x 256 KiB at 2^11)
+// and a column level one tile of M vector-rows (512 KiB at 2^12) on the thread's stack, which
+// the second-level cache holds.
+constexpr int32_t kRowLogMax = 11;
+constexpr int32_t kColumnLogMax = 12;
 
 // The cut of a transform of 2^log_points points into column levels and rows.
 struct plan {

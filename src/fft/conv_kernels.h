@@ -95,50 +95,10 @@ template <typename T> CONV_TARGET inline T square(const T& a) {
 // Forward: decimation in frequency, natural order in, bit-reversed order out, exp(+2 pi i/M).
 // Backward: its mirror, decimation in time, bit-reversed order in, natural order out,
 // exp(-2 pi i/M); backward(forward(x)) = M x. tw holds w_T^t = exp(2 pi i t / T) for t < T as
-// (cos, sin); a block of m rows takes w_m^j = tw[j ts], ts = T / m. Radix-4 stages, with one
-// radix-2 stage first (last, backward) where log2 M is odd; depth first, so that the blocks
-// below a few hundred rows run in the first-level cache.
-// The 8-point transform of z[0 .. 7] with exp(Sign 2 pi i / 8) (Sign +1 or -1), in place, in
-// natural order: the radix-8 stage that takes the place of a radix-2 stage where log2 M is odd,
-// doing three levels in one pass over the rows.
-constexpr double kHalfSqrt2 = 0.70710678118654752440;
-template <int Sign> CONV_TARGET inline void eight_point(cv* z) {
-    const auto times_i = [](const cv& x) { // Sign i x
-        return Sign > 0 ? cv{-x.im, x.re} : cv{x.im, -x.re};
-    };
-    cv a[4], b[4];
-    for (int k = 0; k < 4; ++k) {
-        a[k] = add(z[k], z[k + 4]);
-        b[k] = sub(z[k], z[k + 4]);
-    }
-    const cv c0 = add(a[0], a[2]);
-    const cv c1 = sub(a[0], a[2]);
-    const cv c2 = add(a[1], a[3]);
-    const cv c3 = times_i(sub(a[1], a[3]));
-    // b1 w and b3 w^3, w = exp(Sign i pi / 4) = (1 + Sign i) / sqrt 2.
-    const cv b1 = Sign > 0 ? cv{(b[1].re - b[1].im) * kHalfSqrt2, (b[1].re + b[1].im) * kHalfSqrt2}
-                           : cv{(b[1].re + b[1].im) * kHalfSqrt2, (b[1].im - b[1].re) * kHalfSqrt2};
-    const cv b3 = Sign > 0
-                      ? cv{(-b[3].re - b[3].im) * kHalfSqrt2, (b[3].re - b[3].im) * kHalfSqrt2}
-                      : cv{(b[3].im - b[3].re) * kHalfSqrt2, (-b[3].re - b[3].im) * kHalfSqrt2};
-    const cv b2 = times_i(b[2]);
-    const cv d0 = add(b[0], b2);
-    const cv d1 = sub(b[0], b2);
-    const cv d2 = add(b1, b3);
-    const cv d3 = times_i(sub(b1, b3));
-    z[0] = add(c0, c2);
-    z[4] = sub(c0, c2);
-    z[2] = add(c1, c3);
-    z[6] = sub(c1, c3);
-    z[1] = add(d0, d2);
-    z[5] = sub(d0, d2);
-    z[3] = add(d1, d3);
-    z[7] = sub(d1, d3);
-}
-
-// Where frequency k of an 8-point stage goes: its place among the block's eighths, reversed.
-constexpr int kEighthOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
+// (cos, sin); a block of m rows takes w_m^j = tw[j ts], ts = T / m. Radix-4 stages, depth first,
+// so that the blocks below a few hundred rows run in the first-level cache; where log2 M is odd
+// the blocks of 2 rows at the bottom take a radix-2 step (there the buffer is in that cache: a
+// radix-2 stage at the top, or a radix-8 one, took more).
 CONV_TARGET void forward_rows(int64_t m, double* b, const double* tw, int64_t ts) {
     if (m <= 1) return;
     if (m == 2) {
@@ -146,24 +106,6 @@ CONV_TARGET void forward_rows(int64_t m, double* b, const double* tw, int64_t ts
         const cv x1 = load(b + kRow);
         store(b, add(x0, x1));
         store(b + kRow, sub(x0, x1));
-        return;
-    }
-    if ((__builtin_ctzll(static_cast<uint64_t>(m)) & 1) != 0) {
-        const int64_t h = m / 8;
-        for (int64_t j = 0; j < h; ++j) {
-            cv z[8];
-            for (int k = 0; k < 8; ++k) z[k] = load(b + (j + k * h) * kRow);
-            eight_point<1>(z);
-            for (int k = 0; k < 8; ++k) {
-                cv y = z[k];
-                if (j != 0 && k != 0) {
-                    const double* w = tw + 2 * j * k * ts;
-                    y = times(y, w[0], w[1]);
-                }
-                store(b + (j + kEighthOf[k] * h) * kRow, y);
-            }
-        }
-        for (int64_t q = 0; q < 8; ++q) forward_rows(h, b + q * h * kRow, tw, 8 * ts);
         return;
     }
     const int64_t h = m / 4;
@@ -207,24 +149,6 @@ CONV_TARGET void backward_rows(int64_t m, double* b, const double* tw, int64_t t
         const cv y1 = load(b + kRow);
         store(b, add(y0, y1));
         store(b + kRow, sub(y0, y1));
-        return;
-    }
-    if ((__builtin_ctzll(static_cast<uint64_t>(m)) & 1) != 0) {
-        const int64_t h = m / 8;
-        for (int64_t q = 0; q < 8; ++q) backward_rows(h, b + q * h * kRow, tw, 8 * ts);
-        for (int64_t j = 0; j < h; ++j) {
-            cv z[8];
-            for (int k = 0; k < 8; ++k) {
-                cv y = load(b + (j + kEighthOf[k] * h) * kRow);
-                if (j != 0 && k != 0) {
-                    const double* w = tw + 2 * j * k * ts;
-                    y = times_conj(y, w[0], w[1]);
-                }
-                z[k] = y;
-            }
-            eight_point<-1>(z);
-            for (int k = 0; k < 8; ++k) store(b + (j + k * h) * kRow, z[k]);
-        }
         return;
     }
     const int64_t h = m / 4;
@@ -295,7 +219,7 @@ CONV_TARGET inline void join_points_stream(double* p, const cv& v) {
 
 // Rows ahead of the one being read or written that a column tile asks the memory for: its rows
 // lie a row of the array apart, where the processor's own prefetching does not follow.
-constexpr int64_t kAheadRows = 8;
+constexpr int64_t kAheadRows = 16;
 
 // The tile's rows out of the buffer into the array, and in.
 CONV_TARGET inline void put_tile(double* a, int64_t first, int64_t stride, int64_t rows,
@@ -630,7 +554,7 @@ CONV_TARGET inline void for_row0_pairs(const row_job& job, const row_frame& f, P
 // Lane 0 of a group's vector-rows (row 0): copied out and put back, so that row 0 can be done
 // apart from the vector steps, which pair its lane with a wrong one.
 struct row0 {
-    sc v[int64_t{1} << kRowLogMax];
+    sc* v;
 };
 CONV_TARGET inline void save_row0(const double* rows, int64_t c, row0& r) {
     for (int64_t n = 0; n < c; ++n) r.v[n] = {rows[n * kRow], rows[n * kRow + kLanes]};
@@ -696,7 +620,10 @@ CONV_TARGET void run_item(const row_job& job, const row_frame& f, double* buffer
     double* const bb = r.buf(true);
     const auto spec_g = [&](double* a) { return spectrum(a, f.g, c); };
     const auto spec_g2 = [&](double* a) { return spectrum(a, f.g2, c); };
-    row0 s1, s2, s3; // row 0 of the operands, for group 0
+    // Row 0 of the operands and of the product, for group 0, which takes one buffer only: the
+    // other holds them (4 C values of 2 doubles, in its 16 C doubles).
+    sc* scratch = reinterpret_cast<sc*>(buffer_b);
+    row0 s1{scratch}, s2{scratch + c}, s3{scratch + 2 * c}, p{scratch + 3 * c};
     const bool first_group = Mode == 0;
     // Split step of the buffers into the spectrum of array a (its own groups).
     const auto split_into = [&](double* a) {
@@ -769,7 +696,6 @@ CONV_TARGET void run_item(const row_job& job, const row_frame& f, double* buffer
                 save_row0(sa_g, c, s1);
             }
             row0& x = s2;
-            row0 p;
             p.v[0] = product0(s1.v[0], x.v[0]);
             p.v[1] = product(s1.v[1], x.v[1]);
             if (accumulate) {
@@ -811,7 +737,6 @@ CONV_TARGET void run_item(const row_job& job, const row_frame& f, double* buffer
             r.put_k(bb, nk, pk);
         });
         if (first_group) {
-            row0 p;
             p.v[0] = product0(s1.v[0], s2.v[0]);
             p.v[1] = product(s1.v[1], s2.v[1]);
             for_row0_pairs(job, f, [&](int64_t nj, int64_t nk, double wr, double wi) {
@@ -852,7 +777,6 @@ CONV_TARGET void run_item(const row_job& job, const row_frame& f, double* buffer
             r.put_k(bb, nk, pk);
         });
         if (first_group) {
-            row0 p;
             row0& x = s1;
             p.v[0] = square0(x.v[0]);
             p.v[1] = square(x.v[1]);

@@ -77,7 +77,7 @@ fill_tile(const void* context, int64_t first, int64_t stride, int32_t rows, doub
         double* row = tile + pi_agm::conv::kRowDoubles * i;
         const int64_t j0 = 2 * (first + i * stride);
         // The tile's rows lie far apart in the digits: ask for a few rows ahead.
-        constexpr int32_t kAhead = 8;
+        constexpr int32_t kAhead = 16;
         if (i + kAhead < rows) {
             const int64_t ahead = 2 * (first + (i + kAhead) * stride);
             if (ahead < p.len) __builtin_prefetch(p.digits + ahead);
