@@ -142,11 +142,11 @@ TEST_P(ConvForm, SavedSpectrumIsTheRealTransform) {
     }
 }
 
-// Two column levels (from 2^22 points): frequencies spread over the spectrum, each summed
+// Two column levels (from 2^23 points): frequencies spread over the spectrum, each summed
 // directly.
 TEST_P(ConvForm, TwoColumnLevelsGiveTheRealTransform) {
     const isa_form form = GetParam();
-    constexpr int32_t kNfft = 1 << 23;
+    constexpr int32_t kNfft = 1 << 24;
     const pi_agm::conv::plan p = pi_agm::conv::make_plan(kNfft);
     ASSERT_EQ(p.levels, 2);
     const std::vector<double> x = random_reals(kNfft, 23);
@@ -155,8 +155,8 @@ TEST_P(ConvForm, TwoColumnLevelsGiveTheRealTransform) {
     pi_agm::conv::forward(p, d1.data(), fill, &s, 4, form);
     pi_agm::conv::rows(p, row_op::square_save, d1.data(), d2.data(), nullptr, 4, form);
     const roots w(kNfft);
-    for (const int64_t q : {int64_t{1}, int64_t{2}, int64_t{777}, int64_t{1} << 20,
-                            (int64_t{1} << 21) + 12345, (int64_t{1} << 22) - 1}) {
+    for (const int64_t q : {int64_t{1}, int64_t{2}, int64_t{777}, int64_t{1} << 21,
+                            (int64_t{1} << 22) + 12345, (int64_t{1} << 23) - 1}) {
         long double re, im;
         direct_at(x, w, q, re, im);
         const std::size_t at = real_place(p, q);
@@ -275,14 +275,13 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, ConvForm,
 // The same bits in every form and on every thread count, on both sides of the threads' cut-off
 // and of the second column level.
 TEST(ConvBits, EveryFormAndThreadCountGiveTheScalarBits) {
-    for (const int32_t nfft : {1 << 15, 1 << 16, 1 << 17, 1 << 23}) {
+    for (const int32_t nfft : {1 << 15, 1 << 16, 1 << 17}) {
         SCOPED_TRACE(testing::Message() << "nfft " << nfft);
         const op_results one = run_every_op(nfft, isa_form::scalar, 1);
         for (const isa_form form : {isa_form::scalar, isa_form::avx2, isa_form::avx512}) {
             if (!pi_agm::isa_runs(form)) continue;
             for (const int32_t threads : {1, 2, 3, 8}) {
                 if (form == isa_form::scalar && threads == 1) continue;
-                if (nfft == 1 << 23 && threads != 3) continue;
                 SCOPED_TRACE(testing::Message()
                              << pi_agm::isa_name(form) << ", " << threads << " threads");
                 const op_results got = run_every_op(nfft, form, threads);
@@ -297,6 +296,34 @@ TEST(ConvBits, EveryFormAndThreadCountGiveTheScalarBits) {
             }
         }
     }
+}
+
+// Two column levels: a product and a square through a saved transform, in the scalar form on one
+// thread and in the widest form on three.
+TEST(ConvBits, TwoColumnLevelsGiveTheScalarBits) {
+    constexpr int32_t kNfft = 1 << 24;
+    ASSERT_EQ(pi_agm::conv::make_plan(kNfft).levels, 2);
+    const isa_form wide = pi_agm::isa_runs(isa_form::avx512) ? isa_form::avx512 : isa_form::scalar;
+    const auto run = [&](isa_form form, int32_t threads) {
+        const pi_agm::conv::plan p = pi_agm::conv::make_plan(kNfft);
+        const std::vector<double> x = random_factor(kNfft, 5), y = random_factor(kNfft, 6);
+        const sequence_source sx{x.data()}, sy{y.data()};
+        std::vector<double> d1(kNfft), d2(kNfft);
+        pi_agm::conv::forward(p, d1.data(), fill, &sx, threads, form);
+        pi_agm::conv::forward(p, d2.data(), fill, &sy, threads, form);
+        pi_agm::conv::rows(p, row_op::mul, d1.data(), d2.data(), nullptr, threads, form);
+        pi_agm::conv::rows(p, row_op::square_saved, d1.data(), nullptr, nullptr, threads, form);
+        const double a = pi_agm::conv::backward(p, d1.data(), 2.0 / kNfft, threads, form).distance;
+        const double b = pi_agm::conv::backward(p, d2.data(), 2.0 / kNfft, threads, form).distance;
+        std::vector<double> all = d1;
+        all.insert(all.end(), d2.begin(), d2.end());
+        all.push_back(a);
+        all.push_back(b);
+        return all;
+    };
+    const std::vector<double> one = run(isa_form::scalar, 1);
+    const std::vector<double> got = run(wide, 3);
+    EXPECT_EQ(std::memcmp(got.data(), one.data(), one.size() * sizeof(double)), 0);
 }
 
 } // namespace
