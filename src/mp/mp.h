@@ -345,6 +345,7 @@ struct mp_rounding_watch {
     int64_t failed;      // of them, products whose check failed
     int32_t failed_nfft; // the transform length and radix of the last one that failed (0: none)
     int32_t failed_radix;
+    int32_t failed_sums; // which sums that one got wrong: 1 at 1, 2 at -1, 3 both
 };
 // The bound past which a product is a fault. The radix mp_radix_select picks keeps the error
 // test's largest deviation (error_margin / 2) below 0.2, and real products stay below that: the

@@ -75,6 +75,18 @@ int32_t prod_digits(int32_t n, int32_t radix, int32_t nfft, double* d, mp_number
                     prod_check expected, int32_t threads,
                     const prod_additions* additions = nullptr);
 
+// The test seam of the products (fault injection): where prod_digits asks whether a fault is to
+// be made in the product of the given ordinal (the watchdog's count of products before it) and
+// length, the spectrum before the backward transform or the rounded coefficients after it, and
+// at which element (d[1 + index], index < nfft) by how much. The library's answer is none
+// (index -1); a test program defines its own, which the linker takes in place of it.
+enum class prod_fault_stage : int32_t { spectrum, coefficients };
+struct prod_fault {
+    int64_t index;
+    double delta;
+};
+prod_fault prod_test_fault(prod_fault_stage stage, int64_t product, int32_t nfft);
+
 // The sums of a saved transform, as the transform holds them.
 prod_sums prod_saved_sums(int32_t nfft, const double* d);
 

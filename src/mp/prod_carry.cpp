@@ -128,6 +128,34 @@ chunk_run chunks_of(int64_t from, int64_t to, int64_t len) {
     return {from, to, len, count, size - (count - 1) * len};
 }
 
+// The digits beyond the record only carry into it and round its last digit: their value
+// X = sum_k c_(first+k) R^-k, in units of the first of them, decides both, as floor(X) = carry R +
+// that first digit. The first K + 1 coefficients give X to within 2^51 R^-K / (R - 1) (every
+// coefficient is below 2^51), summed in exact 128-bit integers; only where the fraction lies
+// that close to an integer are all of them needed (then false). K is as large as the sum allows.
+__extension__ using int128 = __int128;
+template <int64_t R> constexpr int kTailTerms = R == 10 ? 21 : R == 100 ? 10 : R == 1000 ? 7 : 5;
+
+template <int64_t R>
+bool tail_floor(const double* c, int64_t first, int64_t end, int64_t* value) {
+    constexpr int kK = kTailTerms<R>;
+    if (end - first <= kK + 1) return false;
+    int128 scale = 1;
+    for (int k = 0; k < kK; ++k) scale *= R;
+    int128 y = 0;
+    for (int k = 0; k <= kK; ++k) y = y * R + static_cast<int64_t>(c[first + k]);
+    int128 q = y / scale;
+    int128 r = y - q * scale;
+    if (r < 0) {
+        q -= 1;
+        r += scale;
+    }
+    constexpr int128 kSlack = (int128{1} << 51) / (R - 1) + 1;
+    if (r <= kSlack || r >= scale - kSlack) return false;
+    *value = static_cast<int64_t>(q);
+    return true;
+}
+
 template <int64_t R>
 void carry(int32_t n, int32_t nfft, double* d, mp_number* out, int32_t threads) {
     const double e = d[nfft + 1];
@@ -147,7 +175,9 @@ void carry(int32_t n, int32_t nfft, double* d, mp_number* out, int32_t threads) 
     const int64_t keep = std::clamp<int64_t>(int64_t{n} - g, 0, total);
     const int64_t len = std::max(kChunk, (total + kMaxChunks - 1) / kMaxChunks);
     const chunk_run kept = chunks_of(0, keep, len);
-    const chunk_run beyond = chunks_of(keep, total, len);
+    int64_t tail = 0;
+    const bool tail_known = tail_floor<R>(slots, keep, total, &tail);
+    const chunk_run beyond = chunks_of(keep, tail_known ? keep : total, len);
     int64_t carries_kept[kMaxChunks + 1];
     int64_t carries_beyond[kMaxChunks + 1];
     // Work items: each run's first chunk alone, then its other chunks kChains to an item.
@@ -179,7 +209,8 @@ void carry(int32_t n, int32_t nfft, double* d, mp_number* out, int32_t threads) 
     }
     // From the least significant chunk up: the carry into each, absorbed within it, and its own
     // carry out, into the next.
-    int64_t t = 0;
+    int64_t t = tail_known ? floor_div<R>(tail) : 0;
+    const int64_t first_beyond = tail - floor_div<R>(tail) * R; // digit n, where tail_known
     for (const chunk_run* r : {&beyond, &kept}) {
         const int64_t* carries = r == &kept ? carries_kept : carries_beyond;
         for (int64_t k = r->count - 1; k >= 0; --k) {
@@ -202,7 +233,7 @@ void carry(int32_t n, int32_t nfft, double* d, mp_number* out, int32_t threads) 
         mp_move_up_threads(digits, 1, kept_digits - 1, threads);
         digits[0] = static_cast<int16_t>(w);
     } else if (kept_digits < available) {
-        next = s.get(kept_digits);
+        next = tail_known ? first_beyond : s.get(kept_digits);
     }
     int64_t exponent = static_cast<int64_t>(d[0]) + g + (w != 0 ? 1 : 0);
     if (2 * next >= R && ripple<R>(s, kept_digits - 1, 0, 1) != 0) {

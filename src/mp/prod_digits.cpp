@@ -42,17 +42,34 @@ pi_agm::conv::rounded round_classic(int32_t nfft, double* d) {
 
 } // namespace
 
+// The products' test seam: no fault in the library; a test program defines its own to change a
+// value of a chosen product, which the checks must then catch.
+__attribute__((weak)) prod_fault prod_test_fault(prod_fault_stage, int64_t, int32_t) {
+    return {-1, 0.0};
+}
+
 int32_t prod_digits(int32_t n, int32_t radix, int32_t nfft, double* d, mp_number* out,
                     prod_check expected, int32_t threads, const prod_additions* additions) {
-    const pi_agm::conv::rounded r =
+    const int64_t ordinal = mp_rounding_read().products;
+    const prod_fault early = prod_test_fault(prod_fault_stage::spectrum, ordinal, nfft);
+    if (early.index >= 0 && early.index < nfft) d[1 + early.index] += early.delta;
+    pi_agm::conv::rounded r =
         pi_agm::conv::plan_exists(nfft)
             ? pi_agm::conv::backward(pi_agm::conv::make_plan(nfft), d + 1, 2.0 / nfft, threads)
             : round_classic(nfft, d);
+    // A rounded coefficient changed as a fault of the rounding would change it: its sums with it.
+    const prod_fault late = prod_test_fault(prod_fault_stage::coefficients, ordinal, nfft);
+    if (late.index >= 0 && late.index < nfft) {
+        d[1 + late.index] += late.delta;
+        const auto delta = static_cast<uint64_t>(static_cast<int64_t>(late.delta));
+        (late.index % 2 == 0 ? r.total.even : r.total.odd) += delta;
+    }
     rounding_note(r.distance, nfft, radix);
     const prod_check got{r.total.even + r.total.odd, r.total.even - r.total.odd};
-    const bool exact = got.at_one == expected.at_one && got.at_minus_one == expected.at_minus_one;
-    check_note(exact, nfft, radix);
-    if (!(r.distance <= rounding_bound()) || !exact) {
+    const int32_t wrong = (got.at_one != expected.at_one ? 1 : 0) |
+                          (got.at_minus_one != expected.at_minus_one ? 2 : 0);
+    check_note(wrong, nfft, radix);
+    if (!(r.distance <= rounding_bound()) || wrong != 0) {
         mp_load_0(n, radix, out);
         return -1;
     }

@@ -50,7 +50,7 @@ TEST(SummaryText, NamesTheFileTheTimeTheMemoryTheThreadsAndTheRounding) {
     s.wall_seconds = 51.234;
     s.peak_bytes = uint64_t{1638} << 20;
     s.threads = 1;
-    s.watch = mp_rounding_watch{0.0123, 0.25, 1 << 24, 10000, 1234, 1234, 0, 0, 0};
+    s.watch = mp_rounding_watch{0.0123, 0.25, 1 << 24, 10000, 1234, 1234, 0, 0, 0, 0};
     char text[256];
     driver_summary_text(text, sizeof text, s);
     EXPECT_STREQ(text, "wrote 67108864 decimals to pi67108864.txt in 51.23 s; peak memory 1.6 GiB, "
