@@ -136,8 +136,7 @@ chunk_run chunks_of(int64_t from, int64_t to, int64_t len) {
 __extension__ using int128 = __int128;
 template <int64_t R> constexpr int kTailTerms = R == 10 ? 21 : R == 100 ? 10 : R == 1000 ? 7 : 5;
 
-template <int64_t R>
-bool tail_floor(const double* c, int64_t first, int64_t end, int64_t* value) {
+template <int64_t R> bool tail_floor(const double* c, int64_t first, int64_t end, int64_t* value) {
     constexpr int kK = kTailTerms<R>;
     if (end - first <= kK + 1) return false;
     int128 scale = 1;
