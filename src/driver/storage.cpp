@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 #include "driver/array_place.h"
@@ -7,7 +10,16 @@
 namespace {
 template <typename T> bool take(T*& block, std::size_t bytes) {
     block = static_cast<T*>(std::malloc(bytes));
-    return block != nullptr;
+    if (block == nullptr) return false;
+    // Large pages where the kernel has them: the products' passes read and write rows of the
+    // arrays and records far apart, one page each with small pages.
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    if (bytes >= 2 * kLargePage) {
+        const auto first = (reinterpret_cast<std::uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+        const auto last = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kLargePage - 1);
+        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+    return true;
 }
 template <typename T> void give_back(T*& block) {
     std::free(block);

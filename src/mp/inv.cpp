@@ -8,6 +8,7 @@
 #include "mp/mul_internal.h"
 #include "mp/newton.h"
 #include "mp/newton_schedule.h"
+#include "mp/prod.h"
 #include "mp/unchecked.h"
 
 namespace pi_agm::mp {
@@ -32,17 +33,17 @@ int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x
     // Rounded to h digits, x fits one transform array: its saved transform in d1 serves all
     // three products of the step.
     mp_round_unchecked(n, radix, h, x, threads);
-    mp_mul_i2d_threads(n, radix, e, 0, x, d1, threads, true);
-    mp_mul_i2d_threads(n, radix, e, 0, a, d2, threads, true);
-    mp_mul_cmul_threads(e, d1, d2, threads, true);
-    *status |= mp_mul_d2i_threads(n, radix, e, d2, tmp1, threads);
+    const prod_sums xh = prod_pack(n, radix, e, 0, x, d1, threads);
+    const prod_sums ah = prod_pack(n, radix, e, 0, a, d2, threads);
+    const prod_check high = prod_rows(e, prod_op::mul, d1, d2, nullptr, xh, ah, threads);
+    *status |= prod_digits(n, radix, e, d2, tmp1, high, threads);
     mp_load_1(n, radix, tmp2);
     mp_sub_unchecked(n, radix, tmp2, tmp1, tmp2, threads);
     // The low part of a starts at its first non-zero digit from h on.
     const int32_t i = mp_mul_split_index(n, h, a, a);
-    mp_mul_i2d_threads(n, radix, e, i, a, d2, threads, true);
-    mp_mul_cmul_nt_d1_threads(e, d1, d2, threads, true);
-    *status |= mp_mul_d2i_threads(n, radix, e, d2, tmp1, threads);
+    const prod_sums al = prod_pack(n, radix, e, i, a, d2, threads);
+    const prod_check low = prod_rows(e, prod_op::mul_saved1, d1, d2, nullptr, {}, al, threads);
+    *status |= prod_digits(n, radix, e, d2, tmp1, low, threads);
     mp_sub_unchecked(cnt, radix, tmp2, tmp1, tmp2, threads);
     // r = 1 - a x lies between radix^(-k) and radix^(1-k): x agreed with 1/a to about k digits.
     const int32_t k = tmp2->sign != 0 ? -tmp2->exponent : e + 1;

@@ -9,6 +9,7 @@
 #include "mp/mul_internal.h"
 #include "mp/newton.h"
 #include "mp/newton_schedule.h"
+#include "mp/prod.h"
 #include "mp/unchecked.h"
 
 namespace pi_agm::mp {
@@ -32,9 +33,9 @@ int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp
     const int32_t cnt = std::max(n / 2 + 1, n - h);
     // The square and the correction share the saved transform of the rounded y in d1.
     mp_round_unchecked(n, radix, h, y, threads);
-    mp_mul_i2d_threads(n, radix, e, 0, y, d1, threads, true);
-    mp_mul_csqu_save_d1_threads(e, d1, d2, threads, true);
-    *status |= mp_mul_d2i_threads(n, radix, e, d2, tmp1, threads);
+    const prod_sums yh = prod_pack(n, radix, e, 0, y, d1, threads);
+    const prod_check check = prod_rows(e, prod_op::square_save, d1, d2, nullptr, yh, {}, threads);
+    *status |= prod_digits(n, radix, e, d2, tmp1, check, threads);
     mp_imul_unchecked(n, radix, tmp1, k, tmp1, threads);
     mp_load_1(n, radix, tmp2);
     mp_sub_unchecked(n, radix, tmp2, tmp1, tmp2, threads);

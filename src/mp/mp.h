@@ -338,6 +338,16 @@ struct mp_rounding_watch {
     int32_t nfft;     // the transform length of the product that met max_error (0: none yet)
     int32_t radix;    // and its radix
     int64_t products; // carry recoveries since the reset
+    // The exact check of every product of the operations (mp_mul, mp_squ, mp_sqrt, ... : not of
+    // the transform-array steps mp_mul_cmul ... mp_mul_d2i): the sums of the packed digits, at 1
+    // and at -1, multiplied as the convolution multiplies them, against the same sums of the
+    // rounded coefficients, in integers modulo 2^64. A product that fails it returns -1 from its
+    // operation, like one past the bound.
+    int64_t checked;     // products checked since the reset
+    int64_t failed;      // of them, products whose check failed
+    int32_t failed_nfft; // the transform length and radix of the last one that failed (0: none)
+    int32_t failed_radix;
+    int32_t failed_sums; // which sums that one got wrong: 1 at 1, 2 at -1, 3 both
 };
 // The bound past which a product is a fault. The radix mp_radix_select picks keeps the error
 // test's largest deviation (error_margin / 2) below 0.2, and real products stay below that: the

@@ -5,6 +5,7 @@
 
 #include "mp/checks.h"
 #include "mp/mul_internal.h"
+#include "mp/prod.h"
 #include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
@@ -53,19 +54,21 @@ double mul(int32_t n, int32_t radix, const mp_number* x, const mp_number* y, mp_
            mp_number* tmp, int32_t nfft, double* d1, double* d2, double* d3, bool rem,
            int32_t* status, int32_t threads) {
     const int32_t i = mp_mul_split_index(n, nfft / 2 + 1, x, y);
-    mp_mul_i2d_threads(n, radix, nfft, 0, x, d1, threads, true);
-    mp_mul_i2d_threads(n, radix, nfft, i, y, d3, threads, true);
-    mp_mul_cmul_nt_out_threads(nfft, d1, d3, threads,
-                               true); // d1: saved Xh, d3: Xh Yl in spectral form
-    mp_mul_i2d_threads(n, radix, nfft, 0, y, d2, threads, true);
-    mp_mul_cmul_nt_d2_threads(nfft, d2, d1, threads, true); // d2: saved Yh, d1: Xh Yh
-    *status = mp_mul_d2i_threads(n, radix, nfft, d1, tmp, threads);
-    mp_mul_i2d_threads(n, radix, nfft, i, x, d1, threads, true);
-    mp_mul_cmul_nt_d1_add_threads(nfft, d2, d1, d3, threads, true); // d3: Xh Yl + Yh Xl
-    mp_mul_add_low_low(n, radix, nfft, i, x, y, false, d3);
+    const prod_sums xh = prod_pack(n, radix, nfft, 0, x, d1, threads);
+    const prod_sums yl = prod_pack(n, radix, nfft, i, y, d3, threads);
+    // d1: saved Xh, d3: Xh Yl accumulated
+    const prod_check cross = prod_rows(nfft, prod_op::mul_out, d1, d3, nullptr, xh, yl, threads);
+    const prod_sums yh = prod_pack(n, radix, nfft, 0, y, d2, threads);
+    // d2: saved Yh, d1: Xh Yh
+    const prod_check high = prod_rows(nfft, prod_op::mul_saved2, d2, d1, nullptr, yh, {}, threads);
+    *status = prod_digits(n, radix, nfft, d1, tmp, high, threads);
+    const prod_sums xl = prod_pack(n, radix, nfft, i, x, d1, threads);
+    // d3: Xh Yl + Yh Xl
+    const prod_check other = prod_rows(nfft, prod_op::mul_saved1_add, d2, d1, d3, {}, xl, threads);
+    const prod_additions low = mp_mul_low_low(n, nfft, i, x, y, false, radix);
     const int32_t cnt = mp_mul_low_count(n, i);
     const int32_t wide = rem ? std::min(n, cnt + 4) : cnt;
-    *status |= mp_mul_d2i_threads(wide, radix, nfft, d3, out, threads);
+    *status |= prod_digits(wide, radix, nfft, d3, out, cross + other, threads, &low);
     low_digits high_low{}, cross_low{};
     if (rem) {
         high_low = save_low(n, tmp, n - 2, n);

@@ -13,6 +13,7 @@
 #include "fft/fft_internal.h"
 #include "fft/twiddle_pairs.h"
 #include "mp/mp.h"
+#include "mp/prod.h"
 
 namespace pi_agm::mp {
 
@@ -86,13 +87,13 @@ constexpr int32_t mp_mul_low_count(int32_t n, int32_t i) {
 // whatever the record held before. On up to `threads` threads (mp_fill_threads).
 void mp_mul_clear_tail(int32_t n, int32_t cnt, mp_number* low, int32_t threads = 1);
 
-// Adds the leading coefficients of the low-times-low term Xl Yl (x and y split at i) into the
-// inverse-transformed cross term d (Xh Yl + Xl Yh, whose coefficient p is p places below Xh Yh's
-// first), so that the full product comes within one unit of the exact one even when the product
-// of the first digits is below radix and Xl Yl reaches into the last digit. With halve, adds
-// Xl Xl / 2 for a square whose cross term is doubled after conversion.
-void mp_mul_add_low_low(int32_t n, int32_t radix, int32_t nfft, int32_t i, const mp_number* x,
-                        const mp_number* y, bool halve, double* d);
+// The leading coefficients of the low-times-low term Xl Yl (x and y split at i), to be added to
+// the cross term Xh Yl + Xl Yh, whose coefficient p is p places below Xh Yh's first, so that the
+// full product comes within one unit of the exact one even when the product of the first digits
+// is below radix and Xl Yl reaches into the last digit. With halve, Xl Xl / 2, for a square whose
+// cross term is doubled after conversion.
+prod_additions mp_mul_low_low(int32_t n, int32_t nfft, int32_t i, const mp_number* x,
+                              const mp_number* y, bool halve, int32_t radix);
 
 // The low product for the hf operations: the number whose saved transform is d1 times the low
 // part of y, into low as a term ready to be added to the high product with n digits (tail

@@ -12,6 +12,7 @@
 #include "mp/mp.h"
 #include "mp/mul_internal.h"
 #include "mp/newton.h"
+#include "mp/prod.h"
 
 namespace pi_agm::mp {
 
@@ -97,9 +98,10 @@ inline int32_t mp_newton_times_residual(int32_t cnt, int32_t radix, int32_t e, c
     const int16_t* rd = mp_digits(r);
     int32_t j = 0;
     while (j < cnt && rd[j] == 0) ++j;
-    mp_mul_i2d_threads(cnt, radix, e, j, r, d2, threads, true);
-    mp_mul_cmul_nt_d1_threads(e, d1, d2, threads, true);
-    return mp_mul_d2i_threads(cnt, radix, e, d2, r, threads);
+    const prod_sums rs = prod_pack(cnt, radix, e, j, r, d2, threads);
+    const prod_check check =
+        prod_rows(e, prod_op::mul_saved1, const_cast<double*>(d1), d2, nullptr, {}, rs, threads);
+    return prod_digits(cnt, radix, e, d2, r, check, threads);
 }
 
 } // namespace pi_agm::mp

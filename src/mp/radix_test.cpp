@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fft/conv.h"
 #include "fft/threads.h"
 #include "fft/tuning.h"
 #include "mp/checks.h"
@@ -13,11 +14,51 @@
 
 using namespace pi_agm::mp;
 
+namespace {
+// The test operand's packed values (element j + 1 of the array): radix - 1, radix, then h - 2
+// values of (radix + 1)/2, then zeros, all of the largest magnitude packing gives them.
+struct test_operand {
+    int32_t radix;
+    int64_t h;
+};
+
+double test_value(const test_operand& t, int64_t j) {
+    if (j == 0) return t.radix - 1;
+    if (j == 1) return t.radix;
+    return j < t.h ? (t.radix + 1) / 2 : 0;
+}
+
+pi_agm::conv::sums test_tile(const void* context, int64_t first, int64_t stride, int32_t rows,
+                             double* tile) {
+    const test_operand& t = *static_cast<const test_operand*>(context);
+    for (int32_t i = 0; i < rows; ++i) {
+        for (int32_t l = 0; l < pi_agm::conv::kLanes; ++l) {
+            const int64_t p = first + i * stride + l;
+            tile[pi_agm::conv::kRowDoubles * i + l] = test_value(t, 2 * p);
+            tile[pi_agm::conv::kRowDoubles * i + pi_agm::conv::kLanes + l] =
+                test_value(t, 2 * p + 1);
+        }
+    }
+    return {0, 0};
+}
+} // namespace
+
 double mp_mul_radix_test_threads(int32_t n, int32_t radix, int32_t nfft, double* d,
                                  int32_t threads) {
     // n counts digits but reads none: every n >= 1 is valid (only the first nfft/2 + 1 matter).
     if (!mp_radix_ok(radix) || !mp_nfft_ok(nfft) || n < 1) return -1;
     const int32_t h = std::min(n, (nfft >> 1) + 1);
+    if (pi_agm::conv::plan_exists(nfft)) {
+        // The square as the products make it, on the convolution transform: the largest
+        // distance of a coefficient from its integer, the same measure as the watchdog's.
+        const pi_agm::conv::plan p = pi_agm::conv::make_plan(nfft);
+        const test_operand t{radix, h};
+        d[0] = 0.0;
+        d[nfft + 1] = static_cast<double>(radix - 1) * (radix - 1); // the square's leading one
+        pi_agm::conv::forward(p, d + 1, test_tile, &t, threads);
+        pi_agm::conv::rows(p, pi_agm::conv::row_op::square, d + 1, nullptr, nullptr, threads);
+        return 2.0 * pi_agm::conv::backward(p, d + 1, 2.0 / nfft, threads).distance;
+    }
     d[nfft + 1] = radix - 1;
     if (h + 1 <= nfft) mp_fill_threads(d + h + 1, nfft - h, 0.0, threads);
     if (h >= 3) mp_fill_threads(d + 3, h - 2, static_cast<double>((radix + 1) / 2), threads);

@@ -8,7 +8,7 @@ namespace pi_agm::mp {
 namespace {
 // One record per thread: the one piece of state the library keeps, so that a caller can read
 // what its own products met without threading a record through every signature.
-thread_local mp_rounding_watch watch{0.0, kMpRoundingBound, 0, 0, 0};
+thread_local mp_rounding_watch watch{0.0, kMpRoundingBound, 0, 0, 0, 0, 0, 0, 0, 0};
 } // namespace
 
 void rounding_note(double max_error, int32_t nfft, int32_t radix) {
@@ -22,10 +22,19 @@ void rounding_note(double max_error, int32_t nfft, int32_t radix) {
 double rounding_bound() {
     return watch.bound;
 }
+void check_note(int32_t wrong, int32_t nfft, int32_t radix) {
+    ++watch.checked;
+    if (wrong != 0) {
+        ++watch.failed;
+        watch.failed_nfft = nfft;
+        watch.failed_radix = radix;
+        watch.failed_sums = wrong;
+    }
+}
 } // namespace pi_agm::mp
 
 void mp_rounding_reset() {
-    pi_agm::mp::watch = mp_rounding_watch{0.0, kMpRoundingBound, 0, 0, 0};
+    pi_agm::mp::watch = mp_rounding_watch{0.0, kMpRoundingBound, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 
 void mp_rounding_set_bound(double bound) {

@@ -11,6 +11,9 @@ namespace pi_agm::mp {
 void rounding_note(double max_error, int32_t nfft, int32_t radix);
 // The calling thread's bound.
 double rounding_bound();
+// Notes the exact check of a product at nfft and radix: wrong, the sums it got wrong (1 at 1,
+// 2 at -1, both 3; 0 for a product that passed).
+void check_note(int32_t wrong, int32_t nfft, int32_t radix);
 } // namespace pi_agm::mp
 
 #endif

@@ -11,6 +11,7 @@
 #include "mp/newton.h"
 #include "mp/newton_refine.h"
 #include "mp/newton_schedule.h"
+#include "mp/prod.h"
 #include "mp/unchecked.h"
 
 namespace pi_agm::mp {
@@ -91,8 +92,9 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     mp_round_unchecked(wide, radix, g / 2 + 1, y, threads);
     if (terms != nullptr) k.y_old = lead(y);
     if (*saved == g) {
-        mp_mul_csqu_nt_d1_threads(g, d1, threads);
-        *status |= mp_mul_d2i_threads(cnt, radix, g, d1, tmp, threads);
+        const prod_check check =
+            prod_rows(g, prod_op::square_saved, d1, nullptr, nullptr, {}, {}, threads);
+        *status |= prod_digits(cnt, radix, g, d1, tmp, check, threads);
     } else {
         *status |= mp_squh_threads(cnt, radix, y, tmp, g, d1, threads);
     }
@@ -104,17 +106,22 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
         k.yy_tail = mp_scaled_tail(cnt, radix, packed, tmp);
     }
     // tmp = x y y; d1 keeps the saved transform of x for x x below.
-    mp_mul_i2d_threads(cnt, radix, e, 0, x, d1, threads, true);
-    mp_mul_i2d_threads(cnt, radix, e, 0, tmp, d2, threads, true);
-    mp_mul_cmul_threads(e, d1, d2, threads, true);
-    *status |= mp_mul_d2i_threads(wide, radix, e, d2, tmp, threads);
+    {
+        const prod_sums xs = prod_pack(cnt, radix, e, 0, x, d1, threads);
+        const prod_sums ts = prod_pack(cnt, radix, e, 0, tmp, d2, threads);
+        const prod_check check = prod_rows(e, prod_op::mul, d1, d2, nullptr, xs, ts, threads);
+        *status |= prod_digits(wide, radix, e, d2, tmp, check, threads);
+    }
     // y = 2 y - x y y.
     mp_sub_unchecked(wide, radix, y, tmp, tmp, threads);
     if (terms != nullptr) k.u = mp_scaled_div(radix, lead(tmp), k.y_old);
     mp_add_unchecked(wide, radix, y, tmp, y, threads);
     // r = a - x x.
-    mp_mul_csqu_nt_d1_threads(e, d1, threads);
-    *status |= mp_mul_d2i_threads(n, radix, e, d1, tmp, threads);
+    {
+        const prod_check check =
+            prod_rows(e, prod_op::square_saved, d1, nullptr, nullptr, {}, {}, threads);
+        *status |= prod_digits(n, radix, e, d1, tmp, check, threads);
+    }
     mp_sub_unchecked(n, radix, a, tmp, tmp, threads);
     int32_t m = e + 1;
     if (tmp->sign != 0) {
@@ -129,10 +136,12 @@ int32_t sqrt_step(int32_t n, int32_t radix, const mp_number* a, mp_number* x, mp
     // x = x + y r / 2; the transform of y rounded to h digits stays in d1 for the next step.
     mp_round_unchecked(wide, radix, h, y, threads);
     if (terms != nullptr) k.y_r = lead(y);
-    mp_mul_i2d_threads(cnt, radix, e, 0, y, d1, threads, true);
-    mp_mul_i2d_threads(cnt, radix, e, 0, tmp, d2, threads, true);
-    mp_mul_cmul_threads(e, d1, d2, threads, true);
-    *status |= mp_mul_d2i_threads(wide, radix, e, d2, tmp, threads);
+    {
+        const prod_sums ys = prod_pack(cnt, radix, e, 0, y, d1, threads);
+        const prod_sums ts = prod_pack(cnt, radix, e, 0, tmp, d2, threads);
+        const prod_check check = prod_rows(e, prod_op::mul, d1, d2, nullptr, ys, ts, threads);
+        *status |= prod_digits(wide, radix, e, d2, tmp, check, threads);
+    }
     *saved = e;
     mp_idiv_2_unchecked(wide, radix, tmp, tmp, threads);
     if (terms != nullptr) {

@@ -2,15 +2,17 @@
 // Squares of the high part of a number, optionally saving or reusing its transform.
 #include "mp/checks.h"
 #include "mp/mul_internal.h"
+#include "mp/prod.h"
 
 using namespace pi_agm::mp;
 
 int32_t mp_squh_threads(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
                         double* d1, int32_t threads) {
     if (!mp_sizes_ok(n, radix, nfft) || !mp_exponent_ok(x)) return -1;
-    mp_mul_i2d_threads(n, radix, nfft, 0, x, d1, threads, true);
-    mp_mul_csqu_threads(nfft, d1, threads, true);
-    return mp_mul_d2i_threads(n, radix, nfft, d1, out, threads);
+    const prod_sums xh = prod_pack(n, radix, nfft, 0, x, d1, threads);
+    const prod_check check =
+        prod_rows(nfft, prod_op::square, d1, nullptr, nullptr, xh, {}, threads);
+    return prod_digits(n, radix, nfft, d1, out, check, threads);
 }
 
 int32_t mp_squh(int32_t n, int32_t radix, const mp_number* x, mp_number* out, int32_t nfft,
@@ -21,13 +23,14 @@ int32_t mp_squh(int32_t n, int32_t radix, const mp_number* x, mp_number* out, in
 int32_t mp_squh_save_infft(int32_t n, int32_t radix, const mp_number* x, mp_number* out,
                            int32_t nfft, double* d1, double* d2) {
     if (!mp_sizes_ok(n, radix, nfft) || !mp_exponent_ok(x)) return -1;
-    mp_mul_i2d(n, radix, nfft, 0, x, d1);
-    mp_mul_csqu_save_d1(nfft, d1, d2);
-    return mp_mul_d2i(n, radix, nfft, d2, out);
+    const prod_sums xh = prod_pack(n, radix, nfft, 0, x, d1, 1);
+    const prod_check check = prod_rows(nfft, prod_op::square_save, d1, d2, nullptr, xh, {}, 1);
+    return prod_digits(n, radix, nfft, d2, out, check, 1);
 }
 
 int32_t mp_squh_use_in1fft(int32_t n, int32_t radix, double* d1, mp_number* out, int32_t nfft) {
     if (!mp_sizes_ok(n, radix, nfft)) return -1;
-    mp_mul_csqu_nt_d1(nfft, d1);
-    return mp_mul_d2i(n, radix, nfft, d1, out);
+    const prod_check check =
+        prod_rows(nfft, prod_op::square_saved, d1, nullptr, nullptr, {}, {}, 1);
+    return prod_digits(n, radix, nfft, d1, out, check, 1);
 }

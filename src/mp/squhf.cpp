@@ -2,6 +2,7 @@
 // The high part of a number times the whole of it, from the saved transform of the high part.
 #include "mp/checks.h"
 #include "mp/mul_internal.h"
+#include "mp/prod.h"
 #include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
@@ -13,8 +14,9 @@ int32_t mp_squhf_use_infft_threads(int32_t n, int32_t radix, double* d1, const m
                                    int32_t threads) {
     if (!mp_sizes_ok(n, radix, nfft) || !mp_exponent_ok(x)) return -1;
     int32_t status = mp_mul_low_product(n, radix, d1, x, tmp, nfft, d2, threads);
-    mp_mul_csqu_nt_d1_threads(nfft, d1, threads);
-    status |= mp_mul_d2i_threads(n, radix, nfft, d1, out, threads);
+    const prod_check check =
+        prod_rows(nfft, prod_op::square_saved, d1, nullptr, nullptr, {}, {}, threads);
+    status |= prod_digits(n, radix, nfft, d1, out, check, threads);
     mp_add_unchecked(n, radix, out, tmp, out, threads);
     return status;
 }

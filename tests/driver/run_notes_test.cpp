@@ -53,7 +53,7 @@ TEST(SummaryText, NamesTheFileTheTimeTheMemoryTheThreadsAndTheRounding) {
     s.wall_seconds = 51.234;
     s.peak_bytes = uint64_t{1638} << 20;
     s.threads = 1;
-    s.watch = mp_rounding_watch{0.0123, 0.25, 1 << 24, 10000, 1234};
+    s.watch = mp_rounding_watch{0.0123, 0.25, 1 << 24, 10000, 1234, 1234, 0, 0, 0, 0};
     char lines[512];
     driver_summary_text(lines, sizeof lines, s);
     EXPECT_STREQ(lines, "wrote 67108864 decimals to pi67108864.txt in 51.23 s\n"

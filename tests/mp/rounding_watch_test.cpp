@@ -182,8 +182,8 @@ TEST(RoundingWatch, OneCoefficientOffGivesThatDistance) {
 // measure (twice the largest distance its square of the worst-case operand meets) below 0.4 for
 // every radix above 10, and no product at that length and radix meets more than that square. The
 // production bound must pass all of it, and lie no more than kBoundMargin above it: the square
-// of the worst-case operand at the smallest length where radix 10000 is too large (nfft 2^25,
-// below) meets 0.28, and the bound must catch it.
+// of the worst-case operand at radix 10000 meets 0.25 at nfft 2^25, the first length where
+// radix 1000 is picked, and 0.48 at 2^26 (below), which the bound must catch.
 constexpr double kPickedRadixMeets = 0.2;
 constexpr double kBoundMargin = 0.0625;
 
@@ -211,10 +211,11 @@ TEST(RoundingWatch, ProductionBoundPassesWhatThePickedRadixMeetsAndLittleMore) {
         bool fault;
     } kCases[] = {
         {0.0, false},
-        {0.125, false}, // the square of the worst-case operand at nfft 2^24, radix 10000
+        {0.166, false}, // the square of the worst-case operand at nfft 2^24, radix 10000
         {kPickedRadixMeets, false},
         {kPickedRadixMeets + kBoundMargin + 0x1p-10, true},
-        {0.28, true}, // radix 10000 at nfft 2^25
+        {0.28, true},
+        {0.48, true}, // radix 10000 at nfft 2^26
         {0.4375, true},
         {0.5, true},
     };
@@ -238,11 +239,11 @@ TEST(RoundingWatch, ProductionBoundPassesWhatThePickedRadixMeetsAndLittleMore) {
     check("after a reset");
 }
 
-// The smallest honest product past the bound: the square of the worst-case operand at nfft 2^25,
-// where radix 10000 passes kMpRoundingBound and the radix the program picks (1000) stays far
-// within it.
+// The smallest honest product past the bound: the square of the worst-case operand at nfft 2^26,
+// where radix 10000 passes kMpRoundingBound (at 2^25 it meets 0.25, the bound itself) and the
+// radix the program picks (1000) stays far within it.
 TEST(RoundingWatch, SquareAtATooLargeRadixIsAFault) {
-    constexpr int32_t kNfft = 1 << 25;
+    constexpr int32_t kNfft = 1 << 26;
     constexpr int32_t kN = kNfft + 2;
     std::vector<double> d1 = mp_array(kNfft), d2 = mp_array(kNfft);
     const mp_radix_choice choice = mp_radix_select(kN, mp_mul_radix_test(kN, 10, kNfft, d1.data()));
@@ -357,7 +358,7 @@ TEST(RoundingWatch, ErrorTestAndRefusalsNoteNothing) {
 
 // Real squares of the worst-case operand: the radix the program picks for the length stays well
 // within the bound, and a bound below what the square meets makes it a fault that mp_squ passes
-// on. (Radix 10000 passes kMpRoundingBound from nfft 2^25: SquareAtATooLargeRadixIsAFault.)
+// on. (Radix 10000 passes kMpRoundingBound at nfft 2^26: SquareAtATooLargeRadixIsAFault.)
 TEST(RoundingWatch, StricterBoundTripsARealSquare) {
     for (const int32_t nfft : {1 << 10, 1 << 14}) {
         SCOPED_TRACE(testing::Message() << "nfft " << nfft);
