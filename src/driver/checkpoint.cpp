@@ -436,8 +436,17 @@ int32_t driver_checkpoint_start(run_checkpoint* c, run_storage& s, const mp_radi
         if (!record_valid(r, c->run.n, c->run.radix))
             return refuse_file(c, "damaged (its records)");
     }
-    c->earlier_watch =
-        mp_rounding_watch{h.max_error, kMpRoundingBound, h.error_nfft, h.error_radix, h.products};
+    // A checkpoint is written only after products that all passed their exact check.
+    c->earlier_watch = mp_rounding_watch{h.max_error,
+                                         kMpRoundingBound,
+                                         h.error_nfft,
+                                         h.error_radix,
+                                         h.products,
+                                         h.products,
+                                         0,
+                                         0,
+                                         0,
+                                         0};
     c->earlier_seconds = h.compute_seconds;
     return 0;
 }
@@ -507,6 +516,7 @@ mp_rounding_watch driver_checkpoint_watch(const run_checkpoint& c, const mp_roun
         w.radix = c.earlier_watch.radix;
     }
     w.products = now.products + c.earlier_watch.products;
+    w.checked = now.checked + c.earlier_watch.checked;
     return w;
 }
 

@@ -242,8 +242,8 @@ TEST(CheckpointAge, ForMessages) {
 // met a larger one; the products of both.
 TEST(CheckpointWatch, FoldsTheEarlierRunsRecord) {
     run_checkpoint c;
-    c.earlier_watch = mp_rounding_watch{2e-4, 0.25, 1 << 20, 10000, 100};
-    const mp_rounding_watch smaller{1e-4, 0.25, 1 << 19, 10000, 30};
+    c.earlier_watch = mp_rounding_watch{2e-4, 0.25, 1 << 20, 10000, 100, 100, 0, 0, 0, 0};
+    const mp_rounding_watch smaller{1e-4, 0.25, 1 << 19, 10000, 30, 30, 0, 0, 0, 0};
     mp_rounding_watch w = driver_checkpoint_watch(c, smaller);
     EXPECT_EQ(w.max_error, 2e-4);
     EXPECT_EQ(w.nfft, 1 << 20);
