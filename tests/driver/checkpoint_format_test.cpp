@@ -248,7 +248,7 @@ TEST(CheckpointWatch, FoldsTheEarlierRunsRecord) {
     EXPECT_EQ(w.max_error, 2e-4);
     EXPECT_EQ(w.nfft, 1 << 20);
     EXPECT_EQ(w.products, 130);
-    const mp_rounding_watch larger{3e-4, 0.25, 1 << 18, 1000, 30};
+    const mp_rounding_watch larger{3e-4, 0.25, 1 << 18, 1000, 30, 30, 0, 0, 0, 0};
     w = driver_checkpoint_watch(c, larger);
     EXPECT_EQ(w.max_error, 3e-4);
     EXPECT_EQ(w.nfft, 1 << 18);
