@@ -46,7 +46,7 @@ test-sanitize:
 # runtime (libomp) with its ThreadSanitizer tool, Archer (libarcher, loaded through
 # OMP_TOOL_LIBRARIES), which tells the sanitizer about the runtime's synchronisation; as Archer
 # asks, the sanitizer leaves alone the accesses of modules not built for it (the runtime itself).
-TSAN_TESTS ?= CdftThreads|MpThreads|AddSubThreads|SmallIntThreads|TextThreads|ThreadsRun|CoefficientsCheck|RadixTest.Threads|RadixTest.Parts|CmpThreads|MoveDownThreads
+TSAN_TESTS ?= CdftThreads|MpThreads|AddSubThreads|SmallIntThreads|TextThreads|ThreadsRun|CoefficientsCheck|RadixTest.Threads|RadixTest.Parts|CmpThreads|MoveDownThreads|ConvBits.EveryFormAndThreadCount|ProdCarry
 TSAN_ARCHER ?= $(firstword $(wildcard /usr/lib/llvm-*/lib/libarcher.so))
 test-tsan:
 	@test -n "$(TSAN_ARCHER)" || { echo "test-tsan needs libarcher.so (Debian: libomp-14-dev)"; exit 1; }
@@ -54,7 +54,7 @@ test-tsan:
 		-DPI_AGM_TSAN=ON >/dev/null
 	cmake --build build-tsan -j $(JOBS) --target pi-agm pi-agm-test-hooks fft_cdft_threads_test mp_threads_test mp_add_sub_threads_test \
 		mp_small_int_threads_test mp_text_threads_test mp_coefficients_check_test mp_radix_test \
-		mp_cmp_threads_test mp_parallel_copy_test \
+		mp_cmp_threads_test mp_parallel_copy_test fft_conv_test mp_prod_test \
 		driver_threads_run_test
 	cd build-tsan && OMP_TOOL_LIBRARIES=$(TSAN_ARCHER) \
 		TSAN_OPTIONS="halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'

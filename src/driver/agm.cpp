@@ -160,10 +160,11 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
         const int64_t end = driver_clock_ms();
         const double seconds = seconds_between(start, end);
         driver_progress_pause(progress);
+        // An iteration that met a fault has no precision to report: its numbers are not pi's.
+        if (fault != 0) return fault;
         driver_report("precision= %" PRId64 ": %0.2f sec\n", 4 * log10_radix * p, seconds);
         std::fflush(stdout);
         *total += seconds;
-        if (fault != 0) return fault;
         // The last iteration measured predicts the next, and the final phase (about two of them).
         iteration_seconds = seconds;
         ++done;

@@ -19,6 +19,9 @@
 #include "driver/output.h"
 #include "driver/progress.h"
 #include "driver/thread_start.h"
+#ifdef PI_AGM_TEST_HOOKS
+#include "mp/prod.h"
+#endif
 
 namespace {
 
@@ -37,6 +40,16 @@ int allocation_failure() {
 // recorded it.
 void report_fault() {
     const mp_rounding_watch w = mp_rounding_read();
+    if (w.failed > 0) {
+        // The exact check: the sums of the product's coefficients at 1 and at -1 against the
+        // product of its factors' sums.
+        static constexpr const char* kWhich[] = {"", "at 1", "at -1", "at 1 and at -1"};
+        driver_warn("fault in a product at nfft %d, radix %d; no digit file written", w.failed_nfft,
+                    w.failed_radix);
+        driver_warn("its exact check failed: the sum of its coefficients %s",
+                    kWhich[w.failed_sums & 3]);
+        return;
+    }
     if (std::isinf(w.max_error) || w.max_error > w.bound) {
         driver_warn("fault in a product at nfft %d, radix %d; no digit file written", w.nfft,
                     w.radix);
@@ -52,6 +65,28 @@ void report_fault() {
 }
 
 #ifdef PI_AGM_TEST_HOOKS
+} // namespace
+
+// The build for the tests only: a fault made in one product of the run, from the environment:
+// PI_AGM_TEST_FAULT="PRODUCT STAGE INDEX DELTA" (STAGE c for a rounded coefficient, s for a value
+// of the spectrum, which is moved by DELTA times the product's length), through the products'
+// test seam, so that a test sees the checks stop the run.
+pi_agm::mp::prod_fault pi_agm::mp::prod_test_fault(prod_fault_stage stage, int64_t product,
+                                                   int32_t nfft) {
+    const char* plan = std::getenv("PI_AGM_TEST_FAULT");
+    long long at = -1, index = 0;
+    char kind = 0;
+    double delta = 0;
+    if (plan == nullptr || std::sscanf(plan, "%lld %c %lld %lf", &at, &kind, &index, &delta) != 4)
+        return {-1, 0.0};
+    const prod_fault_stage wanted =
+        kind == 's' ? prod_fault_stage::spectrum : prod_fault_stage::coefficients;
+    if (at != product || wanted != stage) return {-1, 0.0};
+    return {index % nfft, stage == prod_fault_stage::spectrum ? delta * nfft : delta};
+}
+
+namespace {
+
 // The build for the tests only: a stricter rounding bound from the environment, so that a small
 // run meets the watchdog's fault; and checkpoints written under their temporary name where the
 // file system would make files without one, so that the tests reach that way on any system.

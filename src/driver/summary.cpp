@@ -58,14 +58,16 @@ void driver_summary_text(char* text, std::size_t size, const run_summary& s) {
         std::snprintf(threads, sizeof threads, "%d thread%s", static_cast<int>(s.threads),
                       s.threads == 1 ? "" : "s");
     }
+    char checked[32];
+    with_commas(s.watch.checked, checked, sizeof checked);
     std::snprintf(text, size,
                   "wrote %" PRId64 " decimals to %s in %.2f s\n"
                   "%s: %.*s\n"
                   "%s form, %s, peak memory %s\n"
-                  "largest rounding error %.3g (bound %.3g)\n",
+                  "largest rounding error %.3g (bound %.3g), %s products checked\n",
                   s.decimals, s.file, s.wall_seconds, position, static_cast<int>(shown), last,
                   s.form != nullptr ? s.form : "scalar", threads, peak, s.watch.max_error,
-                  s.watch.bound);
+                  s.watch.bound, checked);
 }
 
 void driver_warn_lines(const char* text) {

@@ -446,4 +446,45 @@ TEST_F(Faults, RoundingPastTheBoundStopsTheRun) {
     EXPECT_EQ(entries(), std::set<std::string>{"pi64.txt"});
 }
 
+// A fault made in one product of a run (the test build's seam): a rounded coefficient off by one,
+// which only the exact check sees, or a value of the spectrum moved, which the rounding sees,
+// early, midway and late in the run, on one thread and on three: status 2, the product named
+// with the check it failed, no digit file and the earlier one kept.
+TEST_F(Faults, AFaultInOneProductStopsTheRun) {
+    struct fault_case {
+        const char* plan; // PI_AGM_TEST_FAULT: product, stage, index, delta
+        const char* threads;
+        const char* message; // the second line
+    };
+    const fault_case kCases[] = {
+        {"0 c 5 1", "1", "its exact check failed: the sum of its coefficients at 1 and at -1"},
+        {"40 c 17 -1", "3",
+         "its exact check failed: the sum of its coefficients at 1 and at -1"},
+        {"150 c 1000000 1", "1",
+         "its exact check failed: the sum of its coefficients at 1 and at -1"},
+        {"60 s 333 7.3131", "3", "a coefficient was [0-9.e+-]+ from an integer, past the bound "
+                                 "0.25|its exact check failed: .*"},
+    };
+    for (const fault_case& c : kCases) {
+        SCOPED_TRACE(c.plan);
+        put_file("pi131072.txt", earlier);
+        std::string command = std::string("PI_AGM_TEST_FAULT='") + c.plan + "' ";
+#ifdef PI_AGM_EMULATOR
+        command += PI_AGM_EMULATOR " ";
+#endif
+        const run_result r = run_in_dir(
+            dir, command + "'" PI_AGM_TEST_HOOKS_EXE "' -t " + c.threads + " 100000");
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_EQ(r.out.find("writing"), std::string::npos) << r.out;
+        EXPECT_TRUE(std::regex_match(
+            without_notes(r.err),
+            std::regex("pi-agm: fault in a product at nfft [0-9]+, radix [0-9]+; no digit file "
+                       "written\npi-agm: (" +
+                       std::string(c.message) + ")\n")))
+            << r.err;
+        EXPECT_EQ(read_file(path("pi131072.txt")), earlier);
+        EXPECT_EQ(entries(), std::set<std::string>{"pi131072.txt"});
+    }
+}
+
 } // namespace

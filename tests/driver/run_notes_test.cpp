@@ -59,12 +59,12 @@ TEST(SummaryText, NamesTheFileTheTimeTheMemoryTheThreadsAndTheRounding) {
     EXPECT_STREQ(lines, "wrote 67108864 decimals to pi67108864.txt in 51.23 s\n"
                         "decimals 67,108,855-67,108,864: 0123456789\n"
                         "avx512 form, 1 thread, peak memory 1.6 GiB\n"
-                        "largest rounding error 0.0123 (bound 0.25)\n");
+                        "largest rounding error 0.0123 (bound 0.25), 1,234 products checked\n");
     s.threads = 8;
     s.watch.max_error = 0;
     driver_summary_text(lines, sizeof lines, s);
     EXPECT_NE(std::string(lines).find("\navx512 form, 8 threads, peak memory 1.6 GiB\nlargest "
-                                      "rounding error 0 (bound 0.25)\n"),
+                                      "rounding error 0 (bound 0.25), 1,234 products checked\n"),
               std::string::npos)
         << lines;
     // A run whose count changed gives the range, on the same line.
@@ -129,7 +129,8 @@ TEST_F(RunNotes, ASizingLineAndASummaryOnStandardError) {
                    "pi-agm: decimals 55-64: 9749445923\n"
                    "pi-agm: (scalar|sse2|avx2|avx512) form, 1 thread, peak memory [0-9.]+ "
                    "[MG]iB\n"
-                   "pi-agm: largest rounding error [0-9.e+-]+ \\(bound [0-9.e+-]+\\)\n")))
+                   "pi-agm: largest rounding error [0-9.e+-]+ \\(bound [0-9.e+-]+\\), "
+                   "[0-9,]+ products checked\n")))
         << r.err;
     EXPECT_EQ(without_notes(r.err), "");
     for (std::size_t start = 0, end; (end = r.err.find('\n', start)) != std::string::npos;
