@@ -356,6 +356,38 @@ CONV_TARGET sums column_forward_tile(const column_job& job, int64_t tile, double
 constexpr double kRoundingShift = 6755399441055744.0;
 constexpr double kRoundingBound = 0x1p51;
 
+// What a tile's rounding gathers, lane by lane: the largest distance, the lanes that met a
+// coefficient not finite or beyond 2^51, and the sums of the even- and odd-indexed integers.
+struct rounding_lanes {
+    v8 worst{};
+    i8 bad{};
+    u8 even{};
+    u8 odd{};
+};
+
+// The 8 coefficients x at p, each c = scale x to floor(c + 1/2) in place, its distance
+// |c - floor(c + 1/2)| into the largest, and a coefficient that is not finite or beyond 2^51 into
+// `bad` (it is then stored as 0, so that no conversion leaves the integers' range).
+CONV_TARGET inline void round_lanes(double* p, double scale, rounding_lanes& r, u8& total) {
+    const v8 zero{};
+    const v8 one = zero + 1.0;
+    const i8 magnitude = i8{} + INT64_MAX;
+    const v8 bound = zero + kRoundingBound;
+    const v8 c = load8(p) * scale;
+    const v8 h = c + 0.5;
+    const v8 nearest = (h + kRoundingShift) - kRoundingShift;
+    const i8 up = nearest > h;
+    const v8 down = nearest - reinterpret_cast<v8>(up & reinterpret_cast<i8>(one));
+    const v8 d = reinterpret_cast<v8>(reinterpret_cast<i8>(c - down) & magnitude);
+    const v8 size = reinterpret_cast<v8>(reinterpret_cast<i8>(c) & magnitude);
+    const i8 ok = size < bound;
+    r.bad |= ~ok;
+    r.worst = d > r.worst ? d : r.worst;
+    const v8 kept = reinterpret_cast<v8>(reinterpret_cast<i8>(down) & ok);
+    total += reinterpret_cast<u8>(__builtin_convertvector(kept, i8));
+    store8(p, kept);
+}
+
 CONV_TARGET tile_rounding column_backward_tile(const column_job& job, int64_t tile, double* buffer,
                                                bool rounding) {
     const tile_place t = place_of(job, tile);
@@ -366,43 +398,20 @@ CONV_TARGET tile_rounding column_backward_tile(const column_job& job, int64_t ti
         put_tile(job.a, t.first, job.stride, t.rows, buffer, job.stream);
         return {0.0, {0, 0}};
     }
-    // Each coefficient c = scale x to floor(c + 1/2), its distance |c - floor(c + 1/2)| into the
-    // largest, and a coefficient that is not finite or beyond 2^51 into `bad` (it is then stored
-    // as 0, so that no conversion leaves the integers' range).
-    const v8 zero{};
-    const v8 one = zero + 1.0;
-    const i8 magnitude = i8{} + INT64_MAX;
-    const v8 bound = zero + kRoundingBound;
-    v8 worst = zero;
-    i8 bad{};
-    u8 even{}, odd{};
-    const auto round = [&](v8 x, u8& total) {
-        const v8 c = x * job.scale;
-        const v8 h = c + 0.5;
-        const v8 nearest = (h + kRoundingShift) - kRoundingShift;
-        const i8 up = nearest > h;
-        const v8 down = nearest - reinterpret_cast<v8>(up & reinterpret_cast<i8>(one));
-        const v8 d = reinterpret_cast<v8>(reinterpret_cast<i8>(c - down) & magnitude);
-        const v8 size = reinterpret_cast<v8>(reinterpret_cast<i8>(c) & magnitude);
-        const i8 ok = size < bound;
-        bad |= ~ok;
-        worst = d > worst ? d : worst;
-        const v8 kept = reinterpret_cast<v8>(reinterpret_cast<i8>(down) & ok);
-        total += reinterpret_cast<u8>(__builtin_convertvector(kept, i8));
-        return kept;
-    };
+    rounding_lanes r;
     for (int64_t i = 0; i < t.rows; ++i) {
-        const cv x = load(buffer + i * kRow);
-        store(buffer + i * kRow, cv{round(x.re, even), round(x.im, odd)});
+        double* p = buffer + i * kRow;
+        round_lanes(p, job.scale, r, r.even);
+        round_lanes(p + kLanes, job.scale, r, r.odd);
     }
     put_tile(job.a, t.first, job.stride, t.rows, buffer, job.stream);
     tile_rounding out{0.0, {0, 0}};
     bool any_bad = false;
     for (int32_t l = 0; l < kLanes; ++l) {
-        out.distance = worst[l] > out.distance ? worst[l] : out.distance;
-        any_bad = any_bad || bad[l] != 0;
-        out.total.even += even[l];
-        out.total.odd += odd[l];
+        out.distance = r.worst[l] > out.distance ? r.worst[l] : out.distance;
+        any_bad = any_bad || r.bad[l] != 0;
+        out.total.even += r.even[l];
+        out.total.odd += r.odd[l];
     }
     if (any_bad) out.distance = __builtin_inf();
     return out;
