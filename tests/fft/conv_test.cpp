@@ -126,7 +126,10 @@ TEST_P(ConvForm, SavedSpectrumIsTheRealTransform) {
         const int64_t n = nfft / 2;
         const roots w(nfft);
         long double worst = 0, largest = 0;
-        for (int64_t q = 1; q < n; ++q) {
+        // Every frequency up to 2048 points, beyond that every 13th (a direct sum costs nfft
+        // long double products, emulated on some machines).
+        const int64_t step = nfft <= 2048 ? 1 : 13;
+        for (int64_t q = 1; q < n; q += step) {
             long double re, im;
             direct_at(x, w, q, re, im);
             const std::size_t at = real_place(p, q);
