@@ -12,7 +12,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = sscanf count transforms
 
-.PHONY: all build build-tests configure run test test-long test-sanitize test-tsan test-aarch64 test-huge fuzz fuzz-smoke fuzz-build bench bench-load bench-results install uninstall clean
+.PHONY: all build build-tests configure run test test-long test-sanitize test-tsan test-aarch64 test-huge fuzz fuzz-smoke fuzz-build bench bench-load bench-check-cost bench-results install uninstall clean
 
 all: build
 
@@ -129,6 +129,10 @@ bench-load:
 		echo "bench-load: chudnovsky-pi is not built (it needs GMP and OpenMP for C)"
 	@mkdir -p $(BENCH_RESULTS)
 	RESULTS=$(BENCH_RESULTS) bench/load.sh $(BUILD)
+
+# The cost of the products' exact check: this build against one without it (bench/check_cost.sh).
+bench-check-cost: build
+	bench/check_cost.sh $(BUILD)
 
 bench-results:
 	$(MAKE) --no-print-directory bench BENCH_RESULTS=$(CURDIR)/bench/results

@@ -384,7 +384,11 @@ CONV_TARGET inline void round_lanes(double* p, double scale, rounding_lanes& r, 
     r.bad |= ~ok;
     r.worst = d > r.worst ? d : r.worst;
     const v8 kept = reinterpret_cast<v8>(reinterpret_cast<i8>(down) & ok);
+#ifndef PI_AGM_BENCH_UNCHECKED
     total += reinterpret_cast<u8>(__builtin_convertvector(kept, i8));
+#else
+    (void)total;
+#endif
     store8(p, kept);
 }
 
