@@ -28,8 +28,8 @@
 // The vectors of 8 doubles pass between functions of internal linkage, every one of them compiled
 // for the same form, so GCC's note that such a vector is passed differently under other
 // instruction sets concerns no call here. (GCC reports it when the file ends, so it stays off
-// for the rest of the form's file, which holds nothing else.)
-#if defined(__GNUC__) && !defined(__clang__)
+// for the rest of the form's file, which holds nothing else; clang reports it as well.)
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
