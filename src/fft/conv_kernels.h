@@ -375,7 +375,8 @@ CONV_TARGET inline void round_lanes(double* p, double scale, rounding_lanes& r, 
     const v8 bound = zero + kRoundingBound;
     const v8 c = load8(p) * scale;
     const v8 h = c + 0.5;
-    const v8 nearest = (h + kRoundingShift) - kRoundingShift;
+    const v8 shifted = h + kRoundingShift;
+    const v8 nearest = shifted - kRoundingShift;
     const i8 up = nearest > h;
     const v8 down = nearest - reinterpret_cast<v8>(up & reinterpret_cast<i8>(one));
     const v8 d = reinterpret_cast<v8>(reinterpret_cast<i8>(c - down) & magnitude);
@@ -385,7 +386,12 @@ CONV_TARGET inline void round_lanes(double* p, double scale, rounding_lanes& r, 
     r.worst = d > r.worst ? d : r.worst;
     const v8 kept = reinterpret_cast<v8>(reinterpret_cast<i8>(down) & ok);
 #ifndef PI_AGM_BENCH_UNCHECKED
-    total += reinterpret_cast<u8>(__builtin_convertvector(kept, i8));
+    // The integer `kept` holds, without a conversion: below 2^51 in magnitude, h + 1.5 * 2^52
+    // lies in [2^52, 2^53), where the bits grow by one for each unit, so its bits less those of
+    // 1.5 * 2^52 are the nearest integer; `up` (-1 where true) takes it down to floor(c + 1/2).
+    const i8 shift_bits = i8{} + static_cast<int64_t>(0x4338000000000000);
+    const i8 whole = (reinterpret_cast<i8>(shifted) - shift_bits + up) & ok;
+    total += reinterpret_cast<u8>(whole);
 #else
     (void)total;
 #endif

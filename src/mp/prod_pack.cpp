@@ -42,7 +42,7 @@ using double8 = double __attribute__((vector_size(64)));
 
 template <int Form>
 __attribute__((always_inline)) inline void packed_run(const packing& p, int64_t j0, double* row,
-                                                      int64_t& even, int64_t& odd) {
+                                                      int32x8& even, int32x8& odd) {
     int16x16 raw, raw_next;
     std::memcpy(&raw, p.digits + j0, sizeof raw);
     std::memcpy(&raw_next, p.digits + j0 + 1, sizeof raw_next);
@@ -60,14 +60,23 @@ __attribute__((always_inline)) inline void packed_run(const packing& p, int64_t 
     std::memcpy(row, &fre, sizeof fre);
     std::memcpy(row + pi_agm::conv::kLanes, &fim, sizeof fim);
 #ifndef PI_AGM_BENCH_UNCHECKED
-    for (int32_t l = 0; l < pi_agm::conv::kLanes; ++l) {
-        even += re[l];
-        odd += im[l];
-    }
+    even += re;
+    odd += im;
 #else
     (void)even;
     (void)odd;
 #endif
+}
+
+// Adds the lanes' sums into the totals and clears them.
+__attribute__((always_inline)) inline void fold_lanes(int32x8& even_lanes, int32x8& odd_lanes,
+                                                      int64_t& even, int64_t& odd) {
+    for (int32_t l = 0; l < pi_agm::conv::kLanes; ++l) {
+        even += even_lanes[l];
+        odd += odd_lanes[l];
+    }
+    even_lanes = int32x8{};
+    odd_lanes = int32x8{};
 }
 
 // The source of the forward transform's first level (fft/conv.h), in each instruction-set form
@@ -78,7 +87,12 @@ __attribute__((always_inline)) inline prod_sums
 fill_tile(const void* context, int64_t first, int64_t stride, int32_t rows, double* tile) {
     const packing& p = *static_cast<const packing*>(context);
     int64_t even = 0, odd = 0;
+    // The common case's sums lane by lane, folded into the totals every kFold rows: a packed
+    // value is at most radix / 2 + 1 in magnitude, so kFold of them stay far inside 32 bits.
+    constexpr int32_t kFold = 4096;
+    int32x8 even_lanes{}, odd_lanes{};
     for (int32_t i = 0; i < rows; ++i) {
+        if (i % kFold == kFold - 1) fold_lanes(even_lanes, odd_lanes, even, odd);
         double* row = tile + pi_agm::conv::kRowDoubles * i;
         const int64_t j0 = 2 * (first + i * stride);
         // The tile's rows lie far apart in the digits: ask for a few rows ahead.
@@ -93,7 +107,7 @@ fill_tile(const void* context, int64_t first, int64_t stride, int32_t rows, doub
             continue;
         }
         if (j0 >= 2 && j0 + 16 < p.len) {
-            packed_run<Form>(p, j0, row, even, odd);
+            packed_run<Form>(p, j0, row, even_lanes, odd_lanes);
             continue;
         }
         for (int32_t k = 0; k < 16; ++k) x[k] = packed_value(p, j0 + k);
@@ -104,6 +118,7 @@ fill_tile(const void* context, int64_t first, int64_t stride, int32_t rows, doub
             odd += x[2 * l + 1];
         }
     }
+    fold_lanes(even_lanes, odd_lanes, even, odd);
     return {static_cast<uint64_t>(even), static_cast<uint64_t>(odd)};
 }
 
