@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <numbers>
 
 #include "fft/conv_forms.h"
@@ -200,9 +199,6 @@ column_job level_job(const plan& p, double* a, int32_t level, level_tables<Log>&
     unit_table(int64_t{1} << job.log_m, t.stage);
     job.stage = t.stage;
     job.twisted = level == 1;
-    // Past the caches where an array would not stay in them anyway.
-    job.stream = std::getenv("PI_AGM_CONV_STREAM") != nullptr &&
-                 (reinterpret_cast<std::uintptr_t>(a) % 64) == 0;
     if (job.twisted) {
         job.first_log_m = p.level_log[0];
         job.first = make_power_table(p.log_points, t.first);

@@ -3,6 +3,5 @@
 #if defined(__x86_64__)
 #define PI_AGM_CONV_TARGET __attribute__((target("avx2")))
 #define PI_AGM_CONV_FORM avx2
-#define PI_AGM_CONV_STREAM_AVX2
 #include "fft/conv_kernels.h"
 #endif

@@ -11,6 +11,5 @@
     __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"), optimize("no-tree-vectorize")))
 #endif
 #define PI_AGM_CONV_FORM avx512
-#define PI_AGM_CONV_STREAM_AVX512
 #include "fft/conv_kernels.h"
 #endif

@@ -39,7 +39,6 @@ struct column_job {
     source src;          // the forward first level's source
     const void* context; // and its context
     double scale;        // the backward first level's scale before rounding
-    bool stream;         // store the tiles past the caches (the array 64-byte aligned)
 };
 
 // The row pass of a row_op (conv.h). Item 0 is group 0 (rows 0 .. 7, which pair among

@@ -19,10 +19,6 @@
 #include "fft/conv_forms.h"
 #include "fft/trig.h"
 
-#if defined(PI_AGM_CONV_STREAM_AVX512) || defined(PI_AGM_CONV_STREAM_AVX2)
-#include <immintrin.h>
-#endif
-
 #define CONV_TARGET PI_AGM_CONV_TARGET
 
 // The vectors of 8 doubles pass between functions of internal linkage, every one of them compiled
@@ -194,43 +190,13 @@ CONV_TARGET inline void join_points(double* p, const cv& v) {
     store8(p + kLanes, __builtin_shufflevector(v.re, v.im, 4, 12, 5, 13, 6, 14, 7, 15));
 }
 
-// A store that bypasses the caches, to a 64-byte boundary, for passes whose output the caches
-// could not keep until it is read (the forms without such a store make a plain one), and the
-// fence after a tile's streamed stores, so that they are seen before the pass ends.
-CONV_TARGET inline void stream8(double* p, v8 v) {
-#if defined(PI_AGM_CONV_STREAM_AVX512)
-    _mm512_stream_pd(p, reinterpret_cast<__m512d>(v));
-#elif defined(PI_AGM_CONV_STREAM_AVX2)
-    _mm256_stream_pd(p, __m256d{v[0], v[1], v[2], v[3]});
-    _mm256_stream_pd(p + 4, __m256d{v[4], v[5], v[6], v[7]});
-#else
-    store8(p, v);
-#endif
-}
-CONV_TARGET inline void stream_fence() {
-#if defined(PI_AGM_CONV_STREAM_AVX512) || defined(PI_AGM_CONV_STREAM_AVX2)
-    _mm_sfence();
-#endif
-}
-CONV_TARGET inline void join_points_stream(double* p, const cv& v) {
-    stream8(p, __builtin_shufflevector(v.re, v.im, 0, 8, 1, 9, 2, 10, 3, 11));
-    stream8(p + kLanes, __builtin_shufflevector(v.re, v.im, 4, 12, 5, 13, 6, 14, 7, 15));
-}
-
 // Rows ahead of the one being read or written that a column tile asks the memory for: its rows
 // lie a row of the array apart, where the processor's own prefetching does not follow.
 constexpr int64_t kAheadRows = 16;
 
 // The tile's rows out of the buffer into the array, and in.
 CONV_TARGET inline void put_tile(double* a, int64_t first, int64_t stride, int64_t rows,
-                                 const double* buffer, bool stream) {
-    if (stream) {
-        for (int64_t i = 0; i < rows; ++i) {
-            join_points_stream(a + 2 * (first + i * stride), load(buffer + i * kRow));
-        }
-        stream_fence();
-        return;
-    }
+                                 const double* buffer) {
     for (int64_t i = 0; i < rows; ++i) {
         double* p = a + 2 * (first + (i + kAheadRows) * stride);
         if (i + kAheadRows < rows) {
@@ -348,7 +314,7 @@ CONV_TARGET sums column_forward_tile(const column_job& job, int64_t tile, double
     }
     if (job.twisted) twist_tile<false>(job, t, buffer);
     forward_rows(t.rows, buffer, job.stage, 1);
-    put_tile(job.a, t.first, job.stride, t.rows, buffer, job.stream);
+    put_tile(job.a, t.first, job.stride, t.rows, buffer);
     return s;
 }
 
@@ -405,7 +371,7 @@ CONV_TARGET tile_rounding column_backward_tile(const column_job& job, int64_t ti
     backward_rows(t.rows, buffer, job.stage, 1);
     if (job.twisted) twist_tile<true>(job, t, buffer);
     if (!rounding) {
-        put_tile(job.a, t.first, job.stride, t.rows, buffer, job.stream);
+        put_tile(job.a, t.first, job.stride, t.rows, buffer);
         return {0.0, {0, 0}};
     }
     rounding_lanes r;
@@ -414,7 +380,7 @@ CONV_TARGET tile_rounding column_backward_tile(const column_job& job, int64_t ti
         round_lanes(p, job.scale, r, r.even);
         round_lanes(p + kLanes, job.scale, r, r.odd);
     }
-    put_tile(job.a, t.first, job.stride, t.rows, buffer, job.stream);
+    put_tile(job.a, t.first, job.stride, t.rows, buffer);
     tile_rounding out{0.0, {0, 0}};
     bool any_bad = false;
     for (int32_t l = 0; l < kLanes; ++l) {
