@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
             }
             const int64_t decimals = driver_output_decimals(output, run_decimals(size));
             if (driver_reserve_output(output, decimals, &file) != 0) return 1;
-            if (!storage.allocate(size) || !memory_taken(storage, size, threads)) {
+            if (!storage.allocate(size) || !memory_taken(storage, size, steering.current)) {
                 driver_drop_digit_file(&file);
                 return allocation_failure();
             }
