@@ -188,6 +188,8 @@ template <int32_t Log> struct level_tables {
 constexpr int32_t size_class(int32_t log) {
     return log <= 7 ? 7 : log;
 }
+// The size classes of a column level, for the switches that pick a level's instance.
+#define PI_AGM_CONV_LEVEL_SIZES(X) X(7) X(8) X(9) X(10) X(11) X(12)
 
 template <int32_t Log>
 column_job level_job(const plan& p, double* a, int32_t level, level_tables<Log>& t) {
@@ -294,12 +296,7 @@ sums forward(const plan& p, double* a, source s, const void* context, int32_t th
     case L:                                                                                        \
         g = forward_level<L>(p, a, level, s, context, t, f);                                       \
         break;
-            PI_AGM_CONV_LEVEL(7)
-            PI_AGM_CONV_LEVEL(8)
-            PI_AGM_CONV_LEVEL(9)
-            PI_AGM_CONV_LEVEL(10)
-            PI_AGM_CONV_LEVEL(11)
-            PI_AGM_CONV_LEVEL(12)
+            PI_AGM_CONV_LEVEL_SIZES(PI_AGM_CONV_LEVEL)
 #undef PI_AGM_CONV_LEVEL
         }
         if (level == 0) total = {g.even, g.odd};
@@ -394,12 +391,7 @@ rounded backward(const plan& p, double* a, double scale, int32_t threads, isa_fo
     case L:                                                                                        \
         g = backward_level<L>(p, a, level, scale, t, f);                                           \
         break;
-            PI_AGM_CONV_LEVEL(7)
-            PI_AGM_CONV_LEVEL(8)
-            PI_AGM_CONV_LEVEL(9)
-            PI_AGM_CONV_LEVEL(10)
-            PI_AGM_CONV_LEVEL(11)
-            PI_AGM_CONV_LEVEL(12)
+            PI_AGM_CONV_LEVEL_SIZES(PI_AGM_CONV_LEVEL)
 #undef PI_AGM_CONV_LEVEL
         }
         if (level == 0) out = {g.worst, {g.even, g.odd}};

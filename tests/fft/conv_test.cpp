@@ -13,6 +13,7 @@
 
 #include "fft/conv.h"
 #include "fft/dispatch.h"
+#include "support/dft_reference.h"
 #include "support/ntt_reference.h"
 
 namespace {
@@ -82,14 +83,6 @@ void direct_at(const std::vector<double>& x, const roots& w, int64_t q, long dou
     }
 }
 
-std::vector<double> random_reals(int64_t n, uint64_t seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> x(static_cast<std::size_t>(n));
-    for (double& v : x) v = u(rng);
-    return x;
-}
-
 // Integers of the size packing gives (|x| <= 5000 for radix 10000), in the first half and one
 // more, zeros above: the factors of a product.
 std::vector<double> random_factor(int64_t nfft, uint64_t seed) {
@@ -118,7 +111,7 @@ TEST_P(ConvForm, SavedSpectrumIsTheRealTransform) {
     for (const int32_t nfft : {128, 256, 512, 2048, 8192, 1 << 15}) {
         SCOPED_TRACE(testing::Message() << "nfft " << nfft);
         const pi_agm::conv::plan p = pi_agm::conv::make_plan(nfft);
-        const std::vector<double> x = random_reals(nfft, static_cast<uint64_t>(nfft));
+        const std::vector<double> x = dft_random_points(nfft, static_cast<uint64_t>(nfft));
         std::vector<double> d1(static_cast<std::size_t>(nfft)), d2(d1.size());
         const sequence_source s{x.data()};
         pi_agm::conv::forward(p, d1.data(), fill, &s, 1, form);
@@ -152,7 +145,7 @@ TEST_P(ConvForm, TwoColumnLevelsGiveTheRealTransform) {
     constexpr int32_t kNfft = 1 << 24;
     const pi_agm::conv::plan p = pi_agm::conv::make_plan(kNfft);
     ASSERT_EQ(p.levels, 2);
-    const std::vector<double> x = random_reals(kNfft, 23);
+    const std::vector<double> x = dft_random_points(kNfft, 23);
     std::vector<double> d1(kNfft), d2(kNfft);
     const sequence_source s{x.data()};
     pi_agm::conv::forward(p, d1.data(), fill, &s, 4, form);
