@@ -11,6 +11,13 @@ namespace pi_agm::fft {
 constexpr double kHalfPi = std::numbers::pi / 2;
 constexpr double kCos4 = std::numbers::sqrt2 / 2;
 
+// The twiddle recurrences restart from sin_cos every kRunPoints points in the radix-4 stages and
+// every kRotationRunElements elements in the rotation steps of the cosine and sine transforms, so
+// that rounding never accumulates over more than one run. Both are part of the transforms'
+// definition: they change the bits of every result.
+constexpr int kRunPoints = 64;
+constexpr int kRotationRunElements = 128;
+
 } // namespace pi_agm::fft
 
 #endif

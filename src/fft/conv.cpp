@@ -24,13 +24,11 @@
 #include "fft/conv_forms.h"
 #include "fft/threads.h"
 #include "fft/trig.h"
+#include "fft/tuning.h"
 
 namespace pi_agm::conv {
 
 namespace {
-
-// From this many points a pass runs on several threads, where the caller allows them.
-constexpr int64_t kThreadedFromPoints = int64_t{1} << 15;
 
 // Power tables: up to three parts of up to 2^11 entries.
 constexpr int32_t kPowerPartLog = 11;
@@ -138,7 +136,8 @@ int64_t rev(int64_t x, int32_t bits) {
 }
 
 int32_t threads_for(const plan& p, int32_t threads) {
-    return pi_agm::fft::use_threads(threads, int64_t{1} << p.log_points, kThreadedFromPoints);
+    return pi_agm::fft::use_threads(threads, int64_t{1} << p.log_points,
+                                    pi_agm::tuning::kThreadedConvFromPoints);
 }
 
 // What a pass gathers from its items: sums modulo 2^64 and a largest distance, which come out

@@ -4,7 +4,6 @@
 #include "fft/constants.h"
 #include "fft/fft_internal.h"
 #include "fft/trig.h"
-#include "fft/tuning.h"
 
 namespace pi_agm::fft {
 
@@ -14,7 +13,6 @@ namespace pi_agm::fft {
 // wi(n/2) = cos(pi/4) and element 0 is left alone.
 namespace {
 
-using tuning::kRotationRunElements;
 // wr(1) and wi(1) for n = 4: 0.5 (cos(pi/8) -/+ sin(pi/8)).
 constexpr double kWrEighthPi = 0.2705980500730985;
 constexpr double kWiEighthPi = 0.6532814824381883;

@@ -22,7 +22,6 @@
 #include "fft/forms.h"
 #include "fft/point.h"
 #include "fft/trig.h"
-#include "fft/tuning.h"
 
 // The including file defines PI_AGM_FORM_TARGET as the target attribute of its instruction set
 // (empty for the baseline), so that every function here is compiled for that set.
@@ -30,8 +29,6 @@
 
 namespace pi_agm::fft {
 namespace {
-
-using tuning::kRunPoints;
 
 // ---- Twiddle generation. The recurrences are serial, so each twiddle value is computed once,
 // as a scalar would be, but held in both lanes of a register (a "dup"): the butterflies then

@@ -23,8 +23,10 @@
 
 namespace pi_agm::fft {
 
-// Pairs between restarts of the recurrence, and blocks whose recurrences run side by side.
-constexpr int32_t kTwiddleBlockPairs = pi_agm::tuning::kTwiddleBlockPairs;
+// Pairs between restarts of the recurrence from sin_cos: part of the definition of the pair
+// steps, it changes the bits of every result. And blocks whose recurrences run side by side
+// (a speed knob).
+constexpr int32_t kTwiddleBlockPairs = 128;
 constexpr int32_t kTwiddleChains = pi_agm::tuning::kTwiddleChains;
 
 // The butterfly of a pair with its twiddle: the split step (Forward) turns the complex transform

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "fft/threads.h"
-#include "fft/tuning.h"
 #include "mp/mp.h"
 #include "mp/parallel_copy.h"
+#include "mp/tuning.h"
 #include "mp/unchecked.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // it was a serial pass over the whole array before every threaded carry recovery: 9 % of the
 // calling thread's time in a run of 1.6 * 10^7 decimals on 13 threads.
 #include "fft/threads.h"
-#include "fft/tuning.h"
 #include "mp/checks.h"
 #include "mp/parallel_copy.h"
+#include "mp/tuning.h"
 
 namespace pi_agm::mp {
 

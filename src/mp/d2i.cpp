@@ -11,12 +11,12 @@
 #endif
 
 #include "fft/threads.h"
-#include "fft/tuning.h"
 #include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
 #include "mp/parallel_copy.h"
 #include "mp/rounding_watch.h"
+#include "mp/tuning.h"
 
 namespace pi_agm::mp {
 
@@ -178,7 +178,7 @@ struct floor_avx512 {
 // 2^48 radix in magnitude, far above what products of digits below radix reach.
 //
 // One chain waits on its division at every step. The digits go in chunks whose parts are carried
-// side by side (tuning.h), each but the least significant from a carry of zero; the carry out of
+// side by side (mp/tuning.h), each but the least significant from a carry of zero; the carry out of
 // each part is then added into the next more significant one, where it is absorbed within a digit
 // or two. The base-radix digits of the sum are unique, so this gives the digits of one chain.
 //

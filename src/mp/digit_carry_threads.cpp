@@ -8,9 +8,9 @@
 #include <algorithm>
 
 #include "fft/threads.h"
-#include "fft/tuning.h"
 #include "mp/digit_carry.h"
 #include "mp/parallel_copy.h"
+#include "mp/tuning.h"
 
 namespace pi_agm::mp {
 

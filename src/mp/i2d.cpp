@@ -7,11 +7,11 @@
 #endif
 
 #include "fft/threads.h"
-#include "fft/tuning.h"
 #include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
 #include "mp/parallel_copy.h"
+#include "mp/tuning.h"
 
 namespace pi_agm::mp {
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 
 #include "fft/threads.h"
-#include "fft/tuning.h"
 #include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/parallel_copy.h"
+#include "mp/tuning.h"
 #include "mp/unchecked.h"
 
 using namespace pi_agm::mp;

@@ -12,7 +12,7 @@
 #endif
 
 #include "fft/threads.h"
-#include "fft/tuning.h"
+#include "mp/tuning.h"
 
 namespace pi_agm::mp {
 

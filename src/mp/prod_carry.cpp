@@ -14,6 +14,7 @@
 #include "fft/threads.h"
 #include "mp/parallel_copy.h"
 #include "mp/prod.h"
+#include "mp/tuning.h"
 
 namespace pi_agm::mp {
 
@@ -21,11 +22,11 @@ namespace {
 
 // Coefficients of a chunk (at least), chunks carried side by side on one thread, and the most
 // chunks a product is cut into.
-constexpr int64_t kChunk = 2048;
-constexpr int64_t kChains = 8;
+constexpr int64_t kChunk = pi_agm::tuning::kProductCarryChunk;
+constexpr int64_t kChains = pi_agm::tuning::kProductCarryChains;
 constexpr int64_t kMaxChunks = 4096;
 // From this many coefficients the chunks go to several threads.
-constexpr int64_t kThreadedFrom = int64_t{1} << 16;
+constexpr int64_t kThreadedFrom = pi_agm::tuning::kThreadedProductCarryFrom;
 
 // Where digit q of the product lies while the carries run: the record's first n digits, and for
 // the digits beyond, which only carry into them and round the last, the array's slot of the

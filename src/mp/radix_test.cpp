@@ -6,11 +6,11 @@
 
 #include "fft/conv.h"
 #include "fft/threads.h"
-#include "fft/tuning.h"
 #include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/mul_internal.h"
 #include "mp/parallel_copy.h"
+#include "mp/tuning.h"
 
 using namespace pi_agm::mp;
 

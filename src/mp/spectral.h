@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "fft/threads.h"
-#include "fft/tuning.h"
 #include "mp/forms.h"
+#include "mp/tuning.h"
 
 namespace pi_agm::mp {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "fft/tuning.h"
+#include "mp/tuning.h"
 #include "support/mp_support.h"
 
 namespace {

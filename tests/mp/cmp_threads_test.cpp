@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "fft/tuning.h"
 #include "mp/parallel_copy.h"
+#include "mp/tuning.h"
 #include "mp/unchecked.h"
 #include "support/mp_support.h"
 

@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "fft/tuning.h"
 #include "mp/checks.h"
 #include "mp/parallel_copy.h"
+#include "mp/tuning.h"
 #include "support/mp_support.h"
 
 namespace {

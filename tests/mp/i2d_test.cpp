@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fft/tuning.h"
 #include "mp/mul_internal.h"
+#include "mp/tuning.h"
 
 #include "support/mp_support.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "fft/tuning.h"
 #include "mp/parallel_copy.h"
+#include "mp/tuning.h"
 #include "support/mp_support.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "fft/dispatch.h"
-#include "fft/tuning.h"
 #include "mp/forms.h"
 #include "mp/mul_internal.h"
+#include "mp/tuning.h"
 #include "support/mp_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fft/tuning.h"
+#include "mp/tuning.h"
 #include "support/mp_support.h"
 
 namespace {

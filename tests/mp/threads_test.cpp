@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fft/tuning.h"
+#include "mp/tuning.h"
 #include "support/mp_support.h"
 
 namespace {
