@@ -192,6 +192,158 @@ int wrong_operands(const driver_args& args, const char* program) {
     return kExitUsageOrResource;
 }
 
+// What a run holds from its sizing to its end: the table its size comes from, the size, the
+// storage, the reserved digit file, the error test's choice and its time, the progress line and
+// the checkpoints.
+struct run_parts {
+    radix_table table = kRadixTable;
+    run_size size{};
+    run_storage storage;
+    digit_file file;
+    mp_radix_choice choice{};
+    double test_seconds = 0;
+    run_progress progress;
+    std::unique_ptr<run_checkpoint> checkpoint;
+};
+
+// The run made ready: sized from the table of the error test's choices, so that the memory and
+// the digit file are checked before anything is allocated or computed; the workers started;
+// the checkpoint directory checked; the digit file reserved; the storage taken; and the error
+// test run at that length, which is followed should it ever disagree with the table. Returns -1
+// when the run is ready, else the exit status of a run that cannot be made.
+int prepare_run(const driver_args& args, int64_t requested, const run_output& output,
+                int64_t run_start, int64_t start, int32_t* threads_io, thread_steering* steering,
+                run_parts* r) {
+    char message[512];
+    int32_t& threads = *threads_io;
+    bool threads_started = false;
+    for (;;) {
+        const bool sized = args.exact ? driver_size_exact_run(requested, r->table, &r->size)
+                                      : driver_size_run(requested, r->table, &r->size);
+        if (!sized) {
+            driver_beyond_text(args.digits,
+                               int64_t{r->table.log10_radix[kMaxLog2Nfft]} << kMaxLog2Nfft, message,
+                               sizeof message);
+            driver_warn("%s", message);
+            return allocation_failure();
+        }
+        if (!memory_suffices(r->size, threads)) return allocation_failure();
+        // The workers exist before anything of the run is made on disk, and stay for the run;
+        // the steering's counts never exceed those started, and it starts afresh on a run that
+        // resumes from a checkpoint.
+        if (!threads_started) {
+            threads = driver_start_threads(threads);
+            driver_steer_begin(steering, threads);
+        }
+        threads_started = true;
+        // The checkpoint directory, and a checkpoint that stands there, are checked before
+        // the digit file is reserved (and its directory's leftovers removed): one that is not
+        // this run's ends it with nothing changed.
+        if (args.checkpoint != nullptr) {
+            r->checkpoint = std::make_unique<run_checkpoint>();
+            const checkpoint_run run{requested,
+                                     run_decimals(r->size),
+                                     r->size.nfft,
+                                     r->size.n,
+                                     driver_radix_of(r->size.log10_radix),
+                                     r->size.log10_radix};
+            if (driver_checkpoint_open(r->checkpoint.get(), args.checkpoint, run,
+                                       args.checkpoint_seconds, args.keep_checkpoint, run_start,
+                                       output.name) != 0) {
+                return kExitUsageOrResource;
+            }
+        }
+        const int64_t decimals = driver_output_decimals(output, run_decimals(r->size));
+        if (driver_reserve_output(output, decimals, &r->file) != 0) return 1;
+        if (!r->storage.allocate(r->size) ||
+            !memory_taken(r->storage, r->size, steering->current)) {
+            driver_drop_digit_file(&r->file);
+            return allocation_failure();
+        }
+        // At 2^26 points and beyond the error test takes seconds: the progress line shows it.
+        driver_progress_begin(&r->progress, r->size.nfft, start);
+        if (r->progress.on) {
+            const double estimate = estimate_test_seconds(r->size, r->storage.fft1);
+            driver_progress_phase(&r->progress, estimate,
+                                  driver_seconds_after_test(run_decimals(r->size), estimate),
+                                  "error test");
+        }
+        // The base follows from the rounding error of a worst-case square measured at base
+        // 10.
+        const int64_t test_start = driver_clock_ms();
+        r->choice = mp_radix_select(
+            r->size.n, mp_mul_radix_test_threads(r->size.n, 10, r->size.nfft, r->storage.fft1,
+                                                 driver_steer(steering)));
+        r->test_seconds = static_cast<double>(driver_clock_ms() - test_start) / 1000.0;
+        if (r->choice.log10_radix == r->size.log10_radix) break;
+        int32_t log2_nfft = 0;
+        while ((int32_t{1} << log2_nfft) < r->size.nfft) ++log2_nfft;
+        r->table.log10_radix[log2_nfft] = r->choice.log10_radix;
+        driver_drop_digit_file(&r->file);
+        r->storage.release();
+    }
+    return -1;
+}
+
+// The computation from the ready run: the report's sizing lines, the AGM, then the digit file
+// and the summary. Returns the exit status; *total_out is the computing time.
+int compute_and_write(const run_output& output, int32_t threads, int64_t run_start, int64_t start,
+                      thread_steering* steering, run_parts* r, double* total_out) {
+    driver_progress_pause(&r->progress);
+    if (r->checkpoint != nullptr) {
+        if (driver_checkpoint_start(r->checkpoint.get(), r->storage, r->choice) != 0) {
+            driver_drop_digit_file(&r->file);
+            return kExitUsageOrResource;
+        }
+        if (r->checkpoint->resume) driver_checkpoint_report_resume(*r->checkpoint);
+    }
+    const int32_t radix = r->choice.radix;
+    const int32_t log10_radix = r->choice.log10_radix;
+    const double error_margin = r->choice.error_margin;
+    driver_report("nfft= %d\nradix= %d\nerror_margin= %g\n", r->size.nfft, radix, error_margin);
+    driver_report("calculating %d digits of PI...\n", log10_radix * r->size.nfft);
+    mp_rounding_reset();
+    apply_test_hooks(r->checkpoint.get());
+    const int32_t fault =
+        driver_compute_pi(r->size, radix, log10_radix, threads, r->storage, start, total_out,
+                          &r->progress, r->test_seconds, r->checkpoint.get(), steering);
+    driver_progress_end(&r->progress);
+    if (fault != 0) {
+        // A product whose rounding the watchdog does not trust, or one that met a coefficient
+        // it cannot convert: the digits are not pi's, and no digit file is written (an
+        // earlier one stays).
+        driver_drop_digit_file(&r->file);
+        report_fault();
+        return kExitComputationFault;
+    }
+    // A digit file that could not be written ends the run with the writer's own message and
+    // a failure status (the storage is freed on the way out), not with the total of a
+    // finished run.
+    char* text = reinterpret_cast<char*>(r->storage.fft1);
+    const int64_t decimals = driver_output_decimals(output, run_decimals(r->size));
+    if (output.exact > 0) driver_cut_text(text, decimals);
+    if (driver_write_output(output, &r->file, text) != 0) return 1;
+    run_summary summary{};
+    summary.decimals = decimals;
+    summary.file = r->file.name;
+    summary.text = text;
+    summary.form = driver_isa_chosen_name();
+    summary.threads = steering->most;
+    summary.fewest_threads = steering->fewest;
+    summary.watch = r->checkpoint != nullptr
+                        ? driver_checkpoint_watch(*r->checkpoint, mp_rounding_read())
+                        : mp_rounding_read();
+    summary.wall_seconds = static_cast<double>(driver_clock_ms() - run_start) / 1000.0;
+    summary.peak_bytes = driver_peak_bytes();
+    char lines[kMaxPathBytes + 512];
+    driver_summary_text(lines, sizeof lines, summary);
+    driver_warn_lines(lines);
+    // The checkpoint is not needed once the digits are written.
+    if (r->checkpoint != nullptr)
+        driver_checkpoint_finish(r->checkpoint.get(), summary.wall_seconds);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -246,133 +398,13 @@ int main(int argc, char** argv) {
     const int64_t start = driver_clock_ms();
     double total = 0.0;
     {
-        // The size comes from the table of the error test's choices, so that the memory and the
-        // digit file are checked before anything is allocated or computed; the test itself then
-        // runs at that length and is followed should it ever disagree with the table.
-        radix_table table = kRadixTable;
-        run_size size{};
-        run_storage storage;
-        digit_file file;
-        mp_radix_choice choice{};
-        double test_seconds = 0;
-        run_progress progress;
-        bool threads_started = false;
-        std::unique_ptr<run_checkpoint> checkpoint;
-        for (;;) {
-            const bool sized = args.exact ? driver_size_exact_run(requested, table, &size)
-                                          : driver_size_run(requested, table, &size);
-            if (!sized) {
-                driver_beyond_text(args.digits,
-                                   int64_t{table.log10_radix[kMaxLog2Nfft]} << kMaxLog2Nfft,
-                                   message, sizeof message);
-                driver_warn("%s", message);
-                return allocation_failure();
-            }
-            if (!memory_suffices(size, threads)) return allocation_failure();
-            // The workers exist before anything of the run is made on disk, and stay for the run;
-            // the steering's counts never exceed those started, and it starts afresh on a run that
-            // resumes from a checkpoint.
-            if (!threads_started) {
-                threads = driver_start_threads(threads);
-                driver_steer_begin(&steering, threads);
-            }
-            threads_started = true;
-            // The checkpoint directory, and a checkpoint that stands there, are checked before the
-            // digit file is reserved (and its directory's leftovers removed): one that is not this
-            // run's ends it with nothing changed.
-            if (args.checkpoint != nullptr) {
-                checkpoint = std::make_unique<run_checkpoint>();
-                const checkpoint_run run{requested,
-                                         run_decimals(size),
-                                         size.nfft,
-                                         size.n,
-                                         driver_radix_of(size.log10_radix),
-                                         size.log10_radix};
-                if (driver_checkpoint_open(checkpoint.get(), args.checkpoint, run,
-                                           args.checkpoint_seconds, args.keep_checkpoint, run_start,
-                                           output.name) != 0) {
-                    return kExitUsageOrResource;
-                }
-            }
-            const int64_t decimals = driver_output_decimals(output, run_decimals(size));
-            if (driver_reserve_output(output, decimals, &file) != 0) return 1;
-            if (!storage.allocate(size) || !memory_taken(storage, size, steering.current)) {
-                driver_drop_digit_file(&file);
-                return allocation_failure();
-            }
-            // At 2^26 points and beyond the error test takes seconds: the progress line shows it.
-            driver_progress_begin(&progress, size.nfft, start);
-            if (progress.on) {
-                const double estimate = estimate_test_seconds(size, storage.fft1);
-                driver_progress_phase(&progress, estimate,
-                                      driver_seconds_after_test(run_decimals(size), estimate),
-                                      "error test");
-            }
-            // The base follows from the rounding error of a worst-case square measured at base
-            // 10.
-            const int64_t test_start = driver_clock_ms();
-            choice = mp_radix_select(size.n,
-                                     mp_mul_radix_test_threads(size.n, 10, size.nfft, storage.fft1,
-                                                               driver_steer(&steering)));
-            test_seconds = static_cast<double>(driver_clock_ms() - test_start) / 1000.0;
-            if (choice.log10_radix == size.log10_radix) break;
-            int32_t log2_nfft = 0;
-            while ((int32_t{1} << log2_nfft) < size.nfft) ++log2_nfft;
-            table.log10_radix[log2_nfft] = choice.log10_radix;
-            driver_drop_digit_file(&file);
-            storage.release();
-        }
-        driver_progress_pause(&progress);
-        if (checkpoint != nullptr) {
-            if (driver_checkpoint_start(checkpoint.get(), storage, choice) != 0) {
-                driver_drop_digit_file(&file);
-                return kExitUsageOrResource;
-            }
-            if (checkpoint->resume) driver_checkpoint_report_resume(*checkpoint);
-        }
-        const int32_t radix = choice.radix;
-        const int32_t log10_radix = choice.log10_radix;
-        const double error_margin = choice.error_margin;
-        driver_report("nfft= %d\nradix= %d\nerror_margin= %g\n", size.nfft, radix, error_margin);
-        driver_report("calculating %d digits of PI...\n", log10_radix * size.nfft);
-        mp_rounding_reset();
-        apply_test_hooks(checkpoint.get());
-        const int32_t fault =
-            driver_compute_pi(size, radix, log10_radix, threads, storage, start, &total, &progress,
-                              test_seconds, checkpoint.get(), &steering);
-        driver_progress_end(&progress);
-        if (fault != 0) {
-            // A product whose rounding the watchdog does not trust, or one that met a coefficient
-            // it cannot convert: the digits are not pi's, and no digit file is written (an
-            // earlier one stays).
-            driver_drop_digit_file(&file);
-            report_fault();
-            return kExitComputationFault;
-        }
-        // A digit file that could not be written ends the run with the writer's own message and
-        // a failure status (the storage is freed on the way out), not with the total of a
-        // finished run.
-        char* text = reinterpret_cast<char*>(storage.fft1);
-        const int64_t decimals = driver_output_decimals(output, run_decimals(size));
-        if (output.exact > 0) driver_cut_text(text, decimals);
-        if (driver_write_output(output, &file, text) != 0) return 1;
-        run_summary summary{};
-        summary.decimals = decimals;
-        summary.file = file.name;
-        summary.text = text;
-        summary.form = driver_isa_chosen_name();
-        summary.threads = steering.most;
-        summary.fewest_threads = steering.fewest;
-        summary.watch = checkpoint != nullptr
-                            ? driver_checkpoint_watch(*checkpoint, mp_rounding_read())
-                            : mp_rounding_read();
-        summary.wall_seconds = static_cast<double>(driver_clock_ms() - run_start) / 1000.0;
-        summary.peak_bytes = driver_peak_bytes();
-        char lines[kMaxPathBytes + 512];
-        driver_summary_text(lines, sizeof lines, summary);
-        driver_warn_lines(lines);
-        // The checkpoint is not needed once the digits are written.
-        if (checkpoint != nullptr) driver_checkpoint_finish(checkpoint.get(), summary.wall_seconds);
+        run_parts run;
+        const int status =
+            prepare_run(args, requested, output, run_start, start, &threads, &steering, &run);
+        if (status >= 0) return status;
+        const int done =
+            compute_and_write(output, threads, run_start, start, &steering, &run, &total);
+        if (done != 0) return done;
     }
     driver_report("%0.2f sec. (real time)\n", total);
     return 0;
