@@ -48,6 +48,76 @@ int32_t iterations_expected(int64_t decimals) {
     return expected;
 }
 
+// One AGM iteration's arithmetic on the records of s: from x = agm_a and y = agm_b, the new
+// pair, S = agm_sum less the difference term D (left in agm_diff), and p, the precision of D.
+// Returns -1 where a product met a fault.
+int32_t agm_step(int32_t n, int32_t radix, int32_t nfft, run_storage& s, int64_t* p,
+                 int32_t threads) {
+    mp_number* a = s.agm_a;
+    mp_number* b = s.agm_b;
+    mp_number* sum = s.agm_sum;
+    mp_number* diff = s.agm_diff;
+    int32_t fault = 0;
+    // D = M - G with M = (x + y)/2 and G = sqrt(x y). Once the means outgrow the radix, the
+    // last digits of x y and G are worth more than a unit of pi's last decimal, and D enters
+    // S at face value; so D is formed as ((x - G) + (y - G))/2, exactly, and corrected by
+    // what the product and the root left below their last digits. x and y then take the
+    // rounded G, which shifts both alike and leaves x - y = D; such a shift moves pi by a
+    // part in x of itself only. G lives in fft3, free between the product and the next one.
+    // A record of n = nfft + 2 digits fits fft3 (8 nfft + 16 bytes), tightest at nfft = 2.
+    static_assert(mp_record_bytes(2 + 2) <= 8 * 2 + 16);
+    mp_number* g = reinterpret_cast<mp_number*>(s.fft3);
+    const double product_rem = mp_mul_rem_threads(n, radix, a, b, diff, s.work1, nfft, s.fft1,
+                                                  s.fft2, s.fft3, threads); // x y
+    if (std::isnan(product_rem)) fault = -1;
+    double root_rem = 0;
+    fault |= mp_sqrt_full_threads(n, radix, diff, g, s.work1, s.work2, nfft, s.fft1, s.fft2,
+                                  &root_rem, threads);
+    const double left = root_rem + rem_through_root(n, radix, diff, g, product_rem);
+    mp_sub_threads(n, radix, a, g, a, threads);
+    mp_sub_threads(n, radix, b, g, b, threads);
+    mp_add_threads(n, radix, a, b, diff, threads);
+    mp_idiv_2_threads(n, radix, diff, diff, threads);
+    mp_add_d_threads(n, radix, -left, int64_t{g->exponent} - n + 1, diff, s.work1,
+                     threads);                         // D = M - G
+    mp_sub_threads(n, radix, sum, diff, sum, threads); // S = S - D
+    mp_add_threads(n, radix, g, g, b, threads);        // y = 2G
+    mp_add_threads(n, radix, diff, b, a, threads);     // x = D + 2G = M + G
+    *p = diff->sign != 0 ? -int64_t{diff->exponent} : n;
+    return fault;
+}
+
+// pi from the state after the last iteration, as decimal text in fft1: with X = x + y and Xh
+// its first nfft/2 + 1 digits, pi = (Xh X - 3 D^2/8) / ((Xh S - D^2/4) 2^j), where the factor Xh
+// cancels in the quotient, so both main terms are half-length products, and the second reuses
+// the transform of Xh that the first leaves in fft1. Returns -1 where a product met a fault.
+int32_t final_combination(int32_t n, int32_t radix, int32_t log10_radix, int32_t nfft,
+                          run_storage& s, int32_t pow2, int32_t threads) {
+    mp_number* a = s.agm_a;
+    mp_number* b = s.agm_b;
+    mp_number* sum = s.agm_sum;
+    mp_number* diff = s.agm_diff;
+    int32_t fault = 0;
+    mp_idiv_2_threads(n, radix, diff, diff, threads);
+    fault |= mp_squh_threads(n, radix, diff, diff, nfft, s.fft1, threads); // D^2/4
+    mp_add_threads(n, radix, a, b, a, threads);                            // X
+    fault |= mp_mulhf_threads(n, radix, a, sum, sum, s.work1, nfft, s.fft1, s.fft2, threads);
+    mp_sub_threads(n, radix, sum, diff, sum, threads); // Xh S - D^2/4
+    // fft1 holds the transform of Xh: the reciprocal works in fft2 and fft3 only.
+    fault |= mp_inv_threads(n, radix, sum, b, s.work1, s.work2, nfft, s.fft2, s.fft3, threads);
+    fault |= mp_squhf_use_infft_threads(n, radix, s.fft1, a, a, s.work1, nfft, s.fft2, threads);
+    mp_sub_threads(n, radix, a, diff, a, threads);
+    mp_idiv_2_threads(n, radix, diff, diff, threads);
+    mp_sub_threads(n, radix, a, diff, a, threads); // Xh X - 3 D^2/8
+    fault |= mp_mul_threads(n, radix, a, b, a, s.work1, nfft, s.fft1, s.fft2, s.fft3, threads);
+    mp_idiv_threads(n, radix, a, pow2, a, threads);
+    // The last digit of the record is left out: the text holds log10_radix * nfft decimals. It
+    // needs at most 4 nfft + 19 bytes and fft1 has 8 nfft + 16, which is tightest at nfft = 2.
+    static_assert(mp_sprintf_bytes(2 + 1, 4) <= 8 * 2 + 16);
+    mp_sprintf_threads(n - 1, log10_radix, a, reinterpret_cast<char*>(s.fft1), threads);
+    return fault;
+}
+
 } // namespace
 
 int32_t driver_iterations_left(int64_t p, int32_t n) {
@@ -131,32 +201,7 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
                               "AGM iteration %d of %d", done + 1, done + to_go);
         pow2 *= 2;
         steer(true);
-        // D = M - G with M = (x + y)/2 and G = sqrt(x y). Once the means outgrow the radix, the
-        // last digits of x y and G are worth more than a unit of pi's last decimal, and D enters
-        // S at face value; so D is formed as ((x - G) + (y - G))/2, exactly, and corrected by
-        // what the product and the root left below their last digits. x and y then take the
-        // rounded G, which shifts both alike and leaves x - y = D; such a shift moves pi by a
-        // part in x of itself only. G lives in fft3, free between the product and the next one.
-        // A record of n = nfft + 2 digits fits fft3 (8 nfft + 16 bytes), tightest at nfft = 2.
-        static_assert(mp_record_bytes(2 + 2) <= 8 * 2 + 16);
-        mp_number* g = reinterpret_cast<mp_number*>(s.fft3);
-        const double product_rem = mp_mul_rem_threads(n, radix, a, b, diff, s.work1, nfft, s.fft1,
-                                                      s.fft2, s.fft3, threads); // x y
-        if (std::isnan(product_rem)) fault = -1;
-        double root_rem = 0;
-        fault |= mp_sqrt_full_threads(n, radix, diff, g, s.work1, s.work2, nfft, s.fft1, s.fft2,
-                                      &root_rem, threads);
-        const double left = root_rem + rem_through_root(n, radix, diff, g, product_rem);
-        mp_sub_threads(n, radix, a, g, a, threads);
-        mp_sub_threads(n, radix, b, g, b, threads);
-        mp_add_threads(n, radix, a, b, diff, threads);
-        mp_idiv_2_threads(n, radix, diff, diff, threads);
-        mp_add_d_threads(n, radix, -left, int64_t{g->exponent} - n + 1, diff, s.work1,
-                         threads);                         // D = M - G
-        mp_sub_threads(n, radix, sum, diff, sum, threads); // S = S - D
-        mp_add_threads(n, radix, g, g, b, threads);        // y = 2G
-        mp_add_threads(n, radix, diff, b, a, threads);     // x = D + 2G = M + G
-        p = diff->sign != 0 ? -int64_t{diff->exponent} : n;
+        fault |= agm_step(n, radix, nfft, s, &p, threads);
         const int64_t end = driver_clock_ms();
         const double seconds = seconds_between(start, end);
         driver_progress_pause(progress);
@@ -174,30 +219,12 @@ int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_rad
             driver_checkpoint_boundary(checkpoint, s, state, checkpoint->earlier_seconds + *total);
     } while (4 * p <= n);
 
-    // pi = (Xh X - 3 D^2/8) / ((Xh S - D^2/4) 2^j) with X = x + y and Xh its first nfft/2 + 1
-    // digits: the factor Xh cancels in the quotient, so both main terms are half-length products,
-    // and the second reuses the transform of Xh that the first leaves in fft1.
+    // pi from the state the loop leaves (final_combination).
     const int64_t start = driver_clock_ms();
     driver_progress_phase(progress, iteration_seconds * kFinalTests / kIterationTests, 0,
                           "final combination");
     steer(false);
-    mp_idiv_2_threads(n, radix, diff, diff, threads);
-    fault |= mp_squh_threads(n, radix, diff, diff, nfft, s.fft1, threads); // D^2/4
-    mp_add_threads(n, radix, a, b, a, threads);                            // X
-    fault |= mp_mulhf_threads(n, radix, a, sum, sum, s.work1, nfft, s.fft1, s.fft2, threads);
-    mp_sub_threads(n, radix, sum, diff, sum, threads); // Xh S - D^2/4
-    // fft1 holds the transform of Xh: the reciprocal works in fft2 and fft3 only.
-    fault |= mp_inv_threads(n, radix, sum, b, s.work1, s.work2, nfft, s.fft2, s.fft3, threads);
-    fault |= mp_squhf_use_infft_threads(n, radix, s.fft1, a, a, s.work1, nfft, s.fft2, threads);
-    mp_sub_threads(n, radix, a, diff, a, threads);
-    mp_idiv_2_threads(n, radix, diff, diff, threads);
-    mp_sub_threads(n, radix, a, diff, a, threads); // Xh X - 3 D^2/8
-    fault |= mp_mul_threads(n, radix, a, b, a, s.work1, nfft, s.fft1, s.fft2, s.fft3, threads);
-    mp_idiv_threads(n, radix, a, pow2, a, threads);
-    // The last digit of the record is left out: the text holds log10_radix * nfft decimals. It
-    // needs at most 4 nfft + 19 bytes and fft1 has 8 nfft + 16, which is tightest at nfft = 2.
-    static_assert(mp_sprintf_bytes(2 + 1, 4) <= 8 * 2 + 16);
-    mp_sprintf_threads(n - 1, log10_radix, a, reinterpret_cast<char*>(s.fft1), threads);
+    fault |= final_combination(n, radix, log10_radix, nfft, s, pow2, threads);
     *total += seconds_between(start, driver_clock_ms());
     driver_progress_pause(progress);
     return fault;
