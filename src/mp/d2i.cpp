@@ -187,6 +187,65 @@ struct floor_avx512 {
 // they are in the first-level cache, rather than in a pass of their own over the whole array: at
 // the first that cannot be converted the carrying stops, *worst is set to infinity and the
 // digits are left half written.
+// The carries of carry_digits in base radix^2 (rr): the running sum is offset by kPairUnits
+// rr, so that the division is of a non-negative number and floors.
+constexpr uint64_t kPairUnits = uint64_t{1} << 36;
+struct pair_divisor {
+    uint64_t r;
+    uint64_t rr;
+};
+
+// The base-radix^2 digit of high r + low + c, and the carry out of it.
+inline int64_t carry_pair_digit(const pair_divisor& pd, int64_t high, int64_t low, int64_t c,
+                                uint32_t* pair) {
+    const uint64_t sum = static_cast<uint64_t>(low) + static_cast<uint64_t>(high) * pd.r +
+                         kPairUnits * pd.rr + static_cast<uint64_t>(c);
+    const uint64_t q = sum / pd.rr;
+    *pair = static_cast<uint32_t>(sum - q * pd.rr);
+    return static_cast<int64_t>(q - kPairUnits);
+}
+
+// Digits d - 1 and d from the rounded coefficients high and low of digits d - 1 and d and the
+// carry c into digit d; returns the carry out of digit d - 1.
+inline int64_t carry_into_digits(const pair_divisor& pd, int16_t* digits, int32_t d, int64_t high,
+                                 int64_t low, int64_t c) {
+    uint32_t pair;
+    const int64_t out = carry_pair_digit(pd, high, low, c, &pair);
+    const uint32_t upper = pair / static_cast<uint32_t>(pd.r);
+    digits[d] = static_cast<int16_t>(pair - upper * static_cast<uint32_t>(pd.r));
+    digits[d - 1] = static_cast<int16_t>(upper);
+    return out;
+}
+
+// The same for the chunks, which keep the base-radix^2 digit whole in the 32 bits of digits d - 1
+// and d (low, c: the 32-bit value there as high 0) until split_pairs splits it.
+inline int64_t carry_into_word(const pair_divisor& pd, int16_t* digits, int32_t d, int64_t high,
+                               int64_t low, int64_t c) {
+    uint32_t pair;
+    const int64_t out = carry_pair_digit(pd, high, low, c, &pair);
+    std::memcpy(digits + d - 1, &pair, sizeof pair);
+    return out;
+}
+
+// The 32-bit word of digits d - 1 and d.
+inline int64_t word_at(const int16_t* digits, int32_t d) {
+    uint32_t w;
+    std::memcpy(&w, digits + d - 1, sizeof w);
+    return static_cast<int64_t>(w);
+}
+
+// Words of base-radix^2 digits at digits[from ..] into their two base-radix digits, the upper
+// one first.
+inline void split_pairs(uint64_t r, int16_t* digits, int32_t from, int32_t words) {
+    for (int32_t i = 0; i < words; ++i) {
+        uint32_t w;
+        std::memcpy(&w, digits + from + 2 * i, sizeof w);
+        const uint32_t upper = w / static_cast<uint32_t>(r);
+        const uint32_t split = upper | ((w - upper * static_cast<uint32_t>(r)) << 16);
+        std::memcpy(digits + from + 2 * i, &split, sizeof split);
+    }
+}
+
 template <typename Floor, typename Radix>
 int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* in, int16_t* digits,
                      int64_t carry, double* worst) {
@@ -194,46 +253,12 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
     // two.
     const double bound = 0x1p51 / f;
     const uint64_t r = static_cast<uint64_t>(radix);
-    const uint64_t rr = r * r;
-    constexpr uint64_t kPairUnits = uint64_t{1} << 36;
-    const uint64_t pair_offset = kPairUnits * rr;
-    // Digits d - 1 and d from the rounded coefficients high and low of digits d - 1 and d and the
-    // carry c into digit d; returns the carry out of digit d - 1.
+    const pair_divisor pd{r, r * r};
     const auto carry_pair = [&](int32_t d, int64_t high, int64_t low, int64_t c) {
-        const uint64_t sum = static_cast<uint64_t>(low) + static_cast<uint64_t>(high) * r +
-                             pair_offset + static_cast<uint64_t>(c);
-        const uint64_t q = sum / rr;
-        const auto pair = static_cast<uint32_t>(sum - q * rr);
-        const uint32_t upper = pair / static_cast<uint32_t>(r);
-        digits[d] = static_cast<int16_t>(pair - upper * static_cast<uint32_t>(r));
-        digits[d - 1] = static_cast<int16_t>(upper);
-        return static_cast<int64_t>(q - kPairUnits);
+        return carry_into_digits(pd, digits, d, high, low, c);
     };
-    // The same for the chunks, which keep the base-radix^2 digit whole in the 32 bits of digits
-    // d - 1 and d (low, c: the 32-bit value there as high 0) until split_pairs splits it.
     const auto carry_word = [&](int32_t d, int64_t high, int64_t low, int64_t c) {
-        const uint64_t sum = static_cast<uint64_t>(low) + static_cast<uint64_t>(high) * r +
-                             pair_offset + static_cast<uint64_t>(c);
-        const uint64_t q = sum / rr;
-        const auto pair = static_cast<uint32_t>(sum - q * rr);
-        std::memcpy(digits + d - 1, &pair, sizeof pair);
-        return static_cast<int64_t>(q - kPairUnits);
-    };
-    const auto word_at = [&](int32_t d) {
-        uint32_t w;
-        std::memcpy(&w, digits + d - 1, sizeof w);
-        return static_cast<int64_t>(w);
-    };
-    // Words of base-radix^2 digits at digits[from ..] into their two base-radix digits, the
-    // upper one first.
-    const auto split_pairs = [&](int32_t from, int32_t words) {
-        for (int32_t i = 0; i < words; ++i) {
-            uint32_t w;
-            std::memcpy(&w, digits + from + 2 * i, sizeof w);
-            const uint32_t upper = w / static_cast<uint32_t>(r);
-            const uint32_t split = upper | ((w - upper * static_cast<uint32_t>(r)) << 16);
-            std::memcpy(digits + from + 2 * i, &split, sizeof split);
-        }
+        return carry_into_word(pd, digits, d, high, low, c);
     };
     int32_t d = m - 1;
     constexpr int32_t kChains = pi_agm::tuning::kCarryChains;
@@ -263,12 +288,12 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
         for (int32_t s = 0; s + 1 < kChains; ++s) {
             const int32_t first = d - (s + 1) * kPart;
             for (int32_t e = first; c[s] != 0 && e > first - kPart; e -= 2) {
-                c[s] = carry_word(e, 0, word_at(e), c[s]);
+                c[s] = carry_word(e, 0, word_at(digits, e), c[s]);
             }
             c[s + 1] += c[s];
         }
         carry = c[kChains - 1];
-        split_pairs(d - kChunk + 1, kChunk / 2);
+        split_pairs(r, digits, d - kChunk + 1, kChunk / 2);
     }
     // The digits left over, d down to 1, take coefficients 2 - g .. d + 1 - g.
     if (d >= 1 && !mp_coefficients_below(in + 2 - g, d, bound)) {
