@@ -87,6 +87,15 @@ template <typename T> CONV_TARGET inline T square(const T& a) {
     return {a.re * a.re - a.im * a.im, (2.0 * a.re) * a.im};
 }
 
+// The transform of two rows (b and the row after it), the same in both directions: their sum
+// and their difference.
+CONV_TARGET inline void two_rows(double* b) {
+    const cv x0 = load(b);
+    const cv x1 = load(b + kRow);
+    store(b, add(x0, x1));
+    store(b + kRow, sub(x0, x1));
+}
+
 // ---- The M-point transforms of a buffer of M vector-rows, one lane a column (or a row).
 // Forward: decimation in frequency, natural order in, bit-reversed order out, exp(+2 pi i/M).
 // Backward: its mirror, decimation in time, bit-reversed order in, natural order out,
@@ -98,10 +107,7 @@ template <typename T> CONV_TARGET inline T square(const T& a) {
 CONV_TARGET void forward_rows(int64_t m, double* b, const double* tw, int64_t ts) {
     if (m <= 1) return;
     if (m == 2) {
-        const cv x0 = load(b);
-        const cv x1 = load(b + kRow);
-        store(b, add(x0, x1));
-        store(b + kRow, sub(x0, x1));
+        two_rows(b);
         return;
     }
     const int64_t h = m / 4;
@@ -141,10 +147,7 @@ CONV_TARGET void forward_rows(int64_t m, double* b, const double* tw, int64_t ts
 CONV_TARGET void backward_rows(int64_t m, double* b, const double* tw, int64_t ts) {
     if (m <= 1) return;
     if (m == 2) {
-        const cv y0 = load(b);
-        const cv y1 = load(b + kRow);
-        store(b, add(y0, y1));
-        store(b + kRow, sub(y0, y1));
+        two_rows(b);
         return;
     }
     const int64_t h = m / 4;
