@@ -14,6 +14,7 @@
 #include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
+#include "mp/pair_carry.h"
 #include "mp/parallel_copy.h"
 #include "mp/rounding_watch.h"
 #include "mp/tuning.h"
@@ -187,42 +188,27 @@ struct floor_avx512 {
 // they are in the first-level cache, rather than in a pass of their own over the whole array: at
 // the first that cannot be converted the carrying stops, *worst is set to infinity and the
 // digits are left half written.
-// The carries of carry_digits in base radix^2 (rr): the running sum is offset by kPairUnits
-// rr, so that the division is of a non-negative number and floors.
-constexpr uint64_t kPairUnits = uint64_t{1} << 36;
-struct pair_divisor {
-    uint64_t r;
-    uint64_t rr;
-};
-
-// The base-radix^2 digit of high r + low + c, and the carry out of it.
-inline int64_t carry_pair_digit(const pair_divisor& pd, int64_t high, int64_t low, int64_t c,
-                                uint32_t* pair) {
-    const uint64_t sum = static_cast<uint64_t>(low) + static_cast<uint64_t>(high) * pd.r +
-                         kPairUnits * pd.rr + static_cast<uint64_t>(c);
-    const uint64_t q = sum / pd.rr;
-    *pair = static_cast<uint32_t>(sum - q * pd.rr);
-    return static_cast<int64_t>(q - kPairUnits);
-}
-
 // Digits d - 1 and d from the rounded coefficients high and low of digits d - 1 and d and the
 // carry c into digit d; returns the carry out of digit d - 1.
-inline int64_t carry_into_digits(const pair_divisor& pd, int16_t* digits, int32_t d, int64_t high,
-                                 int64_t low, int64_t c) {
+template <typename Radix>
+inline int64_t carry_into_digits(Radix radix, int16_t* digits, int32_t d, int64_t high, int64_t low,
+                                 int64_t c) {
     uint32_t pair;
-    const int64_t out = carry_pair_digit(pd, high, low, c, &pair);
-    const uint32_t upper = pair / static_cast<uint32_t>(pd.r);
-    digits[d] = static_cast<int16_t>(pair - upper * static_cast<uint32_t>(pd.r));
+    const int64_t out = carry_pair(radix, high, low, c, &pair);
+    const auto r = static_cast<uint32_t>(radix);
+    const uint32_t upper = pair / r;
+    digits[d] = static_cast<int16_t>(pair - upper * r);
     digits[d - 1] = static_cast<int16_t>(upper);
     return out;
 }
 
 // The same for the chunks, which keep the base-radix^2 digit whole in the 32 bits of digits d - 1
 // and d (low, c: the 32-bit value there as high 0) until split_pairs splits it.
-inline int64_t carry_into_word(const pair_divisor& pd, int16_t* digits, int32_t d, int64_t high,
-                               int64_t low, int64_t c) {
+template <typename Radix>
+inline int64_t carry_into_word(Radix radix, int16_t* digits, int32_t d, int64_t high, int64_t low,
+                               int64_t c) {
     uint32_t pair;
-    const int64_t out = carry_pair_digit(pd, high, low, c, &pair);
+    const int64_t out = carry_pair(radix, high, low, c, &pair);
     std::memcpy(digits + d - 1, &pair, sizeof pair);
     return out;
 }
@@ -253,12 +239,11 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
     // two.
     const double bound = 0x1p51 / f;
     const uint64_t r = static_cast<uint64_t>(radix);
-    const pair_divisor pd{r, r * r};
-    const auto carry_pair = [&](int32_t d, int64_t high, int64_t low, int64_t c) {
-        return carry_into_digits(pd, digits, d, high, low, c);
+    const auto carry_digit_pair = [&](int32_t d, int64_t high, int64_t low, int64_t c) {
+        return carry_into_digits(radix, digits, d, high, low, c);
     };
     const auto carry_word = [&](int32_t d, int64_t high, int64_t low, int64_t c) {
-        return carry_into_word(pd, digits, d, high, low, c);
+        return carry_into_word(radix, digits, d, high, low, c);
     };
     int32_t d = m - 1;
     constexpr int32_t kChains = pi_agm::tuning::kCarryChains;
@@ -303,7 +288,7 @@ int64_t carry_digits(Radix radix, int32_t m, int32_t g, double f, const double* 
     for (; d >= 2; d -= 2) {
         int64_t k[2];
         Floor::run2(f, in + d - g, k, rest);
-        carry = carry_pair(d, k[0], k[1], carry);
+        carry = carry_digit_pair(d, k[0], k[1], carry);
     }
     if (d == 1) {
         constexpr uint64_t kUnits = uint64_t{1} << 48;

@@ -10,8 +10,10 @@
 // first, whatever the split.
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "fft/threads.h"
+#include "mp/pair_carry.h"
 #include "mp/parallel_copy.h"
 #include "mp/prod.h"
 #include "mp/tuning.h"
@@ -55,15 +57,11 @@ template <int64_t R> inline int64_t floor_div(int64_t v) {
 // The carries of `chains` chunks of len coefficients from first (chain k from first + k len), each
 // from a carry of zero, side by side: the digits of coefficients p go to digit p + g, into the
 // record (Kept) or the slots; carries[k] is the carry out of chain k. Two coefficients a step,
-// as one digit in base R^2: the sum is offset by a multiple of R^2 so that the division is of a
-// non-negative number and floors (room for sums up to 2^36 R^2 in magnitude, far above what
-// products of digits below R reach).
+// as one digit in base R^2 (carry_pair).
 template <int64_t R, bool Kept>
 void carry_chains(const digit_store& s, const double* c, int64_t first, int64_t len, int64_t chains,
                   int64_t* carries) {
-    constexpr uint64_t kRR = static_cast<uint64_t>(R * R);
-    constexpr uint64_t kUnits = uint64_t{1} << 36;
-    constexpr uint64_t kOffset = kUnits * kRR;
+    constexpr std::integral_constant<int64_t, R> radix{};
     int64_t carry[kChains] = {};
     int64_t i = len - 1;
     if (len % 2 != 0) {
@@ -79,11 +77,9 @@ void carry_chains(const digit_store& s, const double* c, int64_t first, int64_t 
     for (; i >= 1; i -= 2) {
         for (int64_t k = 0; k < chains; ++k) {
             const int64_t p = first + k * len + i;
-            const uint64_t sum = static_cast<uint64_t>(static_cast<int64_t>(c[p])) +
-                                 static_cast<uint64_t>(static_cast<int64_t>(c[p - 1]) * R) +
-                                 kOffset + static_cast<uint64_t>(carry[k]);
-            const uint64_t q = sum / kRR;
-            const auto pair = static_cast<uint32_t>(sum - q * kRR);
+            uint32_t pair;
+            carry[k] = carry_pair(radix, static_cast<int64_t>(c[p - 1]), static_cast<int64_t>(c[p]),
+                                  carry[k], &pair);
             const uint32_t upper = pair / static_cast<uint32_t>(R);
             const uint32_t lower = pair - upper * static_cast<uint32_t>(R);
             if constexpr (Kept) {
@@ -93,7 +89,6 @@ void carry_chains(const digit_store& s, const double* c, int64_t first, int64_t 
                 s.slots[p] = lower;
                 s.slots[p - 1] = upper;
             }
-            carry[k] = static_cast<int64_t>(q - kUnits);
         }
     }
     std::copy(carry, carry + chains, carries);
