@@ -16,6 +16,10 @@
 #include "fft/dispatch.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
+#include "mp/transform_arrays.h"
+
+using pi_agm::mp::mp_mul_csqu;
+using pi_agm::mp::mp_mul_i2d;
 
 namespace {
 

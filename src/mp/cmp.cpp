@@ -12,10 +12,15 @@ namespace {
 constexpr int32_t kMaxCompareParts = 256;
 } // namespace
 
-int32_t mp_cmp(int32_t count, int32_t /*radix*/, const mp_number* a, const mp_number* b) {
+int32_t mp_cmp_threads(int32_t count, int32_t /*radix*/, const mp_number* a, const mp_number* b,
+                       int32_t threads) {
     if (a->sign > b->sign) return 1;
     if (a->sign < b->sign) return -1;
-    return mp_unsgn_cmp(count, a, b) * a->sign;
+    return mp_unsgn_cmp_threads(count, a, b, threads) * a->sign;
+}
+
+int32_t mp_cmp(int32_t count, int32_t radix, const mp_number* a, const mp_number* b) {
+    return mp_cmp_threads(count, radix, a, b, 1);
 }
 
 namespace {
@@ -34,15 +39,15 @@ int32_t first_difference(const int16_t* ad, const int16_t* bd, int32_t lo, int32
 // Exponent first, then digit by digit: right only for normalised non-zero magnitudes, which is
 // why mp_cmp decides on the signs before it gets here.
 int32_t mp_unsgn_cmp(int32_t count, const mp_number* a, const mp_number* b) {
-    return pi_agm::mp::mp_unsgn_cmp_threads(count, a, b, 1);
+    return mp_unsgn_cmp_threads(count, a, b, 1);
 }
 
 // Beyond the first kSerialPrefix digits (where nearly every comparison ends) the search for the
 // first difference runs over windows eight times longer each, each window in one part a thread:
 // the lowest part with a difference in the first window that has one decides, which is the index
 // of the serial search. The windows keep the work within a few times the serial search's.
-int32_t pi_agm::mp::mp_unsgn_cmp_threads(int32_t count, const mp_number* a, const mp_number* b,
-                                         int32_t threads) {
+int32_t mp_unsgn_cmp_threads(int32_t count, const mp_number* a, const mp_number* b,
+                             int32_t threads) {
     constexpr int32_t kSerialPrefix = pi_agm::tuning::kThreadedDigitCarryFrom;
     constexpr int64_t kWindowGrowth = 8;
     const int64_t diff = int64_t{a->exponent} - b->exponent;
@@ -62,7 +67,7 @@ int32_t pi_agm::mp::mp_unsgn_cmp_threads(int32_t count, const mp_number* a, cons
         } else {
             int32_t found[kMaxCompareParts];
             const auto start = [&](int32_t k) {
-                return lo + static_cast<int32_t>(mp_part_start(hi - lo, t, k));
+                return lo + static_cast<int32_t>(pi_agm::mp::mp_part_start(hi - lo, t, k));
             };
 #pragma omp parallel for num_threads(t) schedule(static, 1)
             for (int32_t k = 0; k < t; ++k) {

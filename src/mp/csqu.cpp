@@ -6,6 +6,7 @@
 #include "mp/mp.h"
 #include "mp/mul_internal.h"
 #include "mp/spectral.h"
+#include "mp/transform_arrays.h"
 
 using namespace pi_agm::mp;
 
@@ -20,41 +21,41 @@ void square_scalars(int32_t nfft, const double* a, double* out) {
 }
 } // namespace
 
-int32_t pi_agm::mp::mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads, bool lower) {
-    if (!mp_nfft_ok(nfft)) return -1;
-    mp_mul_forward(nfft, d1, threads, lower);
+void pi_agm::mp::mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads) {
+    cdft_threads(nfft, 1, d1 + 1, threads);
     if (nfft > 2) mp_mul_rcsqu(nfft, d1 + 1, threads);
     square_scalars(nfft, d1, d1);
     cdft_threads(nfft, -1, d1 + 1, threads);
+}
+
+int32_t pi_agm::mp::mp_mul_csqu(int32_t nfft, double* d1) {
+    if (!mp_nfft_ok(nfft)) return -1;
+    mp_mul_csqu_threads(nfft, d1, 1);
     return 0;
 }
 
-int32_t mp_mul_csqu(int32_t nfft, double* d1) {
-    return mp_mul_csqu_threads(nfft, d1, 1);
-}
-
-int32_t pi_agm::mp::mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2,
-                                                int32_t threads, bool lower) {
-    if (!mp_nfft_ok(nfft)) return -1;
-    mp_mul_forward(nfft, d1, threads, lower);
+void pi_agm::mp::mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2,
+                                             int32_t threads) {
+    cdft_threads(nfft, 1, d1 + 1, threads);
     if (nfft > 2) mp_mul_rcsqu_save(nfft, d1 + 1, d2 + 1, threads);
     square_scalars(nfft, d1, d2);
     cdft_threads(nfft, -1, d2 + 1, threads);
+}
+
+int32_t pi_agm::mp::mp_mul_csqu_save_d1(int32_t nfft, double* d1, double* d2) {
+    if (!mp_nfft_ok(nfft)) return -1;
+    mp_mul_csqu_save_d1_threads(nfft, d1, d2, 1);
     return 0;
 }
 
-int32_t mp_mul_csqu_save_d1(int32_t nfft, double* d1, double* d2) {
-    return mp_mul_csqu_save_d1_threads(nfft, d1, d2, 1);
-}
-
-int32_t pi_agm::mp::mp_mul_csqu_nt_d1_threads(int32_t nfft, double* d1, int32_t threads) {
-    if (!mp_nfft_ok(nfft)) return -1;
+void pi_agm::mp::mp_mul_csqu_nt_d1_threads(int32_t nfft, double* d1, int32_t threads) {
     if (nfft > 2) mp_mul_rcsqu_nt_in(nfft, d1 + 1, threads);
     square_scalars(nfft, d1, d1);
     cdft_threads(nfft, -1, d1 + 1, threads);
-    return 0;
 }
 
-int32_t mp_mul_csqu_nt_d1(int32_t nfft, double* d1) {
-    return mp_mul_csqu_nt_d1_threads(nfft, d1, 1);
+int32_t pi_agm::mp::mp_mul_csqu_nt_d1(int32_t nfft, double* d1) {
+    if (!mp_nfft_ok(nfft)) return -1;
+    mp_mul_csqu_nt_d1_threads(nfft, d1, 1);
+    return 0;
 }

@@ -17,7 +17,9 @@
 #include "mp/pair_carry.h"
 #include "mp/parallel_copy.h"
 #include "mp/rounding_watch.h"
+#include "mp/transform_arrays.h"
 #include "mp/tuning.h"
+#include "mp/unchecked.h"
 
 namespace pi_agm::mp {
 
@@ -542,13 +544,13 @@ int32_t mp_mul_d2i_threads(int32_t n, int32_t radix, int32_t nfft, double* in, m
         pi_agm::fft::use_threads(threads, n, pi_agm::tuning::kThreadedCarryFrom));
     rounding_note(worst, nfft, radix);
     if (worst > rounding_bound()) {
-        mp_load_0(n, radix, out);
+        mp_load_0_unchecked(n, out);
         return -1;
     }
     return 0;
 }
 } // namespace pi_agm::mp
 
-int32_t mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
+int32_t pi_agm::mp::mp_mul_d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out) {
     return pi_agm::mp::mp_mul_d2i_threads(n, radix, nfft, in, out, 1);
 }

@@ -11,6 +11,7 @@
 #include "mp/forms.h"
 #include "mp/mp.h"
 #include "mp/parallel_copy.h"
+#include "mp/transform_arrays.h"
 #include "mp/tuning.h"
 
 namespace pi_agm::mp {
@@ -209,7 +210,7 @@ int32_t mp_mul_i2d_threads(int32_t n, int32_t radix, int32_t nfft, int32_t shift
 }
 } // namespace pi_agm::mp
 
-int32_t mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in,
-                   double* out) {
+int32_t pi_agm::mp::mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
+                               const mp_number* in, double* out) {
     return pi_agm::mp::mp_mul_i2d_threads(n, radix, nfft, shift, in, out, 1, false);
 }

@@ -6,6 +6,7 @@
 #include "mp/mp.h"
 #include "mp/parallel_copy.h"
 #include "mp/tuning.h"
+#include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
 
@@ -156,8 +157,13 @@ int32_t mp_idiv_threads(int32_t count, int32_t radix, const mp_number* a, int32_
         return 0;
     }
     // The long division below would never find a partial dividend in a zero.
-    mp_load_0(count, radix, z);
+    mp_load_0_unchecked(count, z);
     return 0;
+}
+
+int32_t mp_unsgn_idiv_threads(int32_t count, double radix, const mp_number* a, double k,
+                              mp_number* z, int32_t threads) {
+    return unsgn_idiv(count, radix, a, k, z, threads);
 }
 
 int32_t mp_unsgn_idiv(int32_t count, double radix, const mp_number* a, double k, mp_number* z) {

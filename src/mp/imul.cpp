@@ -115,9 +115,14 @@ void pi_agm::mp::mp_imul_unchecked(int32_t count, int32_t radix, const mp_number
     if (z->sign == 0) z->exponent = 0;
 }
 
-int32_t mp_unsgn_imul(int32_t count, double radix, const mp_number* a, double k, mp_number* z) {
+int32_t mp_unsgn_imul_threads(int32_t count, double radix, const mp_number* a, double k,
+                              mp_number* z, int32_t threads) {
     // The comparisons also refuse a NaN.
     if (!mp_radix_ok(radix) || !mp_exponent_ok(a) || !(k >= 0 && k <= kMpFactorLimit)) return -1;
-    unsgn_imul(count, radix, a, k, z, 1);
+    unsgn_imul(count, radix, a, k, z, threads);
     return 0;
+}
+
+int32_t mp_unsgn_imul(int32_t count, double radix, const mp_number* a, double k, mp_number* z) {
+    return mp_unsgn_imul_threads(count, radix, a, k, z, 1);
 }

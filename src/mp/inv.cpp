@@ -37,7 +37,7 @@ int32_t mp_inv_newton(int32_t n, int32_t radix, const mp_number* a, mp_number* x
     const prod_sums ah = prod_pack(n, radix, e, 0, a, d2, threads);
     const prod_check high = prod_rows(e, prod_op::mul, d1, d2, nullptr, xh, ah, threads);
     *status |= prod_digits(n, radix, e, d2, tmp1, high, threads);
-    mp_load_1(n, radix, tmp2);
+    mp_load_1_unchecked(n, tmp2);
     mp_sub_unchecked(n, radix, tmp2, tmp1, tmp2, threads);
     // The low part of a starts at its first non-zero digit from h on.
     const int32_t i = mp_mul_split_index(n, h, a, a);

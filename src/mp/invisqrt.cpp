@@ -37,7 +37,7 @@ int32_t mp_invisqrt_newton(int32_t n, int32_t radix, int32_t k, mp_number* y, mp
     const prod_check check = prod_rows(e, prod_op::square_save, d1, d2, nullptr, yh, {}, threads);
     *status |= prod_digits(n, radix, e, d2, tmp1, check, threads);
     mp_imul_unchecked(n, radix, tmp1, k, tmp1, threads);
-    mp_load_1(n, radix, tmp2);
+    mp_load_1_unchecked(n, tmp2);
     mp_sub_unchecked(n, radix, tmp2, tmp1, tmp2, threads);
     const int32_t m = tmp2->sign != 0 ? -tmp2->exponent : e + 1;
     *status |= mp_newton_times_residual(cnt, radix, e, d1, tmp2, d2, threads);

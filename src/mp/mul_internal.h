@@ -10,7 +10,6 @@
 #include <type_traits>
 
 #include "fft/fft.h"
-#include "fft/fft_internal.h"
 #include "fft/twiddle_pairs.h"
 #include "mp/mp.h"
 #include "mp/prod.h"
@@ -18,32 +17,17 @@
 namespace pi_agm::mp {
 
 // The spectral products and squares of mp.h (mp_mul_cmul ... mp_mul_csqu_nt_d1) with their
-// transforms on up to `threads` threads (cdft_threads); the same bits for every count. With
-// `lower`, the arrays they transform forward were packed with `lower` (mp_mul_i2d_threads): the
-// upper halves, zero, are not read.
-int32_t mp_mul_cmul_threads(int32_t nfft, double* d1, double* d2, int32_t threads,
-                            bool lower = false);
-int32_t mp_mul_cmul_nt_d1_threads(int32_t nfft, const double* d1, double* d2, int32_t threads,
-                                  bool lower = false);
-int32_t mp_mul_cmul_nt_d2_threads(int32_t nfft, double* d1, double* d2, int32_t threads,
-                                  bool lower = false);
-int32_t mp_mul_cmul_nt_out_threads(int32_t nfft, double* d1, double* d2, int32_t threads,
-                                   bool lower = false);
-int32_t mp_mul_cmul_nt_d1_add_threads(int32_t nfft, const double* d1, double* d2, double* d3,
-                                      int32_t threads, bool lower = false);
-int32_t mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads, bool lower = false);
-int32_t mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2, int32_t threads,
-                                    bool lower = false);
-int32_t mp_mul_csqu_nt_d1_threads(int32_t nfft, double* d1, int32_t threads);
-
-// The forward transform of a factor packed with or without `lower` (mp_mul_i2d_threads).
-inline void mp_mul_forward(int32_t nfft, double* d, int32_t threads, bool lower) {
-    if (lower) {
-        pi_agm::fft::cdft_lower_threads(nfft, d + 1, threads);
-    } else {
-        cdft_threads(nfft, 1, d + 1, threads);
-    }
-}
+// transforms on up to `threads` threads (cdft_threads); the same bits for every count. They take
+// the sizes their callers checked.
+void mp_mul_cmul_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
+void mp_mul_cmul_nt_d1_threads(int32_t nfft, const double* d1, double* d2, int32_t threads);
+void mp_mul_cmul_nt_d2_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
+void mp_mul_cmul_nt_out_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
+void mp_mul_cmul_nt_d1_add_threads(int32_t nfft, const double* d1, double* d2, double* d3,
+                                   int32_t threads);
+void mp_mul_csqu_threads(int32_t nfft, double* d1, int32_t threads);
+void mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2, int32_t threads);
+void mp_mul_csqu_nt_d1_threads(int32_t nfft, double* d1, int32_t threads);
 
 // mp_mul_i2d with its balancing on up to `threads` threads from tuning::kThreadedCarryFrom
 // (nfft); the same values for every count. With `lower` the upper half, out[nfft/2 + 2 .. nfft],

@@ -7,6 +7,7 @@
 #include "fft/conv.h"
 #include "mp/prod.h"
 #include "mp/rounding_watch.h"
+#include "mp/unchecked.h"
 
 namespace pi_agm::mp {
 
@@ -76,7 +77,7 @@ int32_t prod_digits(int32_t n, int32_t radix, int32_t nfft, double* d, mp_number
 #endif
     check_note(wrong, nfft, radix);
     if (!(r.distance <= rounding_bound()) || wrong != 0) {
-        mp_load_0(n, radix, out);
+        mp_load_0_unchecked(n, out);
         return -1;
     }
     if (additions != nullptr) {

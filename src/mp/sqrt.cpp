@@ -212,7 +212,7 @@ int32_t mp_sqrt_limited_threads(int32_t n, int32_t radix, const mp_number* a, mp
     if (rem != nullptr) *rem = 0;
     if (a->sign < 0) return -1;
     if (a->sign == 0) {
-        mp_load_0(n, radix, x);
+        mp_load_0_unchecked(n, x);
         return 0;
     }
     // The step length at which d1 holds the transform of the rounded y; none yet.

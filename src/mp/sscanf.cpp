@@ -3,6 +3,7 @@
 
 #include "mp/checks.h"
 #include "mp/mp.h"
+#include "mp/unchecked.h"
 
 using namespace pi_agm::mp;
 
@@ -102,7 +103,7 @@ int32_t mp_sscanf(int32_t count, int32_t log10_radix, const char* text, mp_numbe
         // No significant digit came first. Usually every digit is 0 then; after a second point
         // ("..05") a zero can stand first with digits after it, and the record must still be the
         // exact zero.
-        mp_load_0(count, mp_radix_of(L), z);
+        mp_load_0_unchecked(count, z);
     }
     return 0;
 }

@@ -13,6 +13,9 @@
 
 namespace pi_agm::mp {
 
+// Zero and one on count digits (mp_load_0_threads and mp_load_1_threads in mp.h).
+void mp_load_0_unchecked(int32_t count, mp_number* a, int32_t threads = 1);
+void mp_load_1_unchecked(int32_t count, mp_number* a, int32_t threads = 1);
 // The additions and subtractions on up to `threads` threads (mp_add_threads in mp.h).
 void mp_add_unchecked(int32_t count, int32_t radix, const mp_number* a, const mp_number* b,
                       mp_number* z, int32_t threads = 1);
@@ -24,9 +27,6 @@ void mp_imul_unchecked(int32_t count, int32_t radix, const mp_number* a, int32_t
                        int32_t threads = 1);
 void mp_idiv_2_unchecked(int32_t count, int32_t radix, const mp_number* a, mp_number* z,
                          int32_t threads = 1);
-// mp_unsgn_cmp on up to `threads` threads: the same answer for every count.
-int32_t mp_unsgn_cmp_threads(int32_t count, const mp_number* a, const mp_number* b,
-                             int32_t threads);
 
 } // namespace pi_agm::mp
 

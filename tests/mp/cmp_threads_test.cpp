@@ -48,7 +48,7 @@ TEST(CmpThreads, OneDifferentDigitDecidesOnEveryThreadCount) {
         mp_set(a.get(), n, 1, 3, digits);
         mp_set(b.get(), n, 1, 3, digits);
         for (const int32_t t : counts) {
-            EXPECT_EQ(pi_agm::mp::mp_unsgn_cmp_threads(n, a.get(), b.get(), t), 0)
+            EXPECT_EQ(mp_unsgn_cmp_threads(n, a.get(), b.get(), t), 0)
                 << n << " digits, " << t << " threads";
         }
         for (const int32_t place : difference_places(n)) {
@@ -56,9 +56,9 @@ TEST(CmpThreads, OneDifferentDigitDecidesOnEveryThreadCount) {
             const int16_t saved = d;
             d = static_cast<int16_t>(saved + 1);
             for (const int32_t t : counts) {
-                EXPECT_EQ(pi_agm::mp::mp_unsgn_cmp_threads(n, a.get(), b.get(), t), -1)
+                EXPECT_EQ(mp_unsgn_cmp_threads(n, a.get(), b.get(), t), -1)
                     << n << " digits, place " << place << ", " << t << " threads";
-                EXPECT_EQ(pi_agm::mp::mp_unsgn_cmp_threads(n, b.get(), a.get(), t), 1)
+                EXPECT_EQ(mp_unsgn_cmp_threads(n, b.get(), a.get(), t), 1)
                     << n << " digits, place " << place << ", " << t << " threads";
             }
             d = saved;

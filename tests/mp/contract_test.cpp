@@ -16,7 +16,10 @@
 
 #include "mp/newton.h"
 #include "mp/newton_schedule.h"
+#include "mp/transform_arrays.h"
 #include "support/mp_support.h"
+
+using namespace pi_agm::mp;
 
 namespace {
 

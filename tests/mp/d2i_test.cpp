@@ -3,7 +3,11 @@
 // built here by direct summation, so that no transform takes part.
 #include <cmath>
 
+#include "mp/transform_arrays.h"
 #include "support/mp_support.h"
+
+using pi_agm::mp::mp_mul_d2i;
+using pi_agm::mp::mp_mul_i2d;
 
 namespace {
 

@@ -8,7 +8,11 @@
 
 #include "fft/dispatch.h"
 #include "mp/forms.h"
+#include "mp/transform_arrays.h"
 #include "support/mp_support.h"
+
+using pi_agm::mp::mp_mul_cmul;
+using pi_agm::mp::mp_mul_i2d;
 
 namespace {
 

@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "mp/mul_internal.h"
+#include "mp/transform_arrays.h"
 #include "mp/tuning.h"
 
 #include "support/mp_support.h"
+
+using pi_agm::mp::mp_mul_i2d;
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "fft/tuning.h"
 #include "mp/mul_internal.h"
+#include "mp/transform_arrays.h"
 #include "support/mp_support.h"
 
 namespace {

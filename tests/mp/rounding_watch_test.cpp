@@ -14,8 +14,13 @@
 #include "fft/dispatch.h"
 #include "mp/forms.h"
 #include "mp/mul_internal.h"
+#include "mp/transform_arrays.h"
 #include "mp/tuning.h"
 #include "support/mp_support.h"
+
+using pi_agm::mp::mp_mul_cmul;
+using pi_agm::mp::mp_mul_d2i;
+using pi_agm::mp::mp_mul_i2d;
 
 namespace {
 

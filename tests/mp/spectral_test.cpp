@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Spectral products: exact products of packed operands, and the saved-transform and accumulator
 // variants against fresh products.
+#include "mp/transform_arrays.h"
 #include "support/mp_support.h"
+
+using namespace pi_agm::mp;
 
 namespace {
 
