@@ -91,6 +91,86 @@ TEST_P(MpThreads, ProductsGiveTheOneThreadRecords) {
     });
 }
 
+// The twins of the remaining products against the functions without the suffix (the reference
+// run, count 1, calls those).
+TEST_P(MpThreads, EveryProductTwinGivesThePlainRecords) {
+    expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
+        EXPECT_EQ(t == 1 ? mp_squ(n, kRadix, x.get(), w.out.get(), w.tmp.get(), nfft, w.d1.data(),
+                                  w.d2.data())
+                         : mp_squ_threads(n, kRadix, x.get(), w.out.get(), w.tmp.get(), nfft,
+                                          w.d1.data(), w.d2.data(), t),
+                  0);
+    });
+    expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
+        // mp_mulh leaves x's high part saved in d1, which the use_in1fft products read.
+        EXPECT_EQ(t == 1 ? mp_mulh(n, kRadix, x.get(), y.get(), w.out.get(), nfft, w.d1.data(),
+                                   w.d2.data())
+                         : mp_mulh_threads(n, kRadix, x.get(), y.get(), w.out.get(), nfft,
+                                           w.d1.data(), w.d2.data(), t),
+                  0);
+        EXPECT_EQ(t == 1 ? mp_mulh_use_in1fft(n, kRadix, w.d1.data(), nfft / 2 + 1, y.get(),
+                                              w.tmp.get(), nfft, w.d2.data())
+                         : mp_mulh_use_in1fft_threads(n, kRadix, w.d1.data(), nfft / 2 + 1, y.get(),
+                                                      w.tmp.get(), nfft, w.d2.data(), t),
+                  0);
+        mp_add(n, kRadix, w.out.get(), w.tmp.get(), w.out.get());
+        EXPECT_EQ(t == 1 ? mp_mulhf_use_in1fft(n, kRadix, w.d1.data(), y.get(), w.tmp.get(),
+                                               w.tmp2.get(), nfft, w.d2.data())
+                         : mp_mulhf_use_in1fft_threads(n, kRadix, w.d1.data(), y.get(), w.tmp.get(),
+                                                       w.tmp2.get(), nfft, w.d2.data(), t),
+                  0);
+        mp_add(n, kRadix, w.out.get(), w.tmp.get(), w.out.get());
+    });
+    expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
+        EXPECT_EQ(t == 1 ? mp_squh_save_infft(n, kRadix, x.get(), w.out.get(), nfft, w.d1.data(),
+                                              w.d2.data())
+                         : mp_squh_save_infft_threads(n, kRadix, x.get(), w.out.get(), nfft,
+                                                      w.d1.data(), w.d2.data(), t),
+                  0);
+        EXPECT_EQ(t == 1 ? mp_squh_use_in1fft(n, kRadix, w.d1.data(), w.tmp.get(), nfft)
+                         : mp_squh_use_in1fft_threads(n, kRadix, w.d1.data(), w.tmp.get(), nfft, t),
+                  0);
+        EXPECT_TRUE(same_record(n, w.out.get(), w.tmp.get()));
+    });
+}
+
+// The digit operations' twins against the functions without the suffix, on records long enough
+// for their threaded parts.
+TEST(MpThreadsDigits, EveryDigitTwinGivesThePlainRecords) {
+    constexpr int32_t n = 1 << 20;
+    std::mt19937_64 rng(7);
+    mp_buffer a(n), b(n), want(n), got(n);
+    mp_random(n, kRadix, rng, a.get(), -3, 3, false);
+    const auto copy = [](const mp_number* from, mp_number* to) {
+        std::memcpy(to, from, mp_record_bytes(n));
+    };
+    copy(a.get(), b.get());
+    mp_digits(b.get())[n - 5] = static_cast<int16_t>((mp_digits(b.get())[n - 5] + 1) % kRadix);
+    for (const int32_t t : mp_thread_counts()) {
+        EXPECT_EQ(mp_cmp_threads(n, kRadix, a.get(), b.get(), t),
+                  mp_cmp(n, kRadix, a.get(), b.get()));
+        EXPECT_EQ(mp_unsgn_cmp_threads(n, b.get(), a.get(), t), mp_unsgn_cmp(n, b.get(), a.get()));
+        const auto same_as = [&](auto plain, auto twin) {
+            copy(a.get(), want.get());
+            copy(a.get(), got.get());
+            EXPECT_EQ(twin(got.get()), plain(want.get()));
+            EXPECT_TRUE(same_record(n, got.get(), want.get())) << t << " threads";
+        };
+        same_as([&](mp_number* z) { return mp_load_0(n, kRadix, z); },
+                [&](mp_number* z) { return mp_load_0_threads(n, kRadix, z, t); });
+        same_as([&](mp_number* z) { return mp_load_1(n, kRadix, z); },
+                [&](mp_number* z) { return mp_load_1_threads(n, kRadix, z, t); });
+        same_as([&](mp_number* z) { return mp_round(n, kRadix, n / 3, z); },
+                [&](mp_number* z) { return mp_round_threads(n, kRadix, n / 3, z, t); });
+        same_as(
+            [&](mp_number* z) { return mp_unsgn_imul(n, kRadix, a.get(), 98765.0, z); },
+            [&](mp_number* z) { return mp_unsgn_imul_threads(n, kRadix, a.get(), 98765.0, z, t); });
+        same_as(
+            [&](mp_number* z) { return mp_unsgn_idiv(n, kRadix, a.get(), 98765.0, z); },
+            [&](mp_number* z) { return mp_unsgn_idiv_threads(n, kRadix, a.get(), 98765.0, z, t); });
+    }
+}
+
 TEST_P(MpThreads, NewtonOperationsGiveTheOneThreadRecords) {
     expect_same_for_every_count(nfft, [&](workspace& w, int32_t t) {
         EXPECT_EQ(mp_inv_threads(n, kRadix, x.get(), w.out.get(), w.tmp.get(), w.tmp2.get(), nfft,
