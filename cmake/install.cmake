@@ -9,7 +9,7 @@ install(TARGETS piagm_fft piagm_mp EXPORT pi-agm-targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES src/fft/fft.h src/mp/mp.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pi-agm)
+install(FILES src/fft/fft.h src/fft/conv.h src/mp/mp.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pi-agm)
 
 set(PI_AGM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/pi-agm)
 install(EXPORT pi-agm-targets NAMESPACE pi-agm:: DESTINATION ${PI_AGM_CMAKE_DIR})
@@ -30,10 +30,20 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pi-agm-config.cmake
 
 # pkg-config: written at install time for the prefix installed to, so that the flags come out
 # as plain paths (-I<prefix>/include, -L<prefix>/lib).
-# With threads, the transform library's users link the OpenMP runtime too.
-set(PI_AGM_PC_THREADS "")
+# With threads, the transform library's users link the OpenMP runtime too (PI_AGM_PC_RUNTIMES,
+# which also carries the C++ runtime of a static build).
+set(PI_AGM_PC_RUNTIMES "")
 if(PI_AGM_WITH_OPENMP)
-    set(PI_AGM_PC_THREADS " -fopenmp")
+    set(PI_AGM_PC_RUNTIMES " -fopenmp")
+endif()
+# A static library is one object written in C++: a program that links it, C ones too, links the
+# C++ runtime the library was built with.
+if(NOT BUILD_SHARED_LIBS)
+    if("stdc++" IN_LIST CMAKE_CXX_IMPLICIT_LINK_LIBRARIES)
+        string(APPEND PI_AGM_PC_RUNTIMES " -lstdc++")
+    elseif("c++" IN_LIST CMAKE_CXX_IMPLICIT_LINK_LIBRARIES)
+        string(APPEND PI_AGM_PC_RUNTIMES " -lc++")
+    endif()
 endif()
 foreach(pc pi-agm-fft pi-agm-mp)
     install(CODE "
@@ -42,7 +52,7 @@ foreach(pc pi-agm-fft pi-agm-mp)
         set(PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
         set(PC_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
         set(PROJECT_VERSION \"${PROJECT_VERSION}\")
-        set(PI_AGM_PC_THREADS \"${PI_AGM_PC_THREADS}\")
+        set(PI_AGM_PC_RUNTIMES \"${PI_AGM_PC_RUNTIMES}\")
         include(\"${CMAKE_CURRENT_SOURCE_DIR}/cmake/pkgconfig.cmake\")")
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc
             DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

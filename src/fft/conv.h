@@ -29,8 +29,13 @@
 
 #include <cstdint>
 
-#include "fft/dispatch.h"
-
+// The transform library exports the functions below (and nothing else beyond fft.h): they are
+// the number library's way into it.
+#pragma GCC visibility push(default)
+namespace pi_agm {
+// The instruction-set forms (the library's own; the overloads that take one are for its tests).
+enum class isa_form : int;
+} // namespace pi_agm
 namespace pi_agm::conv {
 
 // Points of a vector-row (one lane a column or a row), and its doubles.
@@ -77,8 +82,8 @@ using source = sums (*)(const void* context, int64_t first, int64_t stride, int3
 // the source, which is called once for every tile; a's previous contents are not read. Returns
 // the sum of what the source returned over all tiles. On up to `threads` threads.
 sums forward(const plan& p, double* a, source s, const void* context, int32_t threads);
-sums forward(const plan& p, double* a, source s, const void* context, int32_t threads,
-             isa_form form);
+[[gnu::visibility("hidden")]] sums forward(const plan& p, double* a, source s, const void* context,
+                                           int32_t threads, isa_form form);
 
 // The row pass of a product, on arrays whose columns are transformed (forward) or that hold a
 // spectrum a row pass left (saved, accumulator). The product lands ready for `backward`, in
@@ -94,8 +99,8 @@ enum class row_op : int32_t {
     square_saved,   // d1 saved: d1 = d1 d1
 };
 void rows(const plan& p, row_op op, double* d1, double* d2, double* d3, int32_t threads);
-void rows(const plan& p, row_op op, double* d1, double* d2, double* d3, int32_t threads,
-          isa_form form);
+[[gnu::visibility("hidden")]] void rows(const plan& p, row_op op, double* d1, double* d2,
+                                        double* d3, int32_t threads, isa_form form);
 
 // What the backward transform found while rounding: the largest distance of a coefficient from
 // the nearest integer (infinity where one was not finite or beyond 2^51), and the exact sums of
@@ -110,10 +115,12 @@ struct rounded {
 // as that integer, in natural places. On up to `threads` threads; the same result for every
 // count.
 rounded backward(const plan& p, double* a, double scale, int32_t threads);
-rounded backward(const plan& p, double* a, double scale, int32_t threads, isa_form form);
+[[gnu::visibility("hidden")]] rounded backward(const plan& p, double* a, double scale,
+                                               int32_t threads, isa_form form);
 
 // (Each in the form this process takes, or in the form given, which must run here.)
 
 } // namespace pi_agm::conv
+#pragma GCC visibility pop
 
 #endif

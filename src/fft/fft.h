@@ -24,6 +24,8 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+/* The library is built with hidden symbols; what this header declares is its interface. */
+#pragma GCC visibility push(default)
 
 /* The library's version, "major.minor.patch". Since 0.2 every transform checks its length as
  * described above (before, only cdft did). */
@@ -66,6 +68,7 @@ void dfct(int n, double* a);
  * and is +0.0 on return. Applied twice: n/2 times the input. n is a power of two, n >= 2. */
 void dfst(int n, double* a);
 
+#pragma GCC visibility pop
 #ifdef __cplusplus
 }
 #endif

@@ -51,6 +51,7 @@ run_make install PREFIX="$prefix"
 test -x "$prefix/bin/pi-agm"
 test -f "$prefix/include/pi-agm/fft.h"
 test -f "$prefix/include/pi-agm/mp.h"
+test -f "$prefix/include/pi-agm/conv.h"
 test -n "$(find "$prefix" -name LICENSE)"
 man_page=$(find "$prefix" -name pi-agm.1 | head -n 1)
 test -n "$man_page"
@@ -100,6 +101,18 @@ cflags=$(pkg-config --cflags pi-agm-mp)
 check "$work/rdft_peak" 37 "strongest frequency: 37"
 check "$work/mp_multiply" 99999999999999999999 99999999999999999999 \
     "9.999999999999999999800000000000000000001e39"
+
+# The installed libraries export their interface alone, and pi-agm-mp takes from pi-agm-fft only
+# what fft.h and conv.h declare. conv.h, C++ alone, compiles on its own.
+inc=$prefix/include/pi-agm
+ext=a
+[[ $mode == shared ]] && ext=so
+bash "$src/tests/install/exports.sh" "$inc/fft.h" "$inc/conv.h" "$inc/mp.h" -- \
+    "$libdir/libpi-agm-fft.$ext" "$libdir/libpi-agm-mp.$ext" || fail "the installed libraries export more than their interface"
+bash "$src/tests/install/exports.sh" --needs "$inc/fft.h" "$inc/conv.h" -- \
+    "$libdir/libpi-agm-mp.$ext" "$libdir/libpi-agm-fft.$ext" || fail "pi-agm-mp reaches internals of pi-agm-fft"
+echo '#include <pi-agm/conv.h>' | "$cxx" -std=c++20 -fsyntax-only -I"$prefix/include" -x c++ - ||
+    fail "the installed conv.h does not compile on its own"
 
 if [[ $mode == shared ]]; then
     for lib in pi-agm-fft pi-agm-mp; do
