@@ -393,6 +393,59 @@ int64_t carry_by_radix(int32_t radix, int32_t m, int32_t g, double f, const doub
                            : carry_from(radix);
 }
 
+// The coefficients past the m kept digits, rounded half up into the last kept digit: the carry
+// u into digit m - 1 plus radix times the carry t into digit m - 2, summed from the first
+// coefficient past the kept ones until further terms fall below double precision. False for an
+// array whose coefficients there, or past them, are out of bounds (mp_coefficients_ok's).
+bool tail_carry(int32_t radix, int32_t nfft, int32_t m, int32_t g, double f, const double* in,
+                double bound, int32_t threads, int64_t* tail) {
+    const double r1 = 1.0 / radix;
+    double s = 0.0;
+    double w = 1.0;
+    const int32_t tail_from = m - g + 1;
+    int32_t unread = tail_from; // the first coefficient past those the tail takes
+    while (unread <= nfft + 1) {
+        s += w * in[unread++];
+        w *= r1;
+        if (w < std::numeric_limits<double>::epsilon()) break;
+    }
+    if ((unread > tail_from && !mp_coefficients_below(in + tail_from, unread - tail_from, bound)) ||
+        (unread <= nfft &&
+         !mp_coefficients_below_threads(in + unread, nfft + 1 - unread, bound, threads))) {
+        return false;
+    }
+    const double x = (s * f + 0.5) * (r1 * r1);
+    const int32_t t = static_cast<int32_t>(x) - 1;
+    const int32_t u = static_cast<int32_t>((x - t) * radix + 0.5);
+    *tail = u + int64_t{t} * radix;
+    return true;
+}
+
+// The top digit from the carry out of digit 1 (and, with g = 0, the leading coefficient in[1]),
+// moving the digits one place down when it needs two; then the header: exponent in[0] + g (one
+// more after such a move), the sign of the leading coefficient e, or the exact zero.
+void finish_record(int32_t n, int32_t radix, int32_t g, double f, const double* in, double e,
+                   int64_t carry, mp_number* out, int32_t threads) {
+    int16_t* digits = mp_digits(out);
+    const double r = radix;
+    double v = static_cast<double>(carry) + 0.5;
+    if (g == 0) v += f * in[1];
+    const int32_t top = static_cast<int32_t>(v * (1.0 / r));
+    digits[0] = static_cast<int16_t>(static_cast<int32_t>(v - top * r));
+    if (top >= 1) {
+        // A carry out of the top digit: shift right, dropping the last digit.
+        move_up_one(digits, n, threads);
+        digits[0] = static_cast<int16_t>(top);
+        ++g;
+    }
+    out->exponent = static_cast<int32_t>(std::floor(in[0] + g + 0.5));
+    out->sign = e > 0.5 ? 1 : -1;
+    if (digits[0] == 0) {
+        out->sign = 0;
+        out->exponent = 0;
+    }
+}
+
 // Returns the largest distance of a rounded coefficient from its integer: the coefficients of the
 // kept digits and the leading one. The coefficients past the kept digits, summed into the tail,
 // do not count: none of them is rounded on its own, their sum only rounds the last kept digit
@@ -400,10 +453,7 @@ int64_t carry_by_radix(int32_t radix, int32_t m, int32_t g, double f, const doub
 // half the array that the conversion otherwise leaves unread.
 template <typename Floor, carry_segment Segment>
 double d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, int32_t threads) {
-    const double r = radix;
     const double f = 2.0 / nfft;
-    const double r1 = 1.0 / r;
-    const double r2 = r1 * r1;
     int16_t* digits = mp_digits(out);
 
     // The array is checked as it is read (mp_coefficients_ok's bounds): the exponent and the two
@@ -436,54 +486,18 @@ double d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out, i
 
     // With g = 1 the leading coefficient needs two digits: digit d takes
     // coefficient d - g.
-    int32_t g = mag + 0.5 >= r ? 1 : 0;
+    const int32_t g = mag + 0.5 >= radix ? 1 : 0;
     const int32_t m = std::min(n, nfft + g + 1);
     for (int32_t d = m; d < n; ++d) digits[d] = 0;
 
-    // The coefficients that do not fit, rounded half up into the last kept digit:
-    // u is the carry into digit m - 1 and t the one into digit m - 2.
-    double s = 0.0;
-    double w = 1.0;
-    const int32_t tail_from = m - g + 1;
-    int32_t unread = tail_from; // the first coefficient past those the tail takes
-    while (unread <= nfft + 1) {
-        s += w * in[unread++];
-        w *= r1;
-        if (w < std::numeric_limits<double>::epsilon()) break;
-    }
-    if ((unread > tail_from && !mp_coefficients_below(in + tail_from, unread - tail_from, bound)) ||
-        (unread <= nfft &&
-         !mp_coefficients_below_threads(in + unread, nfft + 1 - unread, bound, threads))) {
-        return refuse();
-    }
-    const double x = (s * f + 0.5) * r2;
-    const int32_t t = static_cast<int32_t>(x) - 1;
-    const int32_t u = static_cast<int32_t>((x - t) * r + 0.5);
-
-    const int64_t tail = u + int64_t{t} * radix;
+    int64_t tail = 0;
+    if (!tail_carry(radix, nfft, m, g, f, in, bound, threads, &tail)) return refuse();
     double carried = 0.0;
     const int64_t carry =
         carry_in_segments(Segment, radix, m, g, f, in, digits, tail, threads, &carried);
     if (carried == kNever) return refuse();
     worst = larger(worst, carried);
-
-    double v = static_cast<double>(carry) + 0.5;
-    if (g == 0) v += f * in[1];
-    const int32_t top = static_cast<int32_t>(v * r1);
-    digits[0] = static_cast<int16_t>(static_cast<int32_t>(v - top * r));
-    if (top >= 1) {
-        // A carry out of the top digit: shift right, dropping the last digit.
-        move_up_one(digits, n, threads);
-        digits[0] = static_cast<int16_t>(top);
-        ++g;
-    }
-
-    out->exponent = static_cast<int32_t>(std::floor(in[0] + g + 0.5));
-    out->sign = e > 0.5 ? 1 : -1;
-    if (digits[0] == 0) {
-        out->sign = 0;
-        out->exponent = 0;
-    }
+    finish_record(n, radix, g, f, in, e, carry, out, threads);
     return worst;
 }
 
