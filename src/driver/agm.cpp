@@ -131,101 +131,127 @@ double driver_seconds_after_test(int64_t decimals, double test_seconds) {
     return (kSetupTests + iterations * kIterationTests + kFinalTests) * test_seconds;
 }
 
+namespace {
+
+// What the phases of one computation share: its sizes and records, where it reports, and the
+// thread count, which each phase takes anew from the cores others leave free.
+struct agm_run {
+    int32_t n, nfft, radix, log10_radix;
+    run_storage& s;
+    run_progress* progress;
+    run_checkpoint* checkpoint;
+    thread_steering* steering;
+    int32_t threads;
+    double* total;
+};
+
+void steer(agm_run& r, bool iteration) {
+    if (r.steering != nullptr) r.threads = driver_steer(r.steering, iteration);
+}
+
+// The set-up, with g = sqrt(1 + 3/sqrt(8)): D_1 = 3/4 - 1/sqrt(2), D_2 = 3/8 + 3/sqrt(8) - g; the
+// records then hold the state after two iterations.
+int32_t agm_setup(agm_run& r) {
+    const int32_t n = r.n, radix = r.radix, nfft = r.nfft;
+    run_storage& s = r.s;
+    mp_number* a = s.agm_a;
+    mp_number* b = s.agm_b;
+    mp_number* sum = s.agm_sum;
+    mp_number* diff = s.agm_diff;
+    steer(r, false);
+    int32_t fault =
+        mp_invisqrt_threads(n, radix, 8, sum, s.work1, s.work2, nfft, s.fft1, s.fft2, r.threads);
+    mp_imul_threads(n, radix, sum, 3, diff, r.threads);
+    mp_sscanf(n, r.log10_radix, "1", a);
+    mp_add_threads(n, radix, a, diff, a, r.threads);
+    steer(r, false);
+    fault |= mp_sqrt_full_threads(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2, nullptr,
+                                  r.threads);
+    mp_sscanf(n, r.log10_radix, "0.625", diff);
+    mp_sub_threads(n, radix, b, diff, diff, r.threads);
+    mp_add_threads(n, radix, b, b, b, r.threads);        // 2g = 4 b_2^2
+    mp_sub_threads(n, radix, diff, sum, sum, r.threads); // g - 0.625 - 1/sqrt(8) = 1/2 - D_1 - D_2
+    mp_add_threads(n, radix, a, diff, a, r.threads);     // 3/8 + 3/sqrt(8) + g = 4 a_2^2
+    return fault;
+}
+
+// The iterations, each reported on its line; the final formula's error is of the order of D^4,
+// with D about radix^(-p): they stop once 4p digits exceed the record length. The progress line
+// estimates each from the one before (iteration_seconds), and the final phase from it.
+int32_t agm_iterations(agm_run& r, agm_state& state, int32_t expected, double iteration_seconds,
+                       double final_seconds) {
+    int64_t& p = state.p;
+    do {
+        const int64_t start = driver_clock_ms();
+        const int32_t to_go = p == 0 ? expected : driver_iterations_left(p, r.n);
+        driver_progress_phase(r.progress, iteration_seconds,
+                              (to_go - 1) * iteration_seconds + final_seconds,
+                              "AGM iteration %d of %d", state.done + 1, state.done + to_go);
+        state.pow2 *= 2;
+        steer(r, true);
+        const int32_t fault = agm_step(r.n, r.radix, r.nfft, r.s, &p, r.threads);
+        const double seconds = seconds_between(start, driver_clock_ms());
+        driver_progress_pause(r.progress);
+        // An iteration that met a fault has no precision to report: its numbers are not pi's.
+        if (fault != 0) return fault;
+        driver_report("precision= %" PRId64 ": %0.2f sec\n", 4 * r.log10_radix * p, seconds);
+        std::fflush(stdout);
+        *r.total += seconds;
+        // The last iteration measured predicts the next, and the final phase (about two of them).
+        iteration_seconds = seconds;
+        ++state.done;
+        // Between two iterations: the state a checkpoint keeps.
+        state.iteration_seconds = seconds;
+        if (4 * p <= r.n && r.checkpoint != nullptr) {
+            driver_checkpoint_boundary(r.checkpoint, r.s, state,
+                                       r.checkpoint->earlier_seconds + *r.total);
+        }
+    } while (4 * p <= r.n);
+    return 0;
+}
+
+} // namespace
+
 int32_t driver_compute_pi(const run_size& size, int32_t radix, int32_t log10_radix, int32_t threads,
                           run_storage& s, int64_t setup_start_ms, double* total,
                           run_progress* progress, double test_seconds, run_checkpoint* checkpoint,
                           thread_steering* steering) {
-    // The thread count of the steps that follow, as the cores others leave free give it.
-    const auto steer = [&](bool iteration) {
-        if (steering != nullptr) threads = driver_steer(steering, iteration);
-    };
-    // Faults the products and iterations report (-1): with the sizes the driver chose no check
-    // refuses a call, so only a product whose rounding the watchdog does not trust, or a
-    // coefficient the carry recovery cannot convert, gets here. The digits that follow would not
-    // be pi's: the run stops after the set-up or the iteration that met it.
-    int32_t fault = 0;
     run_progress idle;
-    if (progress == nullptr) progress = &idle;
+    agm_run r{
+        size.n,     size.nfft, radix,   log10_radix, s, progress != nullptr ? progress : &idle,
+        checkpoint, steering,  threads, total};
     const int32_t expected = iterations_expected(int64_t{log10_radix} * size.nfft);
     // A run that resumes from a checkpoint has its records and the loop's state from it (see
     // checkpoint.h), and goes on with the next iteration.
     const bool resumed = checkpoint != nullptr && checkpoint->resume;
     agm_state state;
     if (resumed) state = checkpoint->found.state;
-    double iteration_seconds = resumed ? state.iteration_seconds : kIterationTests * test_seconds;
+    const double iteration_seconds =
+        resumed ? state.iteration_seconds : kIterationTests * test_seconds;
     const double final_seconds = kFinalTests * test_seconds;
-    driver_progress_phase(progress, kSetupTests * test_seconds,
+    driver_progress_phase(r.progress, kSetupTests * test_seconds,
                           expected * iteration_seconds + final_seconds, "set-up");
-    const int32_t n = size.n;
-    const int32_t nfft = size.nfft;
-    mp_number* a = s.agm_a;
-    mp_number* b = s.agm_b;
-    mp_number* sum = s.agm_sum;
-    mp_number* diff = s.agm_diff;
-
-    // Set-up, with g = sqrt(1 + 3/sqrt(8)): D_1 = 3/4 - 1/sqrt(2), D_2 = 3/8 + 3/sqrt(8) - g.
-    if (!resumed) {
-        steer(false);
-        fault |=
-            mp_invisqrt_threads(n, radix, 8, sum, s.work1, s.work2, nfft, s.fft1, s.fft2, threads);
-        mp_imul_threads(n, radix, sum, 3, diff, threads);
-        mp_sscanf(n, log10_radix, "1", a);
-        mp_add_threads(n, radix, a, diff, a, threads);
-        steer(false);
-        fault |= mp_sqrt_full_threads(n, radix, a, b, s.work1, s.work2, nfft, s.fft1, s.fft2,
-                                      nullptr, threads);
-        mp_sscanf(n, log10_radix, "0.625", diff);
-        mp_sub_threads(n, radix, b, diff, diff, threads);
-        mp_add_threads(n, radix, b, b, b, threads); // 2g = 4 b_2^2
-        mp_sub_threads(n, radix, diff, sum, sum,
-                       threads);                       // g - 0.625 - 1/sqrt(8) = 1/2 - D_1 - D_2
-        mp_add_threads(n, radix, a, diff, a, threads); // 3/8 + 3/sqrt(8) + g = 4 a_2^2
-    }
-    driver_progress_pause(progress);
+    // Faults the products and iterations report (-1): with the sizes the driver chose no check
+    // refuses a call, so only a product whose rounding the watchdog does not trust, or a
+    // coefficient the carry recovery cannot convert, gets here. The digits that follow would not
+    // be pi's: the run stops after the set-up or the iteration that met it.
+    int32_t fault = resumed ? 0 : agm_setup(r);
+    driver_progress_pause(r.progress);
     driver_report("AGM iteration\n");
     if (fault != 0) return fault;
-    int32_t& pow2 = state.pow2;
-    int32_t& done = state.done;
-    const int64_t setup_end = driver_clock_ms();
-    *total += seconds_between(setup_start_ms, setup_end);
+    *total += seconds_between(setup_start_ms, driver_clock_ms());
     std::fflush(stdout);
 
-    // The final formula's error is of the order of D^4, with D about radix^(-p): stop once 4p
-    // digits exceed the record length.
-    int64_t& p = state.p;
-    do {
-        const int64_t start = driver_clock_ms();
-        const int32_t to_go = p == 0 ? expected : driver_iterations_left(p, n);
-        driver_progress_phase(progress, iteration_seconds,
-                              (to_go - 1) * iteration_seconds + final_seconds,
-                              "AGM iteration %d of %d", done + 1, done + to_go);
-        pow2 *= 2;
-        steer(true);
-        fault |= agm_step(n, radix, nfft, s, &p, threads);
-        const int64_t end = driver_clock_ms();
-        const double seconds = seconds_between(start, end);
-        driver_progress_pause(progress);
-        // An iteration that met a fault has no precision to report: its numbers are not pi's.
-        if (fault != 0) return fault;
-        driver_report("precision= %" PRId64 ": %0.2f sec\n", 4 * log10_radix * p, seconds);
-        std::fflush(stdout);
-        *total += seconds;
-        // The last iteration measured predicts the next, and the final phase (about two of them).
-        iteration_seconds = seconds;
-        ++done;
-        // Between two iterations: the state a checkpoint keeps.
-        state.iteration_seconds = seconds;
-        if (4 * p <= n && checkpoint != nullptr)
-            driver_checkpoint_boundary(checkpoint, s, state, checkpoint->earlier_seconds + *total);
-    } while (4 * p <= n);
+    fault = agm_iterations(r, state, expected, iteration_seconds, final_seconds);
+    if (fault != 0) return fault;
 
     // pi from the state the loop leaves (final_combination).
     const int64_t start = driver_clock_ms();
-    driver_progress_phase(progress, iteration_seconds * kFinalTests / kIterationTests, 0,
+    driver_progress_phase(r.progress, state.iteration_seconds * kFinalTests / kIterationTests, 0,
                           "final combination");
-    steer(false);
-    fault |= final_combination(n, radix, log10_radix, nfft, s, pow2, threads);
+    steer(r, false);
+    fault = final_combination(size.n, radix, log10_radix, size.nfft, s, state.pow2, r.threads);
     *total += seconds_between(start, driver_clock_ms());
-    driver_progress_pause(progress);
+    driver_progress_pause(r.progress);
     return fault;
 }
