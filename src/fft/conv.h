@@ -29,7 +29,7 @@
 
 #include <cstdint>
 
-#include "fft/dispatch.h"
+#include "base/isa.h"
 
 namespace pi_agm::conv {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "base/isa.h"
 #include "fft/conv.h"
-#include "fft/dispatch.h"
 
 namespace pi_agm::conv {
 

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "base/trig.h"
 #include "fft/conv_forms.h"
-#include "fft/trig.h"
 
 #define CONV_TARGET PI_AGM_CONV_TARGET
 

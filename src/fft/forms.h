@@ -3,11 +3,11 @@
 // the 8- and 16-point kernels with their dispatchers, and the blocked bit reversal. A table per
 // form holds one routine of each; a form without a routine of its own takes the best one of lower
 // rank. The entry points of fft_internal.h go through the table of the form the process chose
-// (dispatch.h); tests and benchmarks can take any form's table directly.
+// (base/isa.h); tests and benchmarks can take any form's table directly.
 #ifndef PI_AGM_FFT_FORMS_H
 #define PI_AGM_FFT_FORMS_H
 
-#include "fft/dispatch.h"
+#include "base/isa.h"
 
 namespace pi_agm::fft {
 

@@ -10,7 +10,7 @@
 #include <immintrin.h>
 #endif
 
-#include "fft/threads.h"
+#include "base/threads.h"
 #include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
@@ -539,7 +539,7 @@ int32_t mp_mul_d2i_threads(int32_t n, int32_t radix, int32_t nfft, double* in, m
     // rounded a coefficient to the wrong integer. Either is a fault: the result is the exact zero.
     const double worst = mp_forms_chosen().d2i(
         n, radix, nfft, in, out,
-        pi_agm::fft::use_threads(threads, n, pi_agm::tuning::kThreadedCarryFrom));
+        pi_agm::base::use_threads(threads, n, pi_agm::tuning::kThreadedCarryFrom));
     rounding_note(worst, nfft, radix);
     if (worst > rounding_bound()) {
         mp_load_0(n, radix, out);

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "fft/dispatch.h"
+#include "base/isa.h"
 #include "mp/mp.h"
 
 // The x86 forms are compiled for their instruction set by a target attribute on each function,

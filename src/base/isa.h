@@ -2,8 +2,8 @@
 // The instruction-set forms of the vectorised routines of both libraries, and the one choice
 // among them that a process makes. Every form gives the bits of the scalar form; they differ only
 // in speed.
-#ifndef PI_AGM_FFT_DISPATCH_H
-#define PI_AGM_FFT_DISPATCH_H
+#ifndef PI_AGM_BASE_ISA_H
+#define PI_AGM_BASE_ISA_H
 
 namespace pi_agm {
 
