@@ -501,32 +501,28 @@ PI_AGM_MP_AVX512 int64_t carry_avx512(int32_t radix, int32_t m, int32_t g, doubl
 }
 #endif
 
-PI_AGM_MP_FLAT double d2i_scalar(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
-                                 int32_t threads) {
-    return d2i<floor_scalar, carry_scalar>(n, radix, nfft, in, out, threads);
-}
-#if defined(__x86_64__)
-PI_AGM_MP_AVX2 double d2i_avx2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
-                               int32_t threads) {
-    return d2i<floor_avx2, carry_avx2>(n, radix, nfft, in, out, threads);
-}
-PI_AGM_MP_AVX512 double d2i_avx512(int32_t n, int32_t radix, int32_t nfft, double* in,
-                                   mp_number* out, int32_t threads) {
-    return d2i<floor_avx512, carry_avx512>(n, radix, nfft, in, out, threads);
-}
-#endif
-
 } // namespace
 
-void mp_fill_d2i_forms(isa_form f, mp_forms* t) {
-#if defined(__x86_64__)
-    // SSE2 takes the scalar form, which is SSE2 code already (floor_scalar).
-    constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar, nullptr, d2i_avx2, d2i_avx512};
-#else
-    constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar};
-#endif
-    t->d2i = mp_form_or_below(f, kForms);
+namespace scalar {
+PI_AGM_MP_FLAT double d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                          int32_t threads) {
+    return mp::d2i<floor_scalar, carry_scalar>(n, radix, nfft, in, out, threads);
 }
+} // namespace scalar
+#if defined(__x86_64__)
+namespace avx2 {
+PI_AGM_MP_AVX2 double d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                          int32_t threads) {
+    return mp::d2i<floor_avx2, carry_avx2>(n, radix, nfft, in, out, threads);
+}
+} // namespace avx2
+namespace avx512 {
+PI_AGM_MP_AVX512 double d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                            int32_t threads) {
+    return mp::d2i<floor_avx512, carry_avx512>(n, radix, nfft, in, out, threads);
+}
+} // namespace avx512
+#endif
 
 } // namespace pi_agm::mp
 

@@ -184,18 +184,24 @@ PI_AGM_MP_AVX512 int32_t carry_avx512(int32_t radix, int32_t len, const int16_t*
 
 } // namespace
 
-void mp_fill_digit_carry_forms(isa_form f, mp_forms* t) {
+// Each form's carry_add and carry_sub, from the templates of its name.
+#define PI_AGM_MP_DIGIT_CARRY_FORM(form, attribute)                                                \
+    namespace form {                                                                               \
+    attribute int32_t carry_add(int32_t radix, int32_t len, const int16_t* a, const int16_t* b,    \
+                                int16_t* z, int32_t carry) {                                       \
+        return carry_##form<false>(radix, len, a, b, z, carry);                                    \
+    }                                                                                              \
+    attribute int32_t carry_sub(int32_t radix, int32_t len, const int16_t* a, const int16_t* b,    \
+                                int16_t* z, int32_t borrow) {                                      \
+        return carry_##form<true>(radix, len, a, b, z, borrow);                                    \
+    }                                                                                              \
+    }
+PI_AGM_MP_DIGIT_CARRY_FORM(scalar, PI_AGM_MP_FLAT)
 #if defined(__x86_64__)
-    constexpr decltype(t->carry_add) kAdd[isa_form_count] = {
-        carry_scalar<false>, carry_sse2<false>, carry_avx2<false>, carry_avx512<false>};
-    constexpr decltype(t->carry_sub) kSub[isa_form_count] = {carry_scalar<true>, carry_sse2<true>,
-                                                             carry_avx2<true>, carry_avx512<true>};
-#else
-    constexpr decltype(t->carry_add) kAdd[isa_form_count] = {carry_scalar<false>};
-    constexpr decltype(t->carry_sub) kSub[isa_form_count] = {carry_scalar<true>};
+PI_AGM_MP_DIGIT_CARRY_FORM(sse2, PI_AGM_MP_FLAT)
+PI_AGM_MP_DIGIT_CARRY_FORM(avx2, PI_AGM_MP_AVX2)
+PI_AGM_MP_DIGIT_CARRY_FORM(avx512, PI_AGM_MP_AVX512)
 #endif
-    t->carry_add = mp_form_or_below(f, kAdd);
-    t->carry_sub = mp_form_or_below(f, kSub);
-}
+#undef PI_AGM_MP_DIGIT_CARRY_FORM
 
 } // namespace pi_agm::mp
