@@ -107,14 +107,13 @@ struct floor_avx2 {
     struct worst {
         __m256d part[2];
     };
-    __attribute__((target("avx2"))) static double largest(const worst& w) {
+    __attribute__((PI_AGM_AVX2)) static double largest(const worst& w) {
         const __m256d both = _mm256_max_pd(w.part[0], w.part[1]);
         const __m128d half =
             _mm_max_pd(_mm256_castpd256_pd128(both), _mm256_extractf128_pd(both, 1));
         return larger(_mm_cvtsd_f64(half), _mm_cvtsd_f64(_mm_unpackhi_pd(half, half)));
     }
-    __attribute__((target("avx2"))) static void run(double f, const double* p, int64_t* k,
-                                                    worst& w) {
+    __attribute__((PI_AGM_AVX2)) static void run(double f, const double* p, int64_t* k, worst& w) {
         const __m256d magic = _mm256_set1_pd(kRoundingShift);
         for (int32_t h = 0; h < kCount; h += 4) {
             const __m256d c = _mm256_mul_pd(_mm256_set1_pd(f), _mm256_loadu_pd(p + h));

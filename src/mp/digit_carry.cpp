@@ -104,12 +104,12 @@ int32_t carry_sse2(int32_t radix, int32_t len, const int16_t* a, const int16_t* 
 }
 
 template <bool subtract>
-__attribute__((target("avx2"))) inline __m256i beyond_avx2(__m256i v, __m256i edge) {
+__attribute__((PI_AGM_AVX2)) inline __m256i beyond_avx2(__m256i v, __m256i edge) {
     return subtract ? _mm256_cmpgt_epi16(edge, v) : _mm256_cmpgt_epi16(v, edge);
 }
 
 // Bits 0 .. 15 of bits as sixteen 16-bit lanes holding -1 (bit set) or 0.
-__attribute__((target("avx2"))) inline __m256i lanes_avx2(uint32_t bits) {
+__attribute__((PI_AGM_AVX2)) inline __m256i lanes_avx2(uint32_t bits) {
     const __m256i lane_bits = _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048,
                                                 4096, 8192, 16384, -32768);
     const __m256i spread = _mm256_set1_epi16(static_cast<int16_t>(bits & 0xffff));
@@ -118,7 +118,7 @@ __attribute__((target("avx2"))) inline __m256i lanes_avx2(uint32_t bits) {
 
 // One bit per 16-bit lane of two vectors (lanes -1 or 0), lane 0 of the first in bit 0. The
 // packing works within 128-bit halves; the permutation puts the halves back in order.
-__attribute__((target("avx2"))) inline uint32_t mask_avx2(__m256i v0, __m256i v1) {
+__attribute__((PI_AGM_AVX2)) inline uint32_t mask_avx2(__m256i v0, __m256i v1) {
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(v0, v1), 0xd8);
     return static_cast<uint32_t>(_mm256_movemask_epi8(packed));
 }

@@ -19,20 +19,12 @@
 // not by flags on a file (with which an inline function of a standard header could be emitted
 // for AVX-512 and picked by the linker for every caller). flatten inlines everything a form
 // calls into it, so the templates it instantiates are compiled for its instruction set too. With
-// AVX-512, GCC 12's vectoriser turns the scalar complex products of the middle point and of a
-// pair left over into fused multiply-subtract-adds in spite of -ffp-contract=off: its
-// straight-line vectorising is off in that form.
+// AVX-512 the straight-line vectoriser, which would fuse the scalar complex products of the middle
+// point and of a pair left over, is off (base/isa.h).
 #define PI_AGM_MP_FLAT __attribute__((flatten))
 #if defined(__x86_64__)
-#define PI_AGM_MP_AVX2 __attribute__((target("avx2"), flatten))
-#if defined(__clang__)
-// clang keeps -ffp-contract=off in every form and has no optimize attribute.
-#define PI_AGM_MP_AVX512 __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"), flatten))
-#else
-#define PI_AGM_MP_AVX512                                                                           \
-    __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl"), flatten,                          \
-                   optimize("no-tree-slp-vectorize")))
-#endif
+#define PI_AGM_MP_AVX2 __attribute__((PI_AGM_AVX2, flatten))
+#define PI_AGM_MP_AVX512 __attribute__((PI_AGM_AVX512_UNFUSED, flatten))
 #endif
 
 // The forms of the spectral steps, one lane a pair: M(form, attribute, width) for each.
