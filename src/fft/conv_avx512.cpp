@@ -5,7 +5,7 @@
 // (base/isa.h): every vector of the passes is written out.
 #if defined(__x86_64__)
 #include "base/isa.h"
-#define PI_AGM_CONV_TARGET __attribute__((PI_AGM_AVX512_UNVECTORISED))
-#define PI_AGM_CONV_FORM avx512
+#define PI_AGM_FORM_TARGET __attribute__((PI_AGM_AVX512_UNVECTORISED))
+#define PI_AGM_FORM_NAME avx512
 #include "fft/conv_kernels.h"
 #endif
