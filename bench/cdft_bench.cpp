@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/isa.h"
 #include "bench_support.h"
-#include "fft/dispatch.h"
 #include "fft/fft.h"
 #include "fft/forms.h"
 

@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
+#include "base/isa.h"
 #include "bench_support.h"
-#include "fft/dispatch.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
 #include "mp/transform_arrays.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fft/dispatch.h"
+#include "base/isa.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 // come free).
 #include <algorithm>
 
+#include "base/threads.h"
 #include "fft/fft_internal.h"
-#include "fft/threads.h"
 #include "fft/tuning.h"
 
 namespace pi_agm::fft {
@@ -246,7 +246,7 @@ void cftfsub_lower_threads(int n, double* a, int threads) {
 
 void cdft_lower_threads(int n, double* a, int threads) {
     if (!transform_length_ok(n)) return;
-    const int t = use_threads(threads, n, tuning::kThreadedCdftFrom);
+    const int t = base::use_threads(threads, n, tuning::kThreadedCdftFrom);
     if (t <= 1) {
         cftfsub_lower(n, a);
         return;
@@ -259,7 +259,7 @@ void cdft_lower_threads(int n, double* a, int threads) {
 void cdft_threads(int n, int isgn, double* a, int threads) {
     using namespace pi_agm::fft;
     if (n < 2 || (n & (n - 1)) != 0) return;
-    const int t = use_threads(threads, n, pi_agm::tuning::kThreadedCdftFrom);
+    const int t = pi_agm::base::use_threads(threads, n, pi_agm::tuning::kThreadedCdftFrom);
     if (t <= 1) {
         cdft(n, isgn, a);
         return;

@@ -21,9 +21,9 @@
 #include <cstdint>
 #include <numbers>
 
+#include "base/threads.h"
+#include "base/trig.h"
 #include "fft/conv_forms.h"
-#include "fft/threads.h"
-#include "fft/trig.h"
 #include "fft/tuning.h"
 
 namespace pi_agm::conv {
@@ -136,8 +136,8 @@ int64_t rev(int64_t x, int32_t bits) {
 }
 
 int32_t threads_for(const plan& p, int32_t threads) {
-    return pi_agm::fft::use_threads(threads, int64_t{1} << p.log_points,
-                                    pi_agm::tuning::kThreadedConvFromPoints);
+    return pi_agm::base::use_threads(threads, int64_t{1} << p.log_points,
+                                     pi_agm::tuning::kThreadedConvFromPoints);
 }
 
 // What a pass gathers from its items: sums modulo 2^64 and a largest distance, which come out

@@ -5,10 +5,12 @@
 #ifndef PI_AGM_FFT_CONV_FORMS_H
 #define PI_AGM_FFT_CONV_FORMS_H
 
+#include <array>
 #include <cstdint>
 
+#include "base/forms.h"
+#include "base/isa.h"
 #include "fft/conv.h"
-#include "fft/dispatch.h"
 
 namespace pi_agm::conv {
 
@@ -63,40 +65,41 @@ struct tile_rounding {
     sums total;
 };
 
-struct conv_forms {
-    sums (*column_forward)(const column_job& job, int64_t tile, double* buffer);
-    // With rounding (the first level), the tile's rounding; else zeros.
-    tile_rounding (*column_backward)(const column_job& job, int64_t tile, double* buffer,
-                                     bool rounding);
-    // buffers: 2 C vector-rows.
-    void (*row_item)(const row_job& job, int32_t item, double* buffers);
-};
+// The passes' work in each form:
+// - column_forward: a tile of a forward column level;
+// - column_backward: a tile of a backward column level; with rounding (the first level), the
+//   tile's rounding, else zeros;
+// - row_item: an item of the row pass; buffers: 2 C vector-rows.
+#define PI_AGM_CONV_PASSES(R, X)                                                                   \
+    R(X, sums, column_forward, (const column_job& job, int64_t tile, double* buffer),              \
+      (job, tile, buffer))                                                                         \
+    R(X, tile_rounding, column_backward,                                                           \
+      (const column_job& job, int64_t tile, double* buffer, bool rounding),                        \
+      (job, tile, buffer, rounding))                                                               \
+    R(X, void, row_item, (const row_job& job, int32_t item, double* buffers), (job, item, buffers))
+
+// The forms with passes of their own (SSE2 takes the baseline's, which is SSE2 code already).
+#if defined(__x86_64__)
+#define PI_AGM_CONV_OWN(G)                                                                         \
+    G(scalar, PI_AGM_CONV_PASSES) G(avx2, PI_AGM_CONV_PASSES) G(avx512, PI_AGM_CONV_PASSES)
+#else
+#define PI_AGM_CONV_OWN(G) G(scalar, PI_AGM_CONV_PASSES)
+#endif
+
+PI_AGM_CONV_OWN(PI_AGM_FORMS_DECLARE)
+
+PI_AGM_FORM_TABLE(conv_forms, PI_AGM_CONV_PASSES, PI_AGM_CONV_OWN)
 
 // Items of the row pass of R = 2^row_count_log rows.
 int32_t row_items(int32_t rows_log);
 
-// The forms' tables; only a form that runs here may be called.
-const conv_forms& conv_forms_of(isa_form f);
-const conv_forms& conv_forms_chosen();
+inline constexpr std::array<conv_forms, isa_form_count> kConvForms =
+    base::form_tables(own_conv_forms());
 
-#define PI_AGM_CONV_FORM_DECLARATIONS                                                              \
-    sums column_forward(const column_job& job, int64_t tile, double* buffer);                      \
-    tile_rounding column_backward(const column_job& job, int64_t tile, double* buffer,             \
-                                  bool rounding);                                                  \
-    void row_item(const row_job& job, int32_t item, double* buffers);
-
-namespace scalar {
-PI_AGM_CONV_FORM_DECLARATIONS
+// The table of form f; only a form that runs here may be called.
+constexpr const conv_forms& conv_forms_of(isa_form f) {
+    return base::form_table(kConvForms, f);
 }
-#if defined(__x86_64__)
-namespace avx2 {
-PI_AGM_CONV_FORM_DECLARATIONS
-}
-namespace avx512 {
-PI_AGM_CONV_FORM_DECLARATIONS
-}
-#endif
-#undef PI_AGM_CONV_FORM_DECLARATIONS
 
 } // namespace pi_agm::conv
 

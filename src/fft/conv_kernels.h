@@ -5,21 +5,21 @@
 // doubles on the baseline). Every lane makes the same operations as every other and as a plain
 // scalar would, products are never fused with sums, so every form computes the same bits.
 //
-// The including file defines PI_AGM_CONV_TARGET (the target attribute of its form) and
-// PI_AGM_CONV_FORM (its namespace). Everything but the form's three entry points has internal
+// The including file defines PI_AGM_FORM_TARGET (the target attribute of its form) and
+// PI_AGM_FORM_NAME (its namespace). Everything but the form's three entry points has internal
 // linkage, so each form's file compiles its own copy.
-#ifndef PI_AGM_CONV_TARGET
-#error "define PI_AGM_CONV_TARGET before including conv_kernels.h"
+#ifndef PI_AGM_FORM_TARGET
+#error "define PI_AGM_FORM_TARGET before including conv_kernels.h"
 #endif
 
 #include <cstdint>
 #include <cstring>
 #include <numbers>
 
+#include "base/trig.h"
 #include "fft/conv_forms.h"
-#include "fft/trig.h"
 
-#define CONV_TARGET PI_AGM_CONV_TARGET
+#define CONV_TARGET PI_AGM_FORM_TARGET
 
 // The vectors of 8 doubles pass between functions of internal linkage, every one of them compiled
 // for the same form, so GCC's note that such a vector is passed differently under other
@@ -834,7 +834,7 @@ CONV_TARGET void row_item_of(const row_job& job, int32_t item, double* buffers) 
 } // namespace
 } // namespace pi_agm::conv
 
-namespace pi_agm::conv::PI_AGM_CONV_FORM {
+namespace pi_agm::conv::PI_AGM_FORM_NAME {
 
 CONV_TARGET __attribute__((flatten)) sums column_forward(const column_job& job, int64_t tile,
                                                          double* buffer) {
@@ -849,6 +849,6 @@ CONV_TARGET __attribute__((flatten)) void row_item(const row_job& job, int32_t i
     row_item_of(job, item, buffers);
 }
 
-} // namespace pi_agm::conv::PI_AGM_CONV_FORM
+} // namespace pi_agm::conv::PI_AGM_FORM_NAME
 
 #undef CONV_TARGET

@@ -5,6 +5,7 @@
 #define PI_AGM_FFT_INTERNAL_H
 
 #include "fft/fft.h"
+#include "fft/forms.h"
 
 namespace pi_agm::fft {
 
@@ -36,37 +37,12 @@ void bitrv216neg(double* a);
 void bitrv208(double* a);
 void bitrv208neg(double* a);
 // The two orders behind bitrv2 and bitrv2conj (same results): the walk of two reversed counters,
-// and the exchange of B x B blocks used for long arrays.
+// and the exchange of B x B blocks used for long arrays (fft/forms.h).
 void bitrv2_counter(int n, double* a);
 void bitrv2conj_counter(int n, double* a);
-void bitrv2_blocked(int n, double* a);
-void bitrv2conj_blocked(int n, double* a);
-// Part `part` of `parts` of the blocked reversal: the parts exchange disjoint points, and all of
-// them together make bitrv2_blocked (bitrv2conj_blocked).
-void bitrv2_blocked_part(int n, double* a, int part, int parts);
-void bitrv2conj_blocked_part(int n, double* a, int part, int parts);
 
-// Radix-4 stages with computed twiddles.
-void cftmdl1(int n, double* a);
-void cftmdl2(int n, double* a);
-void cftb1st(int n, double* a);
-// cftmdl1 (cftmdl2) on `count` blocks of n doubles at a + offsets[i], with the twiddles made once
-// for all of them.
-void cftmdl1_blocks(int n, double* a, const int* offsets, int count);
-void cftmdl2_blocks(int n, double* a, const int* offsets, int count);
-// Steps [lo, hi) of cftmdl1, cftb1st and cftmdl2 on `count` blocks of n doubles (n >= 64) at
-// a + offsets[i]: step j, for j in [0, n/16], is the butterfly at point j of the blocks' quarters
-// and the one at its mirror n/8 - j. Ranges that cover the steps once each, in any order, make
-// the whole stage, every value computed as in it.
-void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi);
-void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi);
-void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi);
-// cftmdl1 and its steps [lo, hi) on an array whose upper half, a[n/2 + 1 .. n), is taken as zero
-// and not read (a[n/2] is read): the first stage of the forward transform of a sequence of at most
-// n/2 + 1 reals, as a product's packing leaves it; every value is computed as cftmdl1 computes it
-// with the upper half zero-filled.
-void cftmdl1_lower(int n, double* a);
-void cftmdl1_lower_range(int n, double* a, int lo, int hi);
+// The radix-4 stages, the fixed-size kernels cftf081 .. cftfx42 and the blocked bit reversal
+// (bitrv2_blocked, ...) are the instruction-set forms' routines: fft/forms.h.
 
 // Recursive decomposition.
 void cftrec1(int n, double* a);
@@ -81,12 +57,6 @@ void cftrec_levels(int n, double* a, bool twisted);
 void cftx020(double* a);
 void cftf040(double* a);
 void cftb040(double* a);
-void cftf081(double* a);
-void cftf082(double* a);
-void cftf161(double* a);
-void cftf162(double* a);
-void cftfx41(int n, double* a);
-void cftfx42(int n, double* a);
 
 // Split and join stages of the real DFT (n >= 8); they leave a[0], a[1], a[n/2], a[n/2+1] alone.
 void rftfsub(int n, double* a);

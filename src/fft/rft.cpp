@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "base/twiddle_pairs.h"
 #include "fft/fft_internal.h"
-#include "fft/twiddle_pairs.h"
 
 // The split stage (after a forward complex transform of n/2 points) and the join stage (before the
 // backward one) that turn a complex DFT of the even/odd interleaved sequence into the real DFT:
@@ -12,9 +12,9 @@ namespace {
 template <bool Forward> void rft_stage(int n, double* a) {
     const auto pair = [a, n](int32_t j, double wr, double wi) {
         const int32_t k = n - j;
-        twiddle_butterfly<Forward>(a[j], a[j + 1], a[k], a[k + 1], wr, wi);
+        base::twiddle_butterfly<Forward>(a[j], a[j + 1], a[k], a[k + 1], wr, wi);
     };
-    twiddle_pairs<1>(
+    base::twiddle_pairs<1>(
         n, [&](int32_t j, const double* wr, const double* wi) { pair(j, *wr, *wi); }, pair);
 }
 

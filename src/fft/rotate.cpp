@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 
+#include "base/trig.h"
 #include "fft/constants.h"
 #include "fft/fft_internal.h"
-#include "fft/trig.h"
 
 namespace pi_agm::fft {
 

@@ -18,10 +18,10 @@
 #ifndef PI_AGM_FFT_STAGES_SIMD_H
 #define PI_AGM_FFT_STAGES_SIMD_H
 
+#include "base/trig.h"
 #include "fft/constants.h"
 #include "fft/forms.h"
 #include "fft/point.h"
-#include "fft/trig.h"
 
 // The including file defines PI_AGM_FORM_TARGET as the target attribute of its instruction set
 // (empty for the baseline), so that every function here is compiled for that set.

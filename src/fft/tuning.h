@@ -2,7 +2,7 @@
 // The transform package's speed knobs: lengths from which one way of doing a step beats another,
 // block sizes and parts. None of them changes a result. The measurements that set them are in
 // doc/tuning.md; the constants that define the bits stand beside their algorithms
-// (fft/constants.h, fft/twiddle_pairs.h).
+// (fft/constants.h, base/twiddle_pairs.h).
 #ifndef PI_AGM_FFT_TUNING_H
 #define PI_AGM_FFT_TUNING_H
 
@@ -18,7 +18,6 @@ constexpr int kFusedLevels = 2;            // top levels of the threaded transfo
 constexpr int kFusedPieceSteps = 1024;     // steps of the deepest fused level a thread takes
 constexpr int kReversalParts = 16;         // parts a thread of the threaded bit reversal
 constexpr int kSharedReversalFrom = kScatteredUpTo * 2; // doubles: parts taken as threads free
-constexpr int kTwiddleChains = 8; // twiddle-pair blocks whose recurrences run together
 constexpr int kThreadedConvFromPoints = 1 << 15; // points: the convolution transform threaded
 
 } // namespace pi_agm::tuning

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "fft/threads.h"
+#include "base/threads.h"
 #include "mp/mp.h"
 #include "mp/parallel_copy.h"
 #include "mp/tuning.h"
@@ -60,7 +60,7 @@ int32_t mp_unsgn_cmp_threads(int32_t count, const mp_number* a, const mp_number*
     for (int32_t lo = prefix; i == lo && lo < count; window *= kWindowGrowth) {
         const auto hi = static_cast<int32_t>(std::min<int64_t>(count, lo + window));
         const int32_t t = std::min(
-            pi_agm::fft::use_threads(threads, hi - lo, pi_agm::tuning::kThreadedDigitCarryFrom),
+            pi_agm::base::use_threads(threads, hi - lo, pi_agm::tuning::kThreadedDigitCarryFrom),
             kMaxCompareParts);
         if (t <= 1) {
             i = first_difference(ad, bd, lo, hi);

@@ -2,7 +2,7 @@
 // The carry recovery's check of an inverse-transformed array on several threads. On one thread
 // it was a serial pass over the whole array before every threaded carry recovery: 9 % of the
 // calling thread's time in a run of 1.6 * 10^7 decimals on 13 threads.
-#include "fft/threads.h"
+#include "base/threads.h"
 #include "mp/checks.h"
 #include "mp/parallel_copy.h"
 #include "mp/tuning.h"
@@ -10,7 +10,7 @@
 namespace pi_agm::mp {
 
 bool mp_coefficients_below_threads(const double* p, int64_t count, double bound, int32_t threads) {
-    const int32_t t = pi_agm::fft::use_threads(threads, count, pi_agm::tuning::kThreadedCarryFrom);
+    const int32_t t = pi_agm::base::use_threads(threads, count, pi_agm::tuning::kThreadedCarryFrom);
     if (t <= 1) return mp_coefficients_below(p, count, bound);
     bool ok = true;
 #pragma omp parallel for num_threads(t) schedule(static, 1) reduction(&& : ok)

@@ -10,7 +10,7 @@
 #include <immintrin.h>
 #endif
 
-#include "fft/threads.h"
+#include "base/threads.h"
 #include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
@@ -109,14 +109,13 @@ struct floor_avx2 {
     struct worst {
         __m256d part[2];
     };
-    __attribute__((target("avx2"))) static double largest(const worst& w) {
+    __attribute__((PI_AGM_AVX2)) static double largest(const worst& w) {
         const __m256d both = _mm256_max_pd(w.part[0], w.part[1]);
         const __m128d half =
             _mm_max_pd(_mm256_castpd256_pd128(both), _mm256_extractf128_pd(both, 1));
         return larger(_mm_cvtsd_f64(half), _mm_cvtsd_f64(_mm_unpackhi_pd(half, half)));
     }
-    __attribute__((target("avx2"))) static void run(double f, const double* p, int64_t* k,
-                                                    worst& w) {
+    __attribute__((PI_AGM_AVX2)) static void run(double f, const double* p, int64_t* k, worst& w) {
         const __m256d magic = _mm256_set1_pd(kRoundingShift);
         for (int32_t h = 0; h < kCount; h += 4) {
             const __m256d c = _mm256_mul_pd(_mm256_set1_pd(f), _mm256_loadu_pd(p + h));
@@ -517,32 +516,28 @@ PI_AGM_MP_AVX512 int64_t carry_avx512(int32_t radix, int32_t m, int32_t g, doubl
 }
 #endif
 
-PI_AGM_MP_FLAT double d2i_scalar(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
-                                 int32_t threads) {
-    return d2i<floor_scalar, carry_scalar>(n, radix, nfft, in, out, threads);
-}
-#if defined(__x86_64__)
-PI_AGM_MP_AVX2 double d2i_avx2(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
-                               int32_t threads) {
-    return d2i<floor_avx2, carry_avx2>(n, radix, nfft, in, out, threads);
-}
-PI_AGM_MP_AVX512 double d2i_avx512(int32_t n, int32_t radix, int32_t nfft, double* in,
-                                   mp_number* out, int32_t threads) {
-    return d2i<floor_avx512, carry_avx512>(n, radix, nfft, in, out, threads);
-}
-#endif
-
 } // namespace
 
-void mp_fill_d2i_forms(isa_form f, mp_forms* t) {
-#if defined(__x86_64__)
-    // SSE2 takes the scalar form, which is SSE2 code already (floor_scalar).
-    constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar, nullptr, d2i_avx2, d2i_avx512};
-#else
-    constexpr decltype(t->d2i) kForms[isa_form_count] = {d2i_scalar};
-#endif
-    t->d2i = mp_form_or_below(f, kForms);
+namespace scalar {
+PI_AGM_MP_FLAT double d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                          int32_t threads) {
+    return mp::d2i<floor_scalar, carry_scalar>(n, radix, nfft, in, out, threads);
 }
+} // namespace scalar
+#if defined(__x86_64__)
+namespace avx2 {
+PI_AGM_MP_AVX2 double d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                          int32_t threads) {
+    return mp::d2i<floor_avx2, carry_avx2>(n, radix, nfft, in, out, threads);
+}
+} // namespace avx2
+namespace avx512 {
+PI_AGM_MP_AVX512 double d2i(int32_t n, int32_t radix, int32_t nfft, double* in, mp_number* out,
+                            int32_t threads) {
+    return mp::d2i<floor_avx512, carry_avx512>(n, radix, nfft, in, out, threads);
+}
+} // namespace avx512
+#endif
 
 } // namespace pi_agm::mp
 
@@ -555,7 +550,7 @@ int32_t mp_mul_d2i_threads(int32_t n, int32_t radix, int32_t nfft, double* in, m
     // rounded a coefficient to the wrong integer. Either is a fault: the result is the exact zero.
     const double worst = mp_forms_chosen().d2i(
         n, radix, nfft, in, out,
-        pi_agm::fft::use_threads(threads, n, pi_agm::tuning::kThreadedCarryFrom));
+        pi_agm::base::use_threads(threads, n, pi_agm::tuning::kThreadedCarryFrom));
     rounding_note(worst, nfft, radix);
     if (worst > rounding_bound()) {
         mp_load_0_unchecked(n, out);

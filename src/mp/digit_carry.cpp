@@ -104,12 +104,12 @@ int32_t carry_sse2(int32_t radix, int32_t len, const int16_t* a, const int16_t* 
 }
 
 template <bool subtract>
-__attribute__((target("avx2"))) inline __m256i beyond_avx2(__m256i v, __m256i edge) {
+__attribute__((PI_AGM_AVX2)) inline __m256i beyond_avx2(__m256i v, __m256i edge) {
     return subtract ? _mm256_cmpgt_epi16(edge, v) : _mm256_cmpgt_epi16(v, edge);
 }
 
 // Bits 0 .. 15 of bits as sixteen 16-bit lanes holding -1 (bit set) or 0.
-__attribute__((target("avx2"))) inline __m256i lanes_avx2(uint32_t bits) {
+__attribute__((PI_AGM_AVX2)) inline __m256i lanes_avx2(uint32_t bits) {
     const __m256i lane_bits = _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048,
                                                 4096, 8192, 16384, -32768);
     const __m256i spread = _mm256_set1_epi16(static_cast<int16_t>(bits & 0xffff));
@@ -118,7 +118,7 @@ __attribute__((target("avx2"))) inline __m256i lanes_avx2(uint32_t bits) {
 
 // One bit per 16-bit lane of two vectors (lanes -1 or 0), lane 0 of the first in bit 0. The
 // packing works within 128-bit halves; the permutation puts the halves back in order.
-__attribute__((target("avx2"))) inline uint32_t mask_avx2(__m256i v0, __m256i v1) {
+__attribute__((PI_AGM_AVX2)) inline uint32_t mask_avx2(__m256i v0, __m256i v1) {
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(v0, v1), 0xd8);
     return static_cast<uint32_t>(_mm256_movemask_epi8(packed));
 }
@@ -184,18 +184,24 @@ PI_AGM_MP_AVX512 int32_t carry_avx512(int32_t radix, int32_t len, const int16_t*
 
 } // namespace
 
-void mp_fill_digit_carry_forms(isa_form f, mp_forms* t) {
+// Each form's carry_add and carry_sub, from the templates of its name.
+#define PI_AGM_MP_DIGIT_CARRY_FORM(form, attribute)                                                \
+    namespace form {                                                                               \
+    attribute int32_t carry_add(int32_t radix, int32_t len, const int16_t* a, const int16_t* b,    \
+                                int16_t* z, int32_t carry) {                                       \
+        return carry_##form<false>(radix, len, a, b, z, carry);                                    \
+    }                                                                                              \
+    attribute int32_t carry_sub(int32_t radix, int32_t len, const int16_t* a, const int16_t* b,    \
+                                int16_t* z, int32_t borrow) {                                      \
+        return carry_##form<true>(radix, len, a, b, z, borrow);                                    \
+    }                                                                                              \
+    }
+PI_AGM_MP_DIGIT_CARRY_FORM(scalar, PI_AGM_MP_FLAT)
 #if defined(__x86_64__)
-    constexpr decltype(t->carry_add) kAdd[isa_form_count] = {
-        carry_scalar<false>, carry_sse2<false>, carry_avx2<false>, carry_avx512<false>};
-    constexpr decltype(t->carry_sub) kSub[isa_form_count] = {carry_scalar<true>, carry_sse2<true>,
-                                                             carry_avx2<true>, carry_avx512<true>};
-#else
-    constexpr decltype(t->carry_add) kAdd[isa_form_count] = {carry_scalar<false>};
-    constexpr decltype(t->carry_sub) kSub[isa_form_count] = {carry_scalar<true>};
+PI_AGM_MP_DIGIT_CARRY_FORM(sse2, PI_AGM_MP_FLAT)
+PI_AGM_MP_DIGIT_CARRY_FORM(avx2, PI_AGM_MP_AVX2)
+PI_AGM_MP_DIGIT_CARRY_FORM(avx512, PI_AGM_MP_AVX512)
 #endif
-    t->carry_add = mp_form_or_below(f, kAdd);
-    t->carry_sub = mp_form_or_below(f, kSub);
-}
+#undef PI_AGM_MP_DIGIT_CARRY_FORM
 
 } // namespace pi_agm::mp

@@ -23,9 +23,9 @@ inline int32_t mp_carry_sub(int32_t radix, int32_t len, const int16_t* a, const 
     return mp_forms_chosen().carry_sub(radix, len, a, b, z, borrow);
 }
 
-// The same on up to `threads` threads (fft/threads.h), from tuning::kThreadedDigitCarryFrom digits;
-// every count gives the same digits and carry. z may be a or b, but not a shifted copy of either
-// (the threads' parts would overwrite digits another part has still to read).
+// The same on up to `threads` threads (base/threads.h), from tuning::kThreadedDigitCarryFrom
+// digits; every count gives the same digits and carry. z may be a or b, but not a shifted copy of
+// either (the threads' parts would overwrite digits another part has still to read).
 int32_t mp_carry_add_threads(int32_t radix, int32_t len, const int16_t* a, const int16_t* b,
                              int16_t* z, int32_t carry, int32_t threads);
 int32_t mp_carry_sub_threads(int32_t radix, int32_t len, const int16_t* a, const int16_t* b,

@@ -7,7 +7,7 @@
 // every split gives the digits of one pass.
 #include <algorithm>
 
-#include "fft/threads.h"
+#include "base/threads.h"
 #include "mp/digit_carry.h"
 #include "mp/parallel_copy.h"
 #include "mp/tuning.h"
@@ -42,7 +42,7 @@ int32_t carry_threads(int32_t radix, int32_t len, const int16_t* a, const int16_
                         : mp_carry_add(radix, hi - lo, a + lo, b + lo, z + lo, c);
     };
     const int32_t t =
-        std::min(pi_agm::fft::use_threads(threads, len, pi_agm::tuning::kThreadedDigitCarryFrom),
+        std::min(pi_agm::base::use_threads(threads, len, pi_agm::tuning::kThreadedDigitCarryFrom),
                  kMaxCarryParts);
     if (t <= 1) return one(0, len, carry);
     const auto start = [&](int32_t k) { return static_cast<int32_t>(mp_part_start(len, t, k)); };

@@ -6,7 +6,7 @@
 #include <immintrin.h>
 #endif
 
-#include "fft/threads.h"
+#include "base/threads.h"
 #include "mp/checks.h"
 #include "mp/forms.h"
 #include "mp/mp.h"
@@ -205,7 +205,7 @@ int32_t mp_mul_i2d_threads(int32_t n, int32_t radix, int32_t nfft, int32_t shift
     if (!mp_radix_ok(radix) || !mp_nfft_ok(nfft) || shift < 0) return -1;
     mp_forms_chosen().i2d(
         n, radix, nfft, shift, in, out,
-        pi_agm::fft::use_threads(threads, nfft, pi_agm::tuning::kThreadedCarryFrom), lower);
+        pi_agm::base::use_threads(threads, nfft, pi_agm::tuning::kThreadedCarryFrom), lower);
     return 0;
 }
 } // namespace pi_agm::mp

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 
-#include "fft/threads.h"
+#include "base/threads.h"
 #include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/parallel_copy.h"
@@ -57,7 +57,7 @@ int64_t power_mod(int64_t radix, int64_t m, int64_t k) {
 void idiv_parts(int32_t count, double radix, const int16_t* ad, int32_t i, double k, double rem,
                 int16_t* zd, int32_t threads) {
     const int32_t t =
-        std::min(pi_agm::fft::use_threads(threads, count, pi_agm::tuning::kThreadedDigitCarryFrom),
+        std::min(pi_agm::base::use_threads(threads, count, pi_agm::tuning::kThreadedDigitCarryFrom),
                  kMaxQuotientParts);
     // Each part is worked twice: on two threads that gains nothing.
     if (t <= 2 || i > kMaxLead) {

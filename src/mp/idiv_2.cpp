@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 
-#include "fft/threads.h"
+#include "base/threads.h"
 #include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/parallel_copy.h"
@@ -64,7 +64,7 @@ void pi_agm::mp::mp_idiv_2_unchecked(int32_t count, int32_t radix, const mp_numb
     const int32_t up = ad[0] == 1 ? 1 : 0;
     z->exponent = a->exponent - up;
     const int32_t t =
-        std::min(pi_agm::fft::use_threads(threads, count, pi_agm::tuning::kThreadedDigitCarryFrom),
+        std::min(pi_agm::base::use_threads(threads, count, pi_agm::tuning::kThreadedDigitCarryFrom),
                  kMaxHalvingParts);
     const auto start = [&](int32_t k) { return static_cast<int32_t>(mp_part_start(count, t, k)); };
     // The digits of a beside each part, read before any part writes.

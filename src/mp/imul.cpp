@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 
-#include "fft/threads.h"
+#include "base/threads.h"
 #include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/parallel_copy.h"
@@ -37,7 +37,7 @@ constexpr int32_t kMaxProductParts = 256;
 double imul_parts(int32_t count, double radix, const int16_t* ad, double k, int16_t* zd,
                   int32_t threads) {
     const int32_t t =
-        std::min(pi_agm::fft::use_threads(threads, count, pi_agm::tuning::kThreadedDigitCarryFrom),
+        std::min(pi_agm::base::use_threads(threads, count, pi_agm::tuning::kThreadedDigitCarryFrom),
                  kMaxProductParts);
     if (t <= 1) return imul_digits(0, count, radix, ad, k, zd, 0);
     const auto start = [&](int32_t p) { return static_cast<int32_t>(mp_part_start(count, t, p)); };

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/twiddle_pairs.h"
 #include "fft/fft.h"
-#include "fft/twiddle_pairs.h"
 #include "mp/mp.h"
 #include "mp/prod.h"
 
@@ -187,7 +187,7 @@ template <typename T> inline T mp_mul_rc_splat(double v) {
 template <typename T>
 inline mp_mul_rc_point<T> mp_mul_rc_post(const mp_mul_rc_point<T>& x, const T& wkr, const T& wki) {
     mp_mul_rc_point<T> y = x;
-    pi_agm::fft::twiddle_butterfly<true>(y.jr, y.ji, y.kr, y.ki, wkr, wki);
+    pi_agm::base::twiddle_butterfly<true>(y.jr, y.ji, y.kr, y.ki, wkr, wki);
     return y;
 }
 
@@ -221,12 +221,12 @@ template <typename At, typename T>
 inline void mp_mul_rc_pre_store(double* x, At at, const mp_mul_rc_point<T>& p, const T& wkr,
                                 const T& wki) {
     mp_mul_rc_point<T> y = p;
-    pi_agm::fft::twiddle_butterfly<false>(y.jr, y.ji, y.kr, y.ki, wkr, wki);
+    pi_agm::base::twiddle_butterfly<false>(y.jr, y.ji, y.kr, y.ki, wkr, wki);
     mp_mul_rc_store(x, at, y);
 }
 
 // Visits the pairs (j, nfft - j) for even j from nfft/2 - 2 down to 2 with the twiddles of the
-// real transform's split step (pi_agm::fft::twiddle_pairs), calling pair(at, wkr, wki) for Width
+// real transform's split step (pi_agm::base::twiddle_pairs), calling pair(at, wkr, wki) for Width
 // pairs at a time (at an mp_mul_rc_at<Width>, the twiddles in one vector each), a pair left over
 // alone (at an mp_mul_rc_at<1>). Needs nfft >= 4. With parts > 1 only the pairs of part `part`
 // (twiddle_pairs' parts: disjoint, each with the twiddles of the whole walk).
@@ -238,7 +238,7 @@ struct mp_mul_rc_part {
 template <int32_t Width, typename Pair>
 inline void mp_mul_rc_pairs(int32_t nfft, mp_mul_rc_part p, Pair pair) {
     using V = mp_mul_rc_vec<Width>;
-    pi_agm::fft::twiddle_pairs<Width>(
+    pi_agm::base::twiddle_pairs<Width>(
         nfft,
         [&](int32_t j, const double* wr, const double* wi) {
             if constexpr (Width == 1) {

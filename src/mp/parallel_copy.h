@@ -11,7 +11,7 @@
 #include <omp.h>
 #endif
 
-#include "fft/threads.h"
+#include "base/threads.h"
 #include "mp/tuning.h"
 
 namespace pi_agm::mp {
@@ -24,8 +24,8 @@ inline int64_t mp_part_start(int64_t len, int32_t parts, int32_t k) {
 
 // p[0 .. len) = v, on up to `threads` threads from tuning::kThreadedCopyFromBytes.
 template <typename T> void mp_fill_threads(T* p, int64_t len, T v, int32_t threads) {
-    const int32_t t = pi_agm::fft::use_threads(threads, len * static_cast<int64_t>(sizeof(T)),
-                                               pi_agm::tuning::kThreadedCopyFromBytes);
+    const int32_t t = pi_agm::base::use_threads(threads, len * static_cast<int64_t>(sizeof(T)),
+                                                pi_agm::tuning::kThreadedCopyFromBytes);
     if (t <= 1) {
         std::fill(p, p + len, v);
         return;
@@ -38,8 +38,8 @@ template <typename T> void mp_fill_threads(T* p, int64_t len, T v, int32_t threa
 
 // dst[0 .. len) = src[0 .. len) for arrays that do not overlap, in the same way.
 template <typename T> void mp_copy_threads(T* dst, const T* src, int64_t len, int32_t threads) {
-    const int32_t t = pi_agm::fft::use_threads(threads, len * static_cast<int64_t>(sizeof(T)),
-                                               pi_agm::tuning::kThreadedCopyFromBytes);
+    const int32_t t = pi_agm::base::use_threads(threads, len * static_cast<int64_t>(sizeof(T)),
+                                                pi_agm::tuning::kThreadedCopyFromBytes);
     if (t <= 1) {
         std::memcpy(dst, src, sizeof(T) * static_cast<std::size_t>(len));
         return;
@@ -72,8 +72,8 @@ inline void mp_move_down_threads(int16_t* z, int64_t shift, int64_t len, int32_t
         return;
     }
     constexpr int64_t kHead = kMaxMoveDownHeadBytes / static_cast<int64_t>(sizeof(T));
-    const int32_t t = pi_agm::fft::use_threads(threads, len * static_cast<int64_t>(sizeof(T)),
-                                               pi_agm::tuning::kThreadedCopyFromBytes);
+    const int32_t t = pi_agm::base::use_threads(threads, len * static_cast<int64_t>(sizeof(T)),
+                                                pi_agm::tuning::kThreadedCopyFromBytes);
     if (t <= 1 || shift <= 0 || shift > kHead || len < (2 * shift + 64) * t) {
         std::memmove(z, z + shift, bytes(len));
         return;
@@ -111,8 +111,8 @@ inline void mp_move_up_threads(int16_t* z, int64_t shift, int64_t len, int32_t t
     using T = int16_t;
     constexpr int32_t kMaxParts = 256;
     const int32_t t =
-        std::min(pi_agm::fft::use_threads(threads, len * static_cast<int64_t>(sizeof(T)),
-                                          pi_agm::tuning::kThreadedCopyFromBytes),
+        std::min(pi_agm::base::use_threads(threads, len * static_cast<int64_t>(sizeof(T)),
+                                           pi_agm::tuning::kThreadedCopyFromBytes),
                  kMaxParts);
     if (t <= 1 || shift <= 0 || shift > kMaxMoveUp || len < shift * t) {
         std::memmove(z + shift, z, sizeof(T) * static_cast<std::size_t>(len));

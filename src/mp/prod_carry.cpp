@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "fft/threads.h"
+#include "base/threads.h"
 #include "mp/pair_carry.h"
 #include "mp/parallel_copy.h"
 #include "mp/prod.h"
@@ -195,7 +195,7 @@ void carry(int32_t n, int32_t nfft, double* d, mp_number* out, int32_t threads) 
             carry_chains<R, false>(s, slots, r.lo(k0), l, chains, carries + k0);
         }
     };
-    const int32_t parts = pi_agm::fft::use_threads(threads, total, kThreadedFrom);
+    const int32_t parts = pi_agm::base::use_threads(threads, total, kThreadedFrom);
     if (parts <= 1) {
         for (int64_t it = 0; it < items; ++it) item(it);
     } else {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/threads.h"
 #include "fft/conv.h"
-#include "fft/threads.h"
 #include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/mul_internal.h"
@@ -170,7 +170,7 @@ double mp_mul_d2i_test_parts(int32_t radix, int32_t nfft, double* d, int32_t par
 double mp_mul_d2i_test_threads(int32_t radix, int32_t nfft, double* d, int32_t threads) {
     constexpr int32_t kOverlap = 32;
     return mp_mul_d2i_test_parts(
-        radix, nfft, d, pi_agm::fft::use_threads(threads, nfft, tuning::kThreadedCarryFrom),
+        radix, nfft, d, pi_agm::base::use_threads(threads, nfft, tuning::kThreadedCarryFrom),
         kOverlap);
 }
 

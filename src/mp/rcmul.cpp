@@ -81,39 +81,11 @@ void rcmul_nt_in1_add(int32_t nfft, const double* a, double* b, double* acc, int
     });
 }
 
-#define PI_AGM_MP_RCMUL_FORM(form, attr, width)                                                    \
-    attr void rcmul_##form(int32_t n, double* a, double* b, int32_t part, int32_t parts) {         \
-        rcmul<width>(n, a, b, part, parts);                                                        \
-    }                                                                                              \
-    attr void rcmul_nt_in1_##form(int32_t n, const double* a, double* b, int32_t part,             \
-                                  int32_t parts) {                                                 \
-        rcmul_nt_in1<width>(n, a, b, part, parts);                                                 \
-    }                                                                                              \
-    attr void rcmul_nt_in2_##form(int32_t n, double* a, double* b, int32_t part, int32_t parts) {  \
-        rcmul_nt_in2<width>(n, a, b, part, parts);                                                 \
-    }                                                                                              \
-    attr void rcmul_nt_out_##form(int32_t n, double* a, double* b, int32_t part, int32_t parts) {  \
-        rcmul_nt_out<width>(n, a, b, part, parts);                                                 \
-    }                                                                                              \
-    attr void rcmul_nt_in1_add_##form(int32_t n, const double* a, double* b, double* acc,          \
-                                      int32_t part, int32_t parts) {                               \
-        rcmul_nt_in1_add<width>(n, a, b, acc, part, parts);                                        \
-    }                                                                                              \
-    void set_##form(mp_forms* t) {                                                                 \
-        t->rcmul = rcmul_##form;                                                                   \
-        t->rcmul_nt_in1 = rcmul_nt_in1_##form;                                                     \
-        t->rcmul_nt_in2 = rcmul_nt_in2_##form;                                                     \
-        t->rcmul_nt_out = rcmul_nt_out_##form;                                                     \
-        t->rcmul_nt_in1_add = rcmul_nt_in1_add_##form;                                             \
-    }
-
-PI_AGM_MP_SPECTRAL_FORMS(PI_AGM_MP_RCMUL_FORM)
-
 } // namespace
 
-void mp_fill_rcmul_forms(isa_form f, mp_forms* t) {
-    constexpr void (*kForms[isa_form_count])(mp_forms*) = PI_AGM_MP_SPECTRAL_SETTERS;
-    mp_form_or_below(f, kForms)(t);
-}
+#define PI_AGM_MP_RCMUL_FORM(form, attribute, width)                                               \
+    PI_AGM_MP_SPECTRAL_GROUP_FORM(PI_AGM_MP_SPECTRAL_MUL, form, attribute, width)
+PI_AGM_MP_SPECTRAL_FORMS(PI_AGM_MP_RCMUL_FORM)
+#undef PI_AGM_MP_RCMUL_FORM
 
 } // namespace pi_agm::mp

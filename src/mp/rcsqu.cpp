@@ -40,29 +40,11 @@ template <int32_t Width> void rcsqu_nt_in(int32_t nfft, double* a, int32_t part,
     });
 }
 
-#define PI_AGM_MP_RCSQU_FORM(form, attr, width)                                                    \
-    attr void rcsqu_##form(int32_t n, double* a, int32_t part, int32_t parts) {                    \
-        rcsqu<width>(n, a, part, parts);                                                           \
-    }                                                                                              \
-    attr void rcsqu_save_##form(int32_t n, double* a, double* b, int32_t part, int32_t parts) {    \
-        rcsqu_save<width>(n, a, b, part, parts);                                                   \
-    }                                                                                              \
-    attr void rcsqu_nt_in_##form(int32_t n, double* a, int32_t part, int32_t parts) {              \
-        rcsqu_nt_in<width>(n, a, part, parts);                                                     \
-    }                                                                                              \
-    void set_##form(mp_forms* t) {                                                                 \
-        t->rcsqu = rcsqu_##form;                                                                   \
-        t->rcsqu_save = rcsqu_save_##form;                                                         \
-        t->rcsqu_nt_in = rcsqu_nt_in_##form;                                                       \
-    }
-
-PI_AGM_MP_SPECTRAL_FORMS(PI_AGM_MP_RCSQU_FORM)
-
 } // namespace
 
-void mp_fill_rcsqu_forms(isa_form f, mp_forms* t) {
-    constexpr void (*kForms[isa_form_count])(mp_forms*) = PI_AGM_MP_SPECTRAL_SETTERS;
-    mp_form_or_below(f, kForms)(t);
-}
+#define PI_AGM_MP_RCSQU_FORM(form, attribute, width)                                               \
+    PI_AGM_MP_SPECTRAL_GROUP_FORM(PI_AGM_MP_SPECTRAL_SQU, form, attribute, width)
+PI_AGM_MP_SPECTRAL_FORMS(PI_AGM_MP_RCSQU_FORM)
+#undef PI_AGM_MP_RCSQU_FORM
 
 } // namespace pi_agm::mp

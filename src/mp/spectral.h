@@ -3,14 +3,14 @@
 // post-processing of complex transforms into transforms of real sequences, the pointwise product
 // or square, and the pre-processing of the result, for every point but point 0. All pointers
 // address element 1 of a transform array. From tuning::kThreadedPairsFrom the pairs are split
-// into one part a thread, up to `threads` threads (fft/threads.h); the parts touch disjoint
+// into one part a thread, up to `threads` threads (base/threads.h); the parts touch disjoint
 // points and compute every value as the whole step does.
 #ifndef PI_AGM_MP_SPECTRAL_H
 #define PI_AGM_MP_SPECTRAL_H
 
 #include <cstdint>
 
-#include "fft/threads.h"
+#include "base/threads.h"
 #include "mp/forms.h"
 #include "mp/tuning.h"
 
@@ -19,7 +19,7 @@ namespace pi_agm::mp {
 // step(part, parts) for each part of a step over transform length nfft, on up to `threads`
 // threads.
 template <typename Step> inline void mp_spectral_parts(int32_t nfft, int32_t threads, Step step) {
-    const int32_t t = pi_agm::fft::use_threads(threads, nfft, pi_agm::tuning::kThreadedPairsFrom);
+    const int32_t t = pi_agm::base::use_threads(threads, nfft, pi_agm::tuning::kThreadedPairsFrom);
     if (t <= 1) {
         step(0, 1);
         return;

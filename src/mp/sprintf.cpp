@@ -2,7 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "fft/threads.h"
+#include "base/threads.h"
 #include "mp/checks.h"
 #include "mp/mp.h"
 #include "mp/parallel_copy.h"
@@ -24,7 +24,7 @@ void mp_put_digits(int32_t v, int32_t width, char* out) {
 void mp_put_all_digits(const int16_t* d, int32_t first, int32_t last, int32_t width, char* out,
                        int32_t threads) {
     const int32_t len = last - first;
-    const int32_t t = pi_agm::fft::use_threads(threads, len, pi_agm::tuning::kThreadedTextFrom);
+    const int32_t t = pi_agm::base::use_threads(threads, len, pi_agm::tuning::kThreadedTextFrom);
     const auto put = [&](int64_t lo, int64_t hi) {
         for (int64_t i = lo; i < hi; ++i) mp_put_digits(d[first + i], width, out + i * width);
     };

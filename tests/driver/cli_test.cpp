@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fft/dispatch.h"
+#include "base/isa.h"
 #include "support/pi_file.h"
 #include "support/pi_reference.h"
 #include "support/run_support.h"

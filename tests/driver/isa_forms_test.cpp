@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fft/dispatch.h"
+#include "base/isa.h"
 #include "support/run_support.h"
 #include "support/temp_dir_test.h"
 

@@ -9,8 +9,8 @@
 #include <regex>
 #include <string>
 
+#include "base/isa.h"
 #include "driver/isa.h"
-#include "fft/dispatch.h"
 #include "support/run_support.h"
 #include "support/temp_dir_test.h"
 

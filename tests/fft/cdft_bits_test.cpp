@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/trig.h"
 #include "every_form.h"
 #include "fft/fft.h"
 #include "fft/fft_internal.h"
 #include "fft/forms.h"
-#include "fft/trig.h"
 #include "scalar_cdft.h"
 
 namespace {

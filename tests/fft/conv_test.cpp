@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include "base/isa.h"
 #include "fft/conv.h"
-#include "fft/dispatch.h"
 #include "support/dft_reference.h"
 #include "support/ntt_reference.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fft/dispatch.h"
+#include "base/isa.h"
 #include "fft/forms.h"
 
 inline std::vector<pi_agm::isa_form> every_form() {

@@ -6,7 +6,7 @@
 // blocks, aliased results).
 #include <cstring>
 
-#include "fft/dispatch.h"
+#include "base/isa.h"
 #include "mp/forms.h"
 #include "mp/transform_arrays.h"
 #include "support/mp_support.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "fft/dispatch.h"
+#include "base/isa.h"
 #include "mp/forms.h"
 #include "mp/mul_internal.h"
 #include "mp/transform_arrays.h"

@@ -2,8 +2,8 @@
 // The instruction-set forms of the vectorised routines of both libraries, and the one choice
 // among them that a process makes. Every form gives the bits of the scalar form; they differ only
 // in speed.
-#ifndef PI_AGM_FFT_DISPATCH_H
-#define PI_AGM_FFT_DISPATCH_H
+#ifndef PI_AGM_BASE_ISA_H
+#define PI_AGM_BASE_ISA_H
 
 namespace pi_agm {
 
@@ -32,5 +32,22 @@ isa_form isa_best_up_to(isa_form wanted);
 isa_form isa_chosen();
 
 } // namespace pi_agm
+
+// The attributes that compile a function for an x86 form: the instruction sets isa_runs asks the
+// processor for, in __attribute__((...)). In AVX-512 code GCC 12's vectorisers fuse
+// multiplications and additions into multiply-adds in spite of -ffp-contract=off; the _UNFUSED
+// attribute turns its straight-line vectoriser off, _UNVECTORISED every vectoriser (for code that
+// writes every vector out). clang keeps -ffp-contract=off and has no optimize attribute.
+#if defined(__x86_64__)
+#define PI_AGM_AVX2 target("avx2")
+#define PI_AGM_AVX512 target("avx512f,avx512dq,avx512bw,avx512vl")
+#if defined(__clang__)
+#define PI_AGM_AVX512_UNFUSED PI_AGM_AVX512
+#define PI_AGM_AVX512_UNVECTORISED PI_AGM_AVX512
+#else
+#define PI_AGM_AVX512_UNFUSED PI_AGM_AVX512, optimize("no-tree-slp-vectorize")
+#define PI_AGM_AVX512_UNVECTORISED PI_AGM_AVX512, optimize("no-tree-vectorize")
+#endif
+#endif
 
 #endif

@@ -9,7 +9,7 @@
 #include <limits>
 #include <numbers>
 
-#include "fft/trig.h"
+#include "base/trig.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The choice of instruction-set form, made once per process.
-#include "fft/dispatch.h"
+#include "base/isa.h"
 
 #include <strings.h>
 

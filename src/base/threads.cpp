@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The thread count of a parallel step.
-#include "fft/threads.h"
+#include "base/threads.h"
 
 #include <algorithm>
 #if defined(_OPENMP)
 #include <omp.h>
 #endif
 
-namespace pi_agm::fft {
+namespace pi_agm::base {
 
 int use_threads(int threads, int64_t work, int64_t from) {
     if (threads <= 1 || work < from) return 1;
@@ -19,4 +19,4 @@ int use_threads(int threads, int64_t work, int64_t from) {
 #endif
 }
 
-} // namespace pi_agm::fft
+} // namespace pi_agm::base

@@ -3,8 +3,8 @@
 // them every transform and product, come out the same bits on every machine: the math library's
 // sin and cos differ in their last bit between libraries and between the forms one library picks
 // for a processor. Within about an ulp of the exact values for |x| <= 2^19 pi.
-#ifndef PI_AGM_FFT_TRIG_H
-#define PI_AGM_FFT_TRIG_H
+#ifndef PI_AGM_BASE_TRIG_H
+#define PI_AGM_BASE_TRIG_H
 
 namespace pi_agm {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Sine and cosine from additions and multiplications alone (see trig.h).
-#include "fft/trig.h"
+#include "base/trig.h"
 
 #include <array>
 #include <bit>

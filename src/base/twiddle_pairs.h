@@ -11,17 +11,17 @@
 // overlap, and the pairs are then visited from the buffers, several to a register. Every block
 // makes the same operations in the same order whatever is run beside it, so the twiddles are the
 // same bits however the pairs are grouped.
-#ifndef PI_AGM_FFT_TWIDDLE_PAIRS_H
-#define PI_AGM_FFT_TWIDDLE_PAIRS_H
+#ifndef PI_AGM_BASE_TWIDDLE_PAIRS_H
+#define PI_AGM_BASE_TWIDDLE_PAIRS_H
 
 #include <algorithm>
 #include <cstdint>
 #include <numbers>
 
-#include "fft/trig.h"
-#include "fft/tuning.h"
+#include "base/trig.h"
+#include "base/tuning.h"
 
-namespace pi_agm::fft {
+namespace pi_agm::base {
 
 // Pairs between restarts of the recurrence from sin_cos: part of the definition of the pair
 // steps, it changes the bits of every result. And blocks whose recurrences run side by side
@@ -122,6 +122,6 @@ inline void twiddle_pairs(int32_t n, Group group, One one, int32_t part = 0, int
     }
 }
 
-} // namespace pi_agm::fft
+} // namespace pi_agm::base
 
 #endif

@@ -8,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "fft/dispatch.h"
-#include "fft/forms.h"
+#include "base/isa.h"
 
 namespace {
 
@@ -62,8 +61,7 @@ TEST(Dispatch, ScalarAlwaysRunsAndTheBestLowerFormRuns) {
     }
 }
 
-// The chosen form runs, follows PI_AGM_ISA where the environment names a form, and its table is
-// the one the entry points use.
+// The chosen form runs and follows PI_AGM_ISA where the environment names a form.
 TEST(Dispatch, ChosenFormRunsAndFollowsTheEnvironment) {
     const isa_form chosen = pi_agm::isa_chosen();
     EXPECT_TRUE(pi_agm::isa_runs(chosen));
@@ -72,20 +70,6 @@ TEST(Dispatch, ChosenFormRunsAndFollowsTheEnvironment) {
     const char* env = std::getenv("PI_AGM_ISA");
     if (env != nullptr && pi_agm::isa_parse(env, &named)) {
         EXPECT_EQ(chosen, pi_agm::isa_best_up_to(named)) << "PI_AGM_ISA=" << env;
-    }
-    EXPECT_EQ(&pi_agm::fft::chosen_forms(), &pi_agm::fft::forms_of(chosen));
-}
-
-// Each form that runs has a table with every routine.
-TEST(Dispatch, EveryRunningFormHasEveryRoutine) {
-    for (int i = 0; i < pi_agm::isa_form_count; ++i) {
-        const auto f = static_cast<isa_form>(i);
-        if (!pi_agm::isa_runs(f)) continue;
-        const pi_agm::fft::transform_forms& t = pi_agm::fft::forms_of(f);
-        EXPECT_TRUE(t.cftmdl1 && t.cftmdl2 && t.cftb1st && t.cftf081 && t.cftf082 && t.cftf161 &&
-                    t.cftf162 && t.cftfx41 && t.cftfx42 && t.bitrv2_blocked && t.bitrv2conj_blocked)
-            << pi_agm::isa_name(f);
-        EXPECT_LE(t.form, f) << pi_agm::isa_name(f);
     }
 }
 
