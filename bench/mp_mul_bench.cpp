@@ -157,7 +157,7 @@ void packing(benchmark::State& state, pi_agm::isa_form f) {
     record x(n);
     product_array a(mp_array_doubles(nfft), 0);
     for (auto _ : state) {
-        t->i2d(n, 10000, nfft, 0, x.get(), a.data(), 1, false);
+        t->i2d(n, 10000, nfft, 0, x.get(), a.data(), 1);
         benchmark::ClobberMemory();
     }
     bench_report(state, n, "digits");

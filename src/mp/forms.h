@@ -75,13 +75,12 @@
     R(X, void, rcsqu_nt_in, (int32_t nfft, double* a, int32_t part, int32_t parts),                \
       (nfft, a, part, parts))
 // mp_mul_i2d (i2d.cpp): balances its digits on up to `threads` threads (the same values for any
-// count); with `lower` it leaves out[nfft/2 + 2 .. nfft], which only zeros fill, unwritten. Its
-// forms are entered by i2d.cpp's mp_fill_i2d_forms, not from the list of own groups.
+// count).
 #define PI_AGM_MP_I2D(R, X)                                                                        \
     R(X, void, i2d,                                                                                \
       (int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in, double* out,    \
-       int32_t threads, bool lower),                                                               \
-      (n, radix, nfft, shift, in, out, threads, lower))
+       int32_t threads),                                                                           \
+      (n, radix, nfft, shift, in, out, threads))
 // mp_mul_d2i (d2i.cpp): carries on up to `threads` threads (carry_in_segments; the same digits
 // for any count) and returns the largest distance of a coefficient it rounded from its integer
 // (the same bits for any count and form).
@@ -109,9 +108,9 @@
 #if defined(__x86_64__)
 #define PI_AGM_MP_OWN(G)                                                                           \
     G(scalar, PI_AGM_MP_SPECTRAL_MUL) G(scalar, PI_AGM_MP_SPECTRAL_SQU)                            \
-    G(scalar, PI_AGM_MP_D2I) G(scalar, PI_AGM_MP_DIGIT_CARRY)                                      \
+    G(scalar, PI_AGM_MP_I2D) G(scalar, PI_AGM_MP_D2I) G(scalar, PI_AGM_MP_DIGIT_CARRY)             \
     G(sse2, PI_AGM_MP_SPECTRAL_MUL) G(sse2, PI_AGM_MP_SPECTRAL_SQU)                                \
-    G(sse2, PI_AGM_MP_DIGIT_CARRY)                                                                 \
+    G(sse2, PI_AGM_MP_I2D) G(sse2, PI_AGM_MP_DIGIT_CARRY)                                          \
     G(avx2, PI_AGM_MP_SPECTRAL_MUL) G(avx2, PI_AGM_MP_SPECTRAL_SQU)                                \
     G(avx2, PI_AGM_MP_D2I) G(avx2, PI_AGM_MP_DIGIT_CARRY)                                          \
     G(avx512, PI_AGM_MP_SPECTRAL_MUL) G(avx512, PI_AGM_MP_SPECTRAL_SQU)                            \
@@ -119,7 +118,7 @@
 #else
 #define PI_AGM_MP_OWN(G)                                                                           \
     G(scalar, PI_AGM_MP_SPECTRAL_MUL) G(scalar, PI_AGM_MP_SPECTRAL_SQU)                            \
-    G(scalar, PI_AGM_MP_D2I) G(scalar, PI_AGM_MP_DIGIT_CARRY)
+    G(scalar, PI_AGM_MP_I2D) G(scalar, PI_AGM_MP_D2I) G(scalar, PI_AGM_MP_DIGIT_CARRY)
 #endif
 // clang-format on
 
@@ -129,22 +128,16 @@ PI_AGM_MP_OWN(PI_AGM_FORMS_DECLARE)
 
 PI_AGM_FORM_TABLE(mp_forms, PI_AGM_MP_ROUTINES, PI_AGM_MP_OWN)
 
+inline constexpr std::array<mp_forms, isa_form_count> kMpForms = base::form_tables(own_mp_forms());
+
 // The routines of form f; only a form that runs here (pi_agm::isa_runs) may be called.
-const mp_forms& mp_forms_of(isa_form f);
+constexpr const mp_forms& mp_forms_of(isa_form f) {
+    return base::form_table(kMpForms, f);
+}
 // The routines of the form this process takes (pi_agm::isa_chosen).
 inline const mp_forms& mp_forms_chosen() {
     return mp_forms_of(isa_chosen());
 }
-
-// i2d.cpp enters its forms into the table of form f itself: f's own, else the best one ranking
-// below it (a routine always has a scalar form), from its forms indexed by isa_form, nullptr
-// where it has none of its own. The rule of base::form_tables, which the tables apply after.
-template <typename Fn> Fn mp_form_or_below(isa_form f, const Fn (&forms)[isa_form_count]) {
-    auto i = static_cast<int32_t>(f);
-    while (forms[i] == nullptr) --i;
-    return forms[i];
-}
-void mp_fill_i2d_forms(isa_form f, mp_forms* t);
 
 } // namespace pi_agm::mp
 

@@ -152,7 +152,7 @@ int32_t balance_in_segments(const int16_t* d, int32_t radix, int32_t top, double
 // it is so that the product of two first digits is known exactly (element nfft + 1, signed).
 template <int32_t (*Blocks)(const int16_t*, int32_t, int32_t, double*, int32_t*)>
 void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* in, double* out,
-         int32_t threads, bool lower) {
+         int32_t threads) {
     const int16_t* digits = mp_digits(in);
     int32_t x0 = 0;
     int32_t len = 0;
@@ -161,8 +161,8 @@ void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number*
         len = std::min(n - shift, nfft / 2 + 1);
     }
     out[nfft + 1] = static_cast<double>(x0 * in->sign);
-    // out[len + 1 .. nfft], or with lower out[len + 1 .. nfft/2 + 1] (len <= nfft/2 + 1).
-    const int64_t zeros = lower ? nfft / 2 + 1 - len : len + 1 <= nfft ? nfft - len : 0;
+    // out[len + 1 .. nfft].
+    const int64_t zeros = len + 1 <= nfft ? nfft - len : 0;
     if (len >= 2) {
         const int32_t carry = balance_in_segments<Blocks>(digits + shift, radix, len, out,
                                                           out + len + 1, zeros, threads);
@@ -175,42 +175,33 @@ void i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number*
     out[0] = static_cast<double>(in->exponent) - shift;
 }
 
-PI_AGM_MP_FLAT void i2d_scalar(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
-                               const mp_number* in, double* out, int32_t threads, bool lower) {
-    i2d<balance_none>(n, radix, nfft, shift, in, out, threads, lower);
-}
-#if defined(__x86_64__)
-PI_AGM_MP_FLAT void i2d_sse2(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
-                             const mp_number* in, double* out, int32_t threads, bool lower) {
-    i2d<balance_sse2>(n, radix, nfft, shift, in, out, threads, lower);
-}
-#endif
-
 } // namespace
 
-void mp_fill_i2d_forms(isa_form f, mp_forms* t) {
-#if defined(__x86_64__)
-    constexpr decltype(t->i2d) kForms[isa_form_count] = {i2d_scalar, i2d_sse2};
-#else
-    constexpr decltype(t->i2d) kForms[isa_form_count] = {i2d_scalar};
-#endif
-    t->i2d = mp_form_or_below(f, kForms);
+PI_AGM_MP_FLAT void scalar::i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
+                                const mp_number* in, double* out, int32_t threads) {
+    pi_agm::mp::i2d<balance_none>(n, radix, nfft, shift, in, out, threads);
 }
+#if defined(__x86_64__)
+PI_AGM_MP_FLAT void sse2::i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
+                              const mp_number* in, double* out, int32_t threads) {
+    pi_agm::mp::i2d<balance_sse2>(n, radix, nfft, shift, in, out, threads);
+}
+#endif
 
 } // namespace pi_agm::mp
 
 namespace pi_agm::mp {
 int32_t mp_mul_i2d_threads(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
-                           const mp_number* in, double* out, int32_t threads, bool lower) {
+                           const mp_number* in, double* out, int32_t threads) {
     if (!mp_radix_ok(radix) || !mp_nfft_ok(nfft) || shift < 0) return -1;
     mp_forms_chosen().i2d(
         n, radix, nfft, shift, in, out,
-        pi_agm::base::use_threads(threads, nfft, pi_agm::tuning::kThreadedCarryFrom), lower);
+        pi_agm::base::use_threads(threads, nfft, pi_agm::tuning::kThreadedCarryFrom));
     return 0;
 }
 } // namespace pi_agm::mp
 
 int32_t pi_agm::mp::mp_mul_i2d(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
                                const mp_number* in, double* out) {
-    return pi_agm::mp::mp_mul_i2d_threads(n, radix, nfft, shift, in, out, 1, false);
+    return pi_agm::mp::mp_mul_i2d_threads(n, radix, nfft, shift, in, out, 1);
 }

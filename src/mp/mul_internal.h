@@ -30,11 +30,9 @@ void mp_mul_csqu_save_d1_threads(int32_t nfft, double* d1, double* d2, int32_t t
 void mp_mul_csqu_nt_d1_threads(int32_t nfft, double* d1, int32_t threads);
 
 // mp_mul_i2d with its balancing on up to `threads` threads from tuning::kThreadedCarryFrom
-// (nfft); the same values for every count. With `lower` the upper half, out[nfft/2 + 2 .. nfft],
-// which is all zero, is left unwritten: for a product that transforms the array with `lower`,
-// which does not read it.
+// (nfft); the same values for every count.
 int32_t mp_mul_i2d_threads(int32_t n, int32_t radix, int32_t nfft, int32_t shift,
-                           const mp_number* in, double* out, int32_t threads, bool lower = false);
+                           const mp_number* in, double* out, int32_t threads);
 
 // mp_mul_d2i with its carries on up to `threads` threads from tuning::kThreadedCarryFrom digits;
 // the same digits for every count.

@@ -117,8 +117,8 @@ TEST_P(Forms, PackingGivesTheScalarBits) {
                 for (const int32_t shift : {0, 1, 2, 5, n - 1, n}) {
                     if (shift < 0) continue;
                     std::vector<double> d = mp_array(nfft), s = mp_array(nfft);
-                    form().i2d(n, radix, nfft, shift, x.get(), d.data(), 3, false);
-                    scalar().i2d(n, radix, nfft, shift, x.get(), s.data(), 1, false);
+                    form().i2d(n, radix, nfft, shift, x.get(), d.data(), 3);
+                    scalar().i2d(n, radix, nfft, shift, x.get(), s.data(), 1);
                     EXPECT_TRUE(same_bits(d, s)) << "radix " << radix << " nfft " << nfft << " n "
                                                  << n << " shift " << shift;
                 }

@@ -158,11 +158,10 @@ TEST(Pack, CarriesThroughRunsOfDigitsJustBelowHalf) {
     }
 }
 
-// Packing for a transform that does not read the upper half: everything else as the full packing
-// writes it, on one thread and on several on both sides of the threaded balancing's cut-off,
-// and the upper half, out[nfft/2 + 2 .. nfft], left as it was; with short operands and shifts
-// too, whose zeros reach into the lower half.
-TEST(Pack, LowerLeavesTheUpperHalfUnwritten) {
+// Packing on several threads, on both sides of the threaded balancing's cut-off, writes what
+// the one-thread packing writes, every element; with short operands and shifts too, whose zeros
+// reach into the lower half.
+TEST(Pack, EveryThreadCountWritesTheOneThreadArray) {
     std::mt19937_64 rng(13);
     for (const int32_t nfft :
          {2, 8, 64, pi_agm::tuning::kThreadedCarryFrom, 4 * pi_agm::tuning::kThreadedCarryFrom}) {
@@ -175,15 +174,11 @@ TEST(Pack, LowerLeavesTheUpperHalfUnwritten) {
                 for (const int32_t threads : {1, 3, 15}) {
                     std::vector<double> got = mp_array(nfft);
                     std::fill(got.begin(), got.end(), 12345.0);
-                    pi_agm::mp::mp_mul_i2d_threads(digits, 10000, nfft, shift, x.get(), got.data(),
-                                                   threads, true);
-                    for (std::size_t j = 0; j < got.size(); ++j) {
-                        const bool upper = j >= static_cast<std::size_t>(nfft / 2 + 2) &&
-                                           j <= static_cast<std::size_t>(nfft);
-                        ASSERT_EQ(got[j], upper ? 12345.0 : want[j])
-                            << "nfft " << nfft << " digits " << digits << " shift " << shift
-                            << " threads " << threads << " at " << j;
-                    }
+                    ASSERT_EQ(pi_agm::mp::mp_mul_i2d_threads(digits, 10000, nfft, shift, x.get(),
+                                                             got.data(), threads),
+                              0);
+                    ASSERT_EQ(got, want) << "nfft " << nfft << " digits " << digits << " shift "
+                                         << shift << " threads " << threads;
                 }
             }
         }
