@@ -13,6 +13,7 @@
 
 #include "base/forms.h"
 #include "base/isa.h"
+#include "fft/conv.h"
 #include "mp/mp.h"
 
 // The x86 forms are compiled for their instruction set by a target attribute on each function,
@@ -97,10 +98,16 @@
       (int32_t radix, int32_t len, const int16_t* a, const int16_t* b, int16_t* z,                 \
        int32_t borrow),                                                                            \
       (radix, len, a, b, z, borrow))
+// The packing of a product's operand into the tiles of the forward transform (prod_pack.cpp; a
+// source of fft/conv.h).
+#define PI_AGM_MP_FILL_TILE(R, X)                                                                  \
+    R(X, pi_agm::conv::sums, fill_tile,                                                            \
+      (const void* context, int64_t first, int64_t stride, int32_t rows, double* tile),            \
+      (context, first, stride, rows, tile))
 #define PI_AGM_MP_ROUTINES(R, X)                                                                   \
     PI_AGM_MP_SPECTRAL_MUL(R, X)                                                                   \
     PI_AGM_MP_SPECTRAL_SQU(R, X)                                                                   \
-    PI_AGM_MP_I2D(R, X) PI_AGM_MP_D2I(R, X) PI_AGM_MP_DIGIT_CARRY(R, X)
+    PI_AGM_MP_I2D(R, X) PI_AGM_MP_D2I(R, X) PI_AGM_MP_DIGIT_CARRY(R, X) PI_AGM_MP_FILL_TILE(R, X)
 
 // The groups each form has of its own. SSE2's carry recovery is the scalar form's, which is SSE2
 // code already (floor_scalar).
@@ -109,16 +116,18 @@
 #define PI_AGM_MP_OWN(G)                                                                           \
     G(scalar, PI_AGM_MP_SPECTRAL_MUL) G(scalar, PI_AGM_MP_SPECTRAL_SQU)                            \
     G(scalar, PI_AGM_MP_I2D) G(scalar, PI_AGM_MP_D2I) G(scalar, PI_AGM_MP_DIGIT_CARRY)             \
+    G(scalar, PI_AGM_MP_FILL_TILE)                                                                 \
     G(sse2, PI_AGM_MP_SPECTRAL_MUL) G(sse2, PI_AGM_MP_SPECTRAL_SQU)                                \
     G(sse2, PI_AGM_MP_I2D) G(sse2, PI_AGM_MP_DIGIT_CARRY)                                          \
     G(avx2, PI_AGM_MP_SPECTRAL_MUL) G(avx2, PI_AGM_MP_SPECTRAL_SQU)                                \
-    G(avx2, PI_AGM_MP_D2I) G(avx2, PI_AGM_MP_DIGIT_CARRY)                                          \
+    G(avx2, PI_AGM_MP_D2I) G(avx2, PI_AGM_MP_DIGIT_CARRY) G(avx2, PI_AGM_MP_FILL_TILE)             \
     G(avx512, PI_AGM_MP_SPECTRAL_MUL) G(avx512, PI_AGM_MP_SPECTRAL_SQU)                            \
-    G(avx512, PI_AGM_MP_D2I) G(avx512, PI_AGM_MP_DIGIT_CARRY)
+    G(avx512, PI_AGM_MP_D2I) G(avx512, PI_AGM_MP_DIGIT_CARRY) G(avx512, PI_AGM_MP_FILL_TILE)
 #else
 #define PI_AGM_MP_OWN(G)                                                                           \
     G(scalar, PI_AGM_MP_SPECTRAL_MUL) G(scalar, PI_AGM_MP_SPECTRAL_SQU)                            \
-    G(scalar, PI_AGM_MP_I2D) G(scalar, PI_AGM_MP_D2I) G(scalar, PI_AGM_MP_DIGIT_CARRY)
+    G(scalar, PI_AGM_MP_I2D) G(scalar, PI_AGM_MP_D2I) G(scalar, PI_AGM_MP_DIGIT_CARRY)             \
+    G(scalar, PI_AGM_MP_FILL_TILE)
 #endif
 // clang-format on
 

@@ -122,33 +122,24 @@ fill_tile(const void* context, int64_t first, int64_t stride, int32_t rows, doub
     return {static_cast<uint64_t>(even), static_cast<uint64_t>(odd)};
 }
 
-PI_AGM_MP_FLAT prod_sums fill_tile_scalar(const void* c, int64_t f, int64_t s, int32_t r,
-                                          double* t) {
-    return fill_tile<0>(c, f, s, r, t);
+} // namespace
+
+PI_AGM_MP_FLAT prod_sums scalar::fill_tile(const void* c, int64_t f, int64_t s, int32_t r,
+                                           double* t) {
+    return pi_agm::mp::fill_tile<0>(c, f, s, r, t);
 }
 #if defined(__x86_64__)
-PI_AGM_MP_AVX2 prod_sums fill_tile_avx2(const void* c, int64_t f, int64_t s, int32_t r, double* t) {
-    return fill_tile<1>(c, f, s, r, t);
+PI_AGM_MP_AVX2 prod_sums avx2::fill_tile(const void* c, int64_t f, int64_t s, int32_t r,
+                                         double* t) {
+    return pi_agm::mp::fill_tile<1>(c, f, s, r, t);
 }
-PI_AGM_MP_AVX512 prod_sums fill_tile_avx512(const void* c, int64_t f, int64_t s, int32_t r,
-                                            double* t) {
-    return fill_tile<2>(c, f, s, r, t);
+PI_AGM_MP_AVX512 prod_sums avx512::fill_tile(const void* c, int64_t f, int64_t s, int32_t r,
+                                             double* t) {
+    return pi_agm::mp::fill_tile<2>(c, f, s, r, t);
 }
 #endif
 
-pi_agm::conv::source fill_tile_chosen() {
-#if defined(__x86_64__)
-    switch (pi_agm::isa_chosen()) {
-    case isa_form::avx512:
-        return fill_tile_avx512;
-    case isa_form::avx2:
-        return fill_tile_avx2;
-    default:
-        break;
-    }
-#endif
-    return fill_tile_scalar;
-}
+namespace {
 
 packing packing_of(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const mp_number* x) {
     const int64_t len = shift < n ? std::min<int64_t>(n - shift, nfft / 2 + 1) : 0;
@@ -163,8 +154,8 @@ prod_sums prod_pack(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const
     d[0] = static_cast<double>(int64_t{x->exponent} - shift);
     d[nfft + 1] = p.len > 0 ? static_cast<double>(p.digits[0] * x->sign) : 0.0;
     if (pi_agm::conv::plan_exists(nfft)) {
-        return pi_agm::conv::forward(pi_agm::conv::make_plan(nfft), d + 1, fill_tile_chosen(), &p,
-                                     threads);
+        return pi_agm::conv::forward(pi_agm::conv::make_plan(nfft), d + 1,
+                                     mp_forms_chosen().fill_tile, &p, threads);
     }
     // The short lengths: the values in the array, for cdft.
     int64_t even = 0, odd = 0;
