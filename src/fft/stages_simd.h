@@ -325,31 +325,16 @@ constexpr int first_high(int high) {
 // recurrences whatever the range, and ranges that cover [0, N/8] once each make the whole stage to
 // the bit.
 
-// What the kinds of steps below share: the stage's start, the sequences w and v at step 1 (where
-// run 0 starts) and their seeds at a run, and the steps in pairs k, k + 1 within one run, one
+// What the kinds of steps below share: the stage's start, whose sequences w and v are those of
+// run 0 at step 1, their seeds at a later run, and the steps in pairs k, k + 1 within one run, one
 // point a register (Kind's single and step).
 template <class Kind> struct steps_one {
     int q, m, mid;
     double delta;
     stage_start t;
-    dup w0[4], v0[4];
     STAGE_TARGET steps_one(int n, double step_delta)
-        : q(n >> 2), m(n >> 3), mid(n >> 4), delta(step_delta), t(step_delta) {
-        for (int p = 0; p < 4; ++p) {
-            w0[p] = t.w[p];
-            v0[p] = t.v[p];
-        }
-    }
-    STAGE_TARGET void seed_wv(int run) {
-        if (run == 0) {
-            for (int p = 0; p < 4; ++p) {
-                t.w[p] = w0[p];
-                t.v[p] = v0[p];
-            }
-        } else {
-            seed_run(run, delta, t.c1, t.s1, t.w, t.v);
-        }
-    }
+        : q(n >> 2), m(n >> 3), mid(n >> 4), delta(step_delta), t(step_delta) {}
+    STAGE_TARGET void seed_wv(int run) { seed_run(run, delta, t.c1, t.s1, t.w, t.v); }
     template <class Blocks> STAGE_TARGET void pairs(const Blocks& blocks, int from, int to) {
         Kind& kind = static_cast<Kind&>(*this);
         for (int k = from; k < to; k += 2) {
@@ -425,7 +410,9 @@ struct plain_steps_one : steps_one<plain_steps_one<Conj, High>> {
 struct twisted_steps_one : steps_one<twisted_steps_one> {
     using O1 = ops<one_point>;
     dup r[4], u[4];
-    STAGE_TARGET explicit twisted_steps_one(int n) : steps_one(n, kHalfPi / (n >> 1)) {}
+    STAGE_TARGET explicit twisted_steps_one(int n) : steps_one(n, kHalfPi / (n >> 1)) {
+        seed_eighth(t.w, t.v, r, u);
+    }
     STAGE_TARGET void seed(int run) {
         seed_wv(run);
         seed_eighth(t.w, t.v, r, u);
@@ -479,9 +466,12 @@ constexpr int kAllSteps = 1 << 30;
 // The stage driver: steps [lo, hi) of a stage (clipped to [0, N/8]) over the blocks, the stage's
 // twiddles and butterflies from Steps (the kinds above, or the wider forms' own). Within a run the
 // steps go in pairs k, k + 1, and a run's odd step out alone; which steps share a register changes
-// no bit, since every form computes each point as the one-point form does.
+// no bit, since every form computes each point as the one-point form does. The blocks come by
+// value: a copy of the caller's would be memory that the stores of the vector forms (which may
+// alias anything) could change, so the loops would read the blocks' addresses again at every step
+// (5 % of cftmdl1's time in the SSE2 form, 4 % in the AVX2 form).
 template <class Steps, class Blocks>
-STAGE_TARGET void stage_steps(int n, const Blocks& blocks, int lo, int hi) {
+STAGE_TARGET void stage_steps(int n, Blocks blocks, int lo, int hi) {
     const int mid = n >> 4;
     lo = lo < 0 ? 0 : lo;
     hi = hi > mid + 1 ? mid + 1 : hi;
@@ -491,12 +481,13 @@ STAGE_TARGET void stage_steps(int n, const Blocks& blocks, int lo, int hi) {
         s.first(blocks);
         lo = 1;
     }
-    // The sequences hold the twiddles of step `at`, from the seeds of run `seeded` (-1: none yet).
-    int at = 0;
-    int seeded = -1;
+    // The sequences hold the twiddles of step `at`, from the seeds of run `seeded`; the steps only
+    // go forward, so each run is seeded once at the most.
+    int at = 1;
+    int seeded = 0;
     const auto move_to = [&](int j) STAGE_TARGET {
         const int run = (j - 1) / kRunPoints;
-        if (run != seeded || at > j) {
+        if (run != seeded) {
             s.seed(run);
             seeded = run;
             at = run * kRunPoints + 1;

@@ -216,7 +216,11 @@ template <bool Conj, int High = kHighRead> struct plain_steps_wide : plain_steps
 
 struct twisted_steps_wide : twisted_steps_one {
     using twisted_steps_one::twisted_steps_one;
-    template <class Blocks> STAGE_TARGET void pairs(const Blocks& blocks, int from, int to) {
+    // A function of its own: inlined into the driver, whose values then compete for the 16
+    // registers of AVX2, the loop kept fewer constants in registers and cftmdl2 took 4-5 % more
+    // time at 512 to 2048 points.
+    template <class Blocks>
+    STAGE_TARGET __attribute__((noinline)) void pairs(Blocks blocks, int from, int to) {
         const __m256d mw = join(t.ew, t.ew);
         const __m256d mv = join(t.ev, t.ev);
         seq_pair wr = pack(t.w, r);
