@@ -14,11 +14,7 @@ using tuning::kLeafLength;
 // After the first stage over the whole array (n > 32): finish the four quarters.
 void finish_quarters(int n, double* a) {
     if (n > kLeafLength) {
-        const int q = n >> 2;
-        cftrec1(q, a);
-        cftrec2(q, a + q);
-        cftrec1(q, a + 2 * q);
-        cftrec1(q, a + 3 * q);
+        quarter_transforms(n, a, false);
     } else if ((n >> 2) > 32) {
         cftexp1(n, a);
     } else {

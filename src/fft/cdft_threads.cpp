@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "base/threads.h"
+#include "fft/block_tree.h"
 #include "fft/fft_internal.h"
 #include "fft/tuning.h"
 
@@ -39,12 +40,6 @@ static_assert((tuning::kThreadedCdftFrom >> (2 * kFusedLevels)) >= kLeafLength,
 constexpr int kMaxBlocks = 1 << (2 * kFusedLevels);
 constexpr int kMaxRanges = kMaxBlocks / 4;
 
-// Whether quarter i of a block needs the twiddled kind: after a plain-kind stage quarter 1 is
-// twiddled, after a twiddled-kind stage quarters 1 and 3 are.
-constexpr bool twiddled_quarter(int i, bool twiddled) {
-    return i == 1 || (twiddled && i == 3);
-}
-
 void block_tasks(int n, double* a, bool twiddled);
 
 // Tasks for the quarters of a block of n doubles whose stage is done; they run before the next
@@ -60,57 +55,22 @@ void quarter_tasks(int n, double* a, bool twiddled) {
 #pragma omp taskwait
 }
 
-// cftrec1 (plain) or cftrec2 (twiddled) of a block, its quarters as tasks while it is long.
+// block_transform of a block, its quarters as tasks while it is long.
 void block_tasks(int n, double* a, bool twiddled) {
     if (n <= kTaskBlockDoubles) {
-        if (twiddled) {
-            cftrec2(n, a);
-        } else {
-            cftrec1(n, a);
-        }
+        block_transform(n, a, twiddled);
         return;
     }
-    if (twiddled) {
-        cftmdl2(n, a);
-    } else {
-        cftmdl1(n, a);
-    }
+    block_stage(n, a, twiddled);
     quarter_tasks(n, a, twiddled);
 }
 
-// The blocks of one level of the recursion: their length and the offsets of the plain-kind and
-// the twiddled-kind ones.
-struct level_blocks {
-    int length;
-    int plain_count, twisted_count;
-    int plain[kMaxBlocks], twisted[kMaxBlocks];
-};
+using level_blocks = block_level<kMaxBlocks>;
 
 // levels[0] is the whole array, levels[l + 1] the quarters of levels[l]'s blocks.
 void make_levels(int n, int count, level_blocks* levels) {
-    levels[0].length = n;
-    levels[0].plain_count = 1;
-    levels[0].twisted_count = 0;
-    levels[0].plain[0] = 0;
-    for (int l = 0; l + 1 < count; ++l) {
-        const level_blocks& up = levels[l];
-        level_blocks& down = levels[l + 1];
-        const int q = up.length >> 2;
-        down.length = q;
-        down.plain_count = 0;
-        down.twisted_count = 0;
-        const auto add = [&](int offset, bool twiddled) {
-            for (int i = 0; i < 4; ++i) {
-                if (twiddled_quarter(i, twiddled)) {
-                    down.twisted[down.twisted_count++] = offset + i * q;
-                } else {
-                    down.plain[down.plain_count++] = offset + i * q;
-                }
-            }
-        };
-        for (int b = 0; b < up.plain_count; ++b) add(up.plain[b], false);
-        for (int b = 0; b < up.twisted_count; ++b) add(up.twisted[b], true);
-    }
+    root_level(n, false, levels[0]);
+    for (int l = 0; l + 1 < count; ++l) quarter_level(levels[l], levels[l + 1]);
 }
 
 // A range [lo, hi) of a stage's steps (fft_internal.h: step j is the butterfly at point j of the
@@ -169,8 +129,8 @@ void fused_steps(const level_blocks* levels, int fused, bool backward, bool lowe
                 (l == 0 && backward ? cftb1st_range : cftmdl1_range)(b.length, a, b.plain + k, 1,
                                                                      r.lo, r.hi);
             }
-            for (int k = 0; k < b.twisted_count; ++k) {
-                cftmdl2_range(b.length, a, b.twisted + k, 1, r.lo, r.hi);
+            for (int k = 0; k < b.twiddled_count; ++k) {
+                cftmdl2_range(b.length, a, b.twiddled + k, 1, r.lo, r.hi);
             }
         }
     }
@@ -210,11 +170,11 @@ void transform_threads(int n, int isgn, double* a, int threads, bool lower) {
             }
         }
         // The blocks after the fused levels, their quarters as tasks while they are long.
-        const int blocks = after->plain_count + after->twisted_count;
+        const int blocks = after->plain_count + after->twiddled_count;
 #pragma omp for schedule(dynamic, 1)
         for (int b = 0; b < blocks; ++b) {
             const bool twiddled = b >= after->plain_count;
-            const int offset = twiddled ? after->twisted[b - after->plain_count] : after->plain[b];
+            const int offset = twiddled ? after->twiddled[b - after->plain_count] : after->plain[b];
             block_tasks(after->length, a + offset, twiddled);
         }
         const auto reverse = [&](int part) {

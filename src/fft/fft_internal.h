@@ -49,9 +49,14 @@ void cftrec1(int n, double* a);
 void cftrec2(int n, double* a);
 void cftexp1(int n, double* a);
 void cftexp2(int n, double* a);
-// cftrec1 (Twisted false) or cftrec2 (true) level by level: every stage of one length over all the
-// blocks of that length at once (n <= tuning::kLevelOrderUpTo).
-void cftrec_levels(int n, double* a, bool twisted);
+// cftrec2 (twiddled) or cftrec1 (plain) of a block of n doubles.
+void block_transform(int n, double* a, bool twiddled);
+// The transforms of the four quarters of a block of n doubles whose stage has run, each of the
+// kind the block tree gives it (block_tree.h).
+void quarter_transforms(int n, double* a, bool twiddled);
+// block_transform level by level: every stage of one length over all the blocks of that length
+// at once (n <= tuning::kLevelOrderUpTo).
+void cftrec_levels(int n, double* a, bool twiddled);
 
 // Fixed-size kernels.
 void cftx020(double* a);

@@ -1,74 +1,64 @@
 // SPDX-License-Identifier: MIT
 // Recursive decomposition of long transforms: depth first, one radix-4 stage per level, until a
 // block has 512 doubles or fewer; such a block is finished by the expansion routines, which run
-// the next stage on each quarter and hand the quarters to the kernel dispatchers.
-//
-// After a plain-kind stage (cftmdl1, cftb1st) quarters 0, 2 and 3 need plain transforms and
-// quarter 1 a twiddled one; after the twiddled-kind stage (cftmdl2) quarters 0 and 2 need plain
-// transforms and quarters 1 and 3 twiddled ones.
-#include "fft/fft_internal.h"
+// the next stage on each quarter and hand the quarters to the kernel dispatchers. Which quarter
+// takes which kind comes from the block tree (block_tree.h).
+#include "fft/block_tree.h"
 #include "fft/tuning.h"
 
 namespace pi_agm::fft {
+namespace {
 
-using tuning::kLeafLength;
+// The rest of a block's transform after its stage, for blocks of 256 and 512 doubles: the stage
+// of each quarter, then the kernel dispatcher of its kind.
+void block_expansion(int n, double* a, bool twiddled) {
+    const int q = n >> 2;
+    for (int i = 0; i < 4; ++i) {
+        double* part = a + i * q;
+        const bool t = twiddled_quarter(i, twiddled);
+        block_stage(q, part, t);
+        if (t) {
+            cftfx42(q, part);
+        } else {
+            cftfx41(q, part);
+        }
+    }
+}
 
-void cftrec1(int n, double* a) {
+} // namespace
+
+void block_transform(int n, double* a, bool twiddled) {
     if (n <= tuning::kLevelOrderUpTo) {
-        cftrec_levels(n, a, false);
+        cftrec_levels(n, a, twiddled);
         return;
     }
-    cftmdl1(n, a);
-    if (n > kLeafLength) {
-        const int q = n >> 2;
-        cftrec1(q, a);
-        cftrec2(q, a + q);
-        cftrec1(q, a + 2 * q);
-        cftrec1(q, a + 3 * q);
+    block_stage(n, a, twiddled);
+    if (n > tuning::kLeafLength) {
+        quarter_transforms(n, a, twiddled);
     } else {
-        cftexp1(n, a);
+        block_expansion(n, a, twiddled);
     }
+}
+
+void quarter_transforms(int n, double* a, bool twiddled) {
+    const int q = n >> 2;
+    for (int i = 0; i < 4; ++i) block_transform(q, a + i * q, twiddled_quarter(i, twiddled));
+}
+
+void cftrec1(int n, double* a) {
+    block_transform(n, a, false);
 }
 
 void cftrec2(int n, double* a) {
-    if (n <= tuning::kLevelOrderUpTo) {
-        cftrec_levels(n, a, true);
-        return;
-    }
-    cftmdl2(n, a);
-    if (n > kLeafLength) {
-        const int q = n >> 2;
-        cftrec1(q, a);
-        cftrec2(q, a + q);
-        cftrec1(q, a + 2 * q);
-        cftrec2(q, a + 3 * q);
-    } else {
-        cftexp2(n, a);
-    }
+    block_transform(n, a, true);
 }
 
 void cftexp1(int n, double* a) {
-    const int q = n >> 2;
-    cftmdl1(q, a);
-    cftfx41(q, a);
-    cftmdl2(q, a + q);
-    cftfx42(q, a + q);
-    cftmdl1(q, a + 2 * q);
-    cftfx41(q, a + 2 * q);
-    cftmdl1(q, a + 3 * q);
-    cftfx41(q, a + 3 * q);
+    block_expansion(n, a, false);
 }
 
 void cftexp2(int n, double* a) {
-    const int q = n >> 2;
-    cftmdl1(q, a);
-    cftfx41(q, a);
-    cftmdl1(q, a + 2 * q);
-    cftfx41(q, a + 2 * q);
-    cftmdl2(q, a + q);
-    cftfx42(q, a + q);
-    cftmdl2(q, a + 3 * q);
-    cftfx42(q, a + 3 * q);
+    block_expansion(n, a, true);
 }
 
 } // namespace pi_agm::fft

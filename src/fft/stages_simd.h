@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The parts shared by the forms of the radix-4 stages: the twiddle generation, the vector forms,
-// the butterflies, the middle points, the whole stages with one complex point per register (the
-// scalar and SSE2 forms), and the stages over a range of their steps, which the threaded
-// transform deals out. The form of two points per register (stages_wide.h) runs its own loops
-// over the same parts. Everything here has internal linkage, so each file gets its own copy
-// compiled for its own instruction set.
+// the butterflies, the kinds of steps with one complex point per register (the scalar and SSE2
+// forms), and the stage driver, which runs any range of a stage's steps; the whole stages are its
+// range [0, N/8], and the threaded transform deals out smaller ones. The form of two points per
+// register (stages_wide.h) brings kinds of steps of its own to the same driver. Everything here
+// has internal linkage, so each file gets its own copy compiled for its own instruction set.
 //
 // A block of n doubles holds N = n/2 points read as four quarters of M = N/4 points; for point
 // k < M the butterfly combines the points k, k + M, k + 2M and k + 3M. The twiddles come from
@@ -311,207 +311,30 @@ struct stage_start {
     }
 };
 
-// The twiddle of point N/8 from the sequences at N/8 - 1, one more recurrence step of w: in the
-// plain kind its real part alone (an approximation of cos(pi/4)), which the point takes as
-// w = (g, g) and v = (-g, g); in the twiddled kind the whole of it (an approximation of
-// exp(i pi/8)), as {re, im}. The whole stages and the stages over a range of steps both take it
-// from here, so that they give the point the same bits.
-STAGE_TARGET inline dup plain_middle_cos(const dup* w, dup ew) {
-    return w[0] - ew * w[3];
-}
-STAGE_TARGET inline void twisted_middle_w(const dup* w, dup ew, dup* wm) {
-    wm[0] = w[0] - ew * w[3];
-    wm[1] = w[1] + ew * w[2];
-}
-
-// The middle points of the plain-kind stage, after the loop; w and v hold the last two values
-// of their sequences.
-template <class V, bool Conj, int High = kHighRead>
-STAGE_TARGET inline void plain_middle(double* a, int q, int mid, const dup* w, const dup* v,
-                                      dup ew) {
-    using O = ops<V>;
-    using O1 = ops<one_point>;
-    // Middle points: N/8 - 1 with the current values, N/8 from one more recurrence step of the
-    // real part of w (an approximation of cos(pi/4)), the two in one register where it holds
-    // two points, and the mirror N/8 + 1 of N/8 - 1.
-    const dup g = plain_middle_cos(w, ew);
-    const tw1 wg{g, g};
-    const tw1 vg{-g, g};
-    if constexpr (V::points == 1) {
-        O::template butterfly1<Conj, true, High>(a, 2 * (mid - 1), q, V::make(value(w + 2)),
-                                                 V::make(value(v + 2)));
-        O::template butterfly1<Conj, true, High>(a, 2 * mid, q, V::make(wg), V::make(vg));
-    } else {
-        O::template butterfly1<Conj, true, High>(a, 2 * (mid - 1), q, V::make(value(w + 2), wg),
-                                                 V::make(value(v + 2), vg));
-    }
-    O1::template butterfly1<Conj, true, High>(a, 2 * (mid + 1), q, one_point::make(i_conj(w + 2)),
-                                              one_point::make(minus_i_conj(v + 2)));
-}
-
-// The middle points of the twiddled-kind stage, after the loop.
-template <class V>
-STAGE_TARGET inline void twisted_middle(double* a, int q, int mid, const dup* w, const dup* r,
-                                        const dup* v, const dup* u, dup ew) {
-    using O = ops<V>;
-    using O1 = ops<one_point>;
-    // Middle points: N/8 - 1 with the current values; N/8 takes w from one more recurrence step
-    // (an approximation of exp(i pi/8)), r = v = i conj(w), u = -w (the two in one register
-    // where it holds two points); then N/8 + 1, the mirror of N/8 - 1.
-    using S = one_point;
-    dup wm[2];
-    twisted_middle_w(w, ew, wm);
-    const tw1 rm = i_conj(wm);
-    const tw1 um{-wm[0], -wm[1]};
-    if constexpr (V::points == 1) {
-        O::butterfly2(a, 2 * (mid - 1), q, V::make(value(w + 2)), V::make(value(r + 2)),
-                      V::make(value(v + 2)), V::make(value(u + 2)));
-        O::butterfly2(a, 2 * mid, q, V::make(value(wm)), V::make(rm), V::make(rm), V::make(um));
-    } else {
-        O::butterfly2(a, 2 * (mid - 1), q, V::make(value(w + 2), value(wm)),
-                      V::make(value(r + 2), rm), V::make(value(v + 2), rm),
-                      V::make(value(u + 2), um));
-    }
-    O1::butterfly2(a, 2 * (mid + 1), q, S::make(i_conj(r + 2)), S::make(i_conj(w + 2)),
-                   S::make(minus_i_conj(u + 2)), S::make(minus_i_conj(v + 2)));
-}
-
-// ---- The whole stages with one complex point per register.
-
 // What point 0 of a stage reads of the upper quarters when the others read `high`.
 constexpr int first_high(int high) {
     return high == kHighZero ? kHighFirst : high;
 }
 
-// The plain-kind stage: cftmdl1 (Conj false) and cftb1st (Conj true, the stage on the
-// conjugated input). Step angle 2 pi/N; w_k = exp(i k theta), v_k = exp(3 i k theta).
-
-template <bool Conj, int High = kHighRead> STAGE_TARGET void plain_stage_one(int n, double* a) {
-    using V = one_point;
-    using O = ops<V>;
-    const int q = n >> 2;   // quarter length in doubles
-    const int m = n >> 3;   // points per quarter
-    const int mid = n >> 4; // N/8
-    const double delta = kHalfPi / q;
-    stage_start t(delta);
-    const dup c1 = t.c1;
-    const dup s1 = t.s1;
-    const dup ew = t.ew;
-    const dup ev = t.ev;
-    dup* w = t.w;
-    dup* v = t.v;
-
-    const V::factor unit{};
-    O::template butterfly1<Conj, false, first_high(High)>(a, 0, q, unit, unit);
-    for (int k = 1; k + 1 <= mid - 2; k += 2) {
-        const dup wk[2] = {w[2], w[3]};
-        const dup vk[2] = {v[2], v[3]};
-        advance(w, ew);
-        advance(v, ev);
-        const dup* wk1 = w + 2;
-        const dup* vk1 = v + 2;
-        O::template butterfly1<Conj, true, High>(a, 2 * k, q, V::make(value(wk)),
-                                                 V::make(value(vk)));
-        O::template butterfly1<Conj, true, High>(a, 2 * k + 2, q, V::make(value(wk1)),
-                                                 V::make(value(vk1)));
-        O::template butterfly1<Conj, true, High>(a, 2 * (m - k), q, V::make(i_conj(wk)),
-                                                 V::make(minus_i_conj(vk)));
-        O::template butterfly1<Conj, true, High>(a, 2 * (m - k - 1), q, V::make(i_conj(wk1)),
-                                                 V::make(minus_i_conj(vk1)));
-        advance(w, ew);
-        advance(v, ev);
-        if ((k + 1) % kRunPoints == 0 && k + 2 <= mid - 2) {
-            seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
-        }
-    }
-    plain_middle<V, Conj, High>(a, q, mid, w, v, ew);
-}
-
-// The twiddled-kind stage. Step angle pi/N; besides w and v it runs r_k = exp(i pi/4) w_k and
-// u_k = exp(3 i pi/4) v_k as sequences of their own, so the loop never multiplies by exp(i pi/4).
-STAGE_TARGET inline void twisted_stage_one(int n, double* a) {
-    using V = one_point;
-    using O = ops<V>;
-    const int q = n >> 2;
-    const int m = n >> 3;
-    const int mid = n >> 4;
-    const double delta = kHalfPi / (n >> 1);
-    stage_start t(delta);
-    const dup c1 = t.c1;
-    const dup s1 = t.s1;
-    const dup ew = t.ew;
-    const dup ev = t.ev;
-    dup* w = t.w;
-    dup* v = t.v;
-    dup r[4], u[4];
-    butterfly2_first(a, q);
-    seed_eighth(w, v, r, u);
-    for (int k = 1; k + 1 <= mid - 2; k += 2) {
-        const dup wk[2] = {w[2], w[3]};
-        const dup rk[2] = {r[2], r[3]};
-        const dup vk[2] = {v[2], v[3]};
-        const dup uk[2] = {u[2], u[3]};
-        advance(w, ew);
-        advance(r, ew);
-        advance(v, ev);
-        advance(u, ev);
-        const dup* wk1 = w + 2;
-        const dup* rk1 = r + 2;
-        const dup* vk1 = v + 2;
-        const dup* uk1 = u + 2;
-        O::butterfly2(a, 2 * k, q, V::make(value(wk)), V::make(value(rk)), V::make(value(vk)),
-                      V::make(value(uk)));
-        O::butterfly2(a, 2 * k + 2, q, V::make(value(wk1)), V::make(value(rk1)),
-                      V::make(value(vk1)), V::make(value(uk1)));
-        O::butterfly2(a, 2 * (m - k), q, V::make(i_conj(rk)), V::make(i_conj(wk)),
-                      V::make(minus_i_conj(uk)), V::make(minus_i_conj(vk)));
-        O::butterfly2(a, 2 * (m - k - 1), q, V::make(i_conj(rk1)), V::make(i_conj(wk1)),
-                      V::make(minus_i_conj(uk1)), V::make(minus_i_conj(vk1)));
-        advance(w, ew);
-        advance(r, ew);
-        advance(v, ev);
-        advance(u, ev);
-        if ((k + 1) % kRunPoints == 0 && k + 2 <= mid - 2) {
-            seed_run((k + 1) / kRunPoints, delta, c1, s1, w, v);
-            seed_eighth(w, v, r, u);
-        }
-    }
-    twisted_middle<V>(a, q, mid, w, r, v, u, ew);
-}
-
-// ---- Ranges of a stage's steps. Step j of a stage, for j in [0, N/8], is the butterfly at point
+// ---- The steps of a stage. Step j of a stage, for j in [0, N/8], is the butterfly at point
 // j of the quarters and the one at its mirror M - j: step 0 and step N/8 have a single point
 // (0 and N/8), and step N/8 - 1 is the middle points N/8 - 1 and N/8 + 1. The steps from 1 to
 // N/8 - 1 take their twiddles from the recurrence of their run, step j from the one seeded at
 // point 64 ((j - 1) / 64) + 1 and advanced to j, and step N/8 from one more step of it after
-// N/8 - 1; so a range of steps seeded and advanced that way gets every value the whole stage
-// computes, and ranges that cover [0, N/8] once each make the whole stage to the bit.
+// N/8 - 1; so a range of steps seeded and advanced that way gets the values of the same
+// recurrences whatever the range, and ranges that cover [0, N/8] once each make the whole stage to
+// the bit.
 
-// What the kinds of steps below share: the stage's start, the sequences w and v at step 1 (where
-// run 0 starts) and their seeds at a run, and the steps in pairs k, k + 1 within one run, one
+// What the kinds of steps below share: the stage's start, whose sequences w and v are those of
+// run 0 at step 1, their seeds at a later run, and the steps in pairs k, k + 1 within one run, one
 // point a register (Kind's single and step).
 template <class Kind> struct steps_one {
     int q, m, mid;
     double delta;
     stage_start t;
-    dup w0[4], v0[4];
     STAGE_TARGET steps_one(int n, double step_delta)
-        : q(n >> 2), m(n >> 3), mid(n >> 4), delta(step_delta), t(step_delta) {
-        for (int p = 0; p < 4; ++p) {
-            w0[p] = t.w[p];
-            v0[p] = t.v[p];
-        }
-    }
-    STAGE_TARGET void seed_wv(int run) {
-        if (run == 0) {
-            for (int p = 0; p < 4; ++p) {
-                t.w[p] = w0[p];
-                t.v[p] = v0[p];
-            }
-        } else {
-            seed_run(run, delta, t.c1, t.s1, t.w, t.v);
-        }
-    }
+        : q(n >> 2), m(n >> 3), mid(n >> 4), delta(step_delta), t(step_delta) {}
+    STAGE_TARGET void seed_wv(int run) { seed_run(run, delta, t.c1, t.s1, t.w, t.v); }
     template <class Blocks> STAGE_TARGET void pairs(const Blocks& blocks, int from, int to) {
         Kind& kind = static_cast<Kind&>(*this);
         for (int k = from; k < to; k += 2) {
@@ -521,10 +344,17 @@ template <class Kind> struct steps_one {
             kind.step();
         }
     }
+    // Steps N/8 - 1 and N/8, with the sequences at N/8 - 1.
+    template <class Blocks> STAGE_TARGET void last_steps(const Blocks& blocks) const {
+        const Kind& kind = static_cast<const Kind&>(*this);
+        kind.single(blocks, mid - 1);
+        kind.middle(blocks);
+    }
 };
 
-// The plain-kind stage (Conj: cftb1st, else cftmdl1) with one point a register: the twiddles at
-// one step and the butterflies there.
+// The plain-kind stage (Conj: cftb1st, the stage on the conjugated input, else cftmdl1) with one
+// point a register: the twiddles at one step and the butterflies there. Step angle 2 pi/N;
+// w_k = exp(i k theta), v_k = exp(3 i k theta).
 template <bool Conj, int High = kHighRead>
 struct plain_steps_one : steps_one<plain_steps_one<Conj, High>> {
     using O1 = ops<one_point>;
@@ -555,22 +385,34 @@ struct plain_steps_one : steps_one<plain_steps_one<Conj, High>> {
             O1::template butterfly1<Conj, true, High>(a, 2 * (m - j), q, w_mirror, v_mirror);
         });
     }
-    // Step N/8, with the sequences at N/8 - 1.
+    // The twiddles of step N/8, from the sequences at N/8 - 1: one more recurrence step of w's
+    // real part alone (an approximation of cos(pi/4)), g, and w = (g, g), v = (-g, g).
+    struct middle_twiddles {
+        tw1 w, v;
+    };
+    STAGE_TARGET middle_twiddles at_middle() const {
+        const dup g = t.w[0] - t.ew * t.w[3];
+        return {{g, g}, {-g, g}};
+    }
     template <class Blocks> STAGE_TARGET void middle(const Blocks& blocks) const {
-        const dup g = plain_middle_cos(t.w, t.ew);
-        const one_point::factor wg = one_point::make(tw1{g, g});
-        const one_point::factor vg = one_point::make(tw1{-g, g});
+        const middle_twiddles z = at_middle();
+        const one_point::factor wg = one_point::make(z.w);
+        const one_point::factor vg = one_point::make(z.v);
         blocks.each([&](double* a) STAGE_TARGET {
             O1::template butterfly1<Conj, true, High>(a, 2 * mid, q, wg, vg);
         });
     }
 };
 
-// The twiddled-kind stage (cftmdl2) with one point a register; r and u as in twisted_stage_one.
+// The twiddled-kind stage (cftmdl2) with one point a register. Step angle pi/N; besides w and v it
+// runs r_k = exp(i pi/4) w_k and u_k = exp(3 i pi/4) v_k as sequences of their own, so the steps
+// never multiply by exp(i pi/4).
 struct twisted_steps_one : steps_one<twisted_steps_one> {
     using O1 = ops<one_point>;
     dup r[4], u[4];
-    STAGE_TARGET explicit twisted_steps_one(int n) : steps_one(n, kHalfPi / (n >> 1)) {}
+    STAGE_TARGET explicit twisted_steps_one(int n) : steps_one(n, kHalfPi / (n >> 1)) {
+        seed_eighth(t.w, t.v, r, u);
+    }
     STAGE_TARGET void seed(int run) {
         seed_wv(run);
         seed_eighth(t.w, t.v, r, u);
@@ -599,23 +441,37 @@ struct twisted_steps_one : steps_one<twisted_steps_one> {
             O1::butterfly2(a, 2 * (m - j), q, w_mirror, r_mirror, v_mirror, u_mirror);
         });
     }
+    // The twiddles of step N/8: w from one more recurrence step (an approximation of
+    // exp(i pi/8)), r = v = i conj(w), u = -w.
+    struct middle_twiddles {
+        tw1 w, r, v, u;
+    };
+    STAGE_TARGET middle_twiddles at_middle() const {
+        const dup wm[2] = {t.w[0] - t.ew * t.w[3], t.w[1] + t.ew * t.w[2]};
+        return {value(wm), i_conj(wm), i_conj(wm), {-wm[0], -wm[1]}};
+    }
     template <class Blocks> STAGE_TARGET void middle(const Blocks& blocks) const {
         using S = one_point;
-        dup wm[2];
-        twisted_middle_w(t.w, t.ew, wm);
-        const S::factor w = S::make(value(wm));
-        const S::factor rv = S::make(i_conj(wm));
-        const S::factor uu = S::make(tw1{-wm[0], -wm[1]});
+        const middle_twiddles z = at_middle();
+        const S::factor w = S::make(z.w);
+        const S::factor rv = S::make(z.r);
+        const S::factor uu = S::make(z.u);
         blocks.each([&](double* a) STAGE_TARGET { O1::butterfly2(a, 2 * mid, q, w, rv, rv, uu); });
     }
 };
 
-// Steps [lo, hi) of a stage (clipped to [0, N/8]) over the blocks, the stage's twiddles and
-// butterflies from Steps (the kinds above, or the wider forms' own). Within a run the steps go
-// in pairs k, k + 1, and a run's odd step out alone; which steps share a register changes no
-// bit, since every form computes each point as the one-point form does.
+// The end of a range that takes a stage's steps to its last (stage_steps clips it to N/8 + 1).
+constexpr int kAllSteps = 1 << 30;
+
+// The stage driver: steps [lo, hi) of a stage (clipped to [0, N/8]) over the blocks, the stage's
+// twiddles and butterflies from Steps (the kinds above, or the wider forms' own). Within a run the
+// steps go in pairs k, k + 1, and a run's odd step out alone; which steps share a register changes
+// no bit, since every form computes each point as the one-point form does. The blocks come by
+// value: a copy of the caller's would be memory that the stores of the vector forms (which may
+// alias anything) could change, so the loops would read the blocks' addresses again at every step
+// (5 % of cftmdl1's time in the SSE2 form, 4 % in the AVX2 form).
 template <class Steps, class Blocks>
-STAGE_TARGET void stage_steps(int n, const Blocks& blocks, int lo, int hi) {
+STAGE_TARGET void stage_steps(int n, Blocks blocks, int lo, int hi) {
     const int mid = n >> 4;
     lo = lo < 0 ? 0 : lo;
     hi = hi > mid + 1 ? mid + 1 : hi;
@@ -625,12 +481,13 @@ STAGE_TARGET void stage_steps(int n, const Blocks& blocks, int lo, int hi) {
         s.first(blocks);
         lo = 1;
     }
-    // The sequences hold the twiddles of step `at`, from the seeds of run `seeded` (-1: none yet).
-    int at = 0;
-    int seeded = -1;
+    // The sequences hold the twiddles of step `at`, from the seeds of run `seeded`; the steps only
+    // go forward, so each run is seeded once at the most.
+    int at = 1;
+    int seeded = 0;
     const auto move_to = [&](int j) STAGE_TARGET {
         const int run = (j - 1) / kRunPoints;
-        if (run != seeded || at > j) {
+        if (run != seeded) {
             s.seed(run);
             seeded = run;
             at = run * kRunPoints + 1;
@@ -656,8 +513,13 @@ STAGE_TARGET void stage_steps(int n, const Blocks& blocks, int lo, int hi) {
     }
     if (hi < mid) return;
     move_to(mid - 1);
-    if (lo <= mid - 1) s.single(blocks, mid - 1);
-    if (hi > mid) s.middle(blocks);
+    if (lo <= mid - 1 && hi > mid) {
+        s.last_steps(blocks);
+    } else if (lo <= mid - 1) {
+        s.single(blocks, mid - 1);
+    } else if (hi > mid) {
+        s.middle(blocks);
+    }
 }
 
 // stage_steps over the blocks at a + offsets[i]; one block as a single_block, whose address the
@@ -673,54 +535,17 @@ STAGE_TARGET void step_ranges(int n, double* a, const int* offsets, int count, i
 
 } // namespace
 
+} // namespace pi_agm::fft
+
 // The routines of a form of one point per register, in the namespace the including file names
 // (PI_AGM_FORM_NAME; the forms of more points per register define their own).
 #ifdef PI_AGM_FORM_NAME
-namespace PI_AGM_FORM_NAME {
-
-STAGE_TARGET void cftmdl1(int n, double* a) {
-    plain_stage_one<false>(n, a);
-}
-
-STAGE_TARGET void cftb1st(int n, double* a) {
-    plain_stage_one<true>(n, a);
-}
-
-STAGE_TARGET void cftmdl2(int n, double* a) {
-    twisted_stage_one(n, a);
-}
-
-STAGE_TARGET void cftmdl1_blocks(int n, double* a, const int* offsets, int count) {
-    for (int i = 0; i < count; ++i) plain_stage_one<false>(n, a + offsets[i]);
-}
-
-STAGE_TARGET void cftmdl2_blocks(int n, double* a, const int* offsets, int count) {
-    for (int i = 0; i < count; ++i) twisted_stage_one(n, a + offsets[i]);
-}
-
-STAGE_TARGET void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
-    step_ranges<plain_steps_one<false>>(n, a, offsets, count, lo, hi);
-}
-
-STAGE_TARGET void cftmdl1_lower(int n, double* a) {
-    plain_stage_one<false, kHighZero>(n, a);
-}
-
-STAGE_TARGET void cftmdl1_lower_range(int n, double* a, int lo, int hi) {
-    stage_steps<plain_steps_one<false, kHighZero>>(n, single_block{a}, lo, hi);
-}
-
-STAGE_TARGET void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
-    step_ranges<plain_steps_one<true>>(n, a, offsets, count, lo, hi);
-}
-
-STAGE_TARGET void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
-    step_ranges<twisted_steps_one>(n, a, offsets, count, lo, hi);
-}
-
-} // namespace PI_AGM_FORM_NAME
+namespace pi_agm::fft::PI_AGM_FORM_NAME {
+template <bool Conj, int High = kHighRead> using plain_steps = plain_steps_one<Conj, High>;
+using twisted_steps = twisted_steps_one;
+} // namespace pi_agm::fft::PI_AGM_FORM_NAME
+#define PI_AGM_STAGE_FORM_NAME PI_AGM_FORM_NAME
+#include "fft/stage_routines.h"
 #endif
-
-} // namespace pi_agm::fft
 
 #endif

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The radix-4 stages with two neighbouring points per register: the two-point vector form, the
-// twiddle sequences advanced two at a time in the halves of a 256-bit register, and the stage
-// loops. Included by stages_avx2.cpp and stages_avx512.cpp with their targets; everything but the
-// form's routines at the end has internal linkage. Products and sums are separate instructions,
-// never contracted into FMA ones, so the results are the bits of the scalar form.
+// twiddle sequences advanced two at a time in the halves of a 256-bit register, and the kinds of
+// steps that take their pairs of steps that way. Included by stages_avx2.cpp and stages_avx512.cpp
+// with their targets; everything but the form's routines at the end has internal linkage. Products
+// and sums are separate instructions, never contracted into FMA ones, so the results are the bits
+// of the scalar form.
 #ifndef PI_AGM_FFT_STAGES_WIDE_H
 #define PI_AGM_FFT_STAGES_WIDE_H
 
@@ -182,72 +183,6 @@ struct two_step {
     }
 };
 
-// The plain-kind stage with w and v advanced together, two points a step, over the blocks
-// (single_block or block_set).
-template <bool Conj, int High, class Blocks>
-STAGE_TARGET void plain_stage_wide(int n, const Blocks& blocks) {
-    using O1 = ops<one_point>;
-    const int q = n >> 2;
-    const int m = n >> 3;
-    const int mid = n >> 4;
-    const double delta = kHalfPi / q;
-    stage_start t(delta);
-    const __m256d mult = join(t.ew, t.ev);
-    const one_point::factor unit{};
-    blocks.each([&](double* a) STAGE_TARGET {
-        O1::template butterfly1<Conj, false, first_high(High)>(a, 0, q, unit, unit);
-    });
-    seq_pair wv = pack(t.w, t.v);
-
-    const auto restart = [&](int last) STAGE_TARGET {
-        if (last % kRunPoints == 0 && last + 1 <= mid - 2) {
-            seed_run(last / kRunPoints, delta, t.c1, t.s1, t.w, t.v);
-            wv = pack(t.w, t.v);
-        }
-    };
-    for (int k = 1; k + 1 <= mid - 2; k += 2) {
-        two_step::plain<Conj, High>(blocks, k, m, q, wv, mult);
-        restart(k + 1);
-    }
-    unpack(wv, t.w, t.v);
-    blocks.each([&](double* a) STAGE_TARGET {
-        plain_middle<two_points, Conj, High>(a, q, mid, t.w, t.v, t.ew);
-    });
-}
-
-// The twiddled-kind stage with (w, r) and (v, u) advanced in pairs, over the blocks.
-template <class Blocks> STAGE_TARGET void twisted_stage_wide(int n, const Blocks& blocks) {
-    const int q = n >> 2;
-    const int m = n >> 3;
-    const int mid = n >> 4;
-    const double delta = kHalfPi / (n >> 1);
-    stage_start t(delta);
-    dup r[4], u[4];
-    seed_eighth(t.w, t.v, r, u);
-    const __m256d mw = join(t.ew, t.ew);
-    const __m256d mv = join(t.ev, t.ev);
-    seq_pair wr = pack(t.w, r);
-    seq_pair vu = pack(t.v, u);
-
-    blocks.each([&](double* a) STAGE_TARGET { butterfly2_first(a, q); });
-    const auto restart = [&](int last) STAGE_TARGET {
-        if (last % kRunPoints == 0 && last + 1 <= mid - 2) {
-            seed_run(last / kRunPoints, delta, t.c1, t.s1, t.w, t.v);
-            seed_eighth(t.w, t.v, r, u);
-            wr = pack(t.w, r);
-            vu = pack(t.v, u);
-        }
-    };
-    for (int k = 1; k + 1 <= mid - 2; k += 2) {
-        two_step::twisted(blocks, k, m, q, wr, vu, mw, mv);
-        restart(k + 1);
-    }
-    unpack(wr, t.w, r);
-    unpack(vu, t.v, u);
-    blocks.each([&](double* a)
-                    STAGE_TARGET { twisted_middle<two_points>(a, q, mid, t.w, r, t.v, u, t.ew); });
-}
-
 // The steps of a stage as stage_steps takes them, the pairs two points a register.
 template <bool Conj, int High = kHighRead> struct plain_steps_wide : plain_steps_one<Conj, High> {
     using plain_steps_one<Conj, High>::plain_steps_one;
@@ -255,22 +190,64 @@ template <bool Conj, int High = kHighRead> struct plain_steps_wide : plain_steps
         auto& t = this->t;
         const __m256d mult = join(t.ew, t.ev);
         seq_pair wv = pack(t.w, t.v);
-        for (int k = from; k < to; k += 2)
-            two_step::plain<Conj, High>(blocks, k, this->m, this->q, wv, mult);
+        const int m = this->m;
+        const int q = this->q;
+        for (int k = from; k < to; k += 2) two_step::plain<Conj, High>(blocks, k, m, q, wv, mult);
         unpack(wv, t.w, t.v);
+    }
+    // Steps N/8 - 1 and N/8: the points N/8 - 1 and N/8 in one register, then N/8 + 1.
+    template <class Blocks> STAGE_TARGET void last_steps(const Blocks& blocks) const {
+        using O = ops<two_points>;
+        using O1 = ops<one_point>;
+        const auto& t = this->t;
+        const auto z = this->at_middle();
+        const two_points::factor w = two_points::make(value(t.w + 2), z.w);
+        const two_points::factor v = two_points::make(value(t.v + 2), z.v);
+        const one_point::factor w_mirror = one_point::make(i_conj(t.w + 2));
+        const one_point::factor v_mirror = one_point::make(minus_i_conj(t.v + 2));
+        const int q = this->q;
+        const int mid = this->mid;
+        blocks.each([&](double* a) STAGE_TARGET {
+            O::template butterfly1<Conj, true, High>(a, 2 * (mid - 1), q, w, v);
+            O1::template butterfly1<Conj, true, High>(a, 2 * (mid + 1), q, w_mirror, v_mirror);
+        });
     }
 };
 
 struct twisted_steps_wide : twisted_steps_one {
     using twisted_steps_one::twisted_steps_one;
-    template <class Blocks> STAGE_TARGET void pairs(const Blocks& blocks, int from, int to) {
+    // A function of its own: inlined into the driver, whose values then compete for the 16
+    // registers of AVX2, the loop kept fewer constants in registers and cftmdl2 took 4-5 % more
+    // time at 512 to 2048 points.
+    template <class Blocks>
+    STAGE_TARGET __attribute__((noinline)) void pairs(Blocks blocks, int from, int to) {
         const __m256d mw = join(t.ew, t.ew);
         const __m256d mv = join(t.ev, t.ev);
         seq_pair wr = pack(t.w, r);
         seq_pair vu = pack(t.v, u);
-        for (int k = from; k < to; k += 2) two_step::twisted(blocks, k, m, q, wr, vu, mw, mv);
+        const int quarter_points = m;
+        const int quarter = q;
+        for (int k = from; k < to; k += 2)
+            two_step::twisted(blocks, k, quarter_points, quarter, wr, vu, mw, mv);
         unpack(wr, t.w, r);
         unpack(vu, t.v, u);
+    }
+    template <class Blocks> STAGE_TARGET void last_steps(const Blocks& blocks) const {
+        using O = ops<two_points>;
+        using S = one_point;
+        const middle_twiddles z = at_middle();
+        const two_points::factor w = two_points::make(value(t.w + 2), z.w);
+        const two_points::factor rr = two_points::make(value(r + 2), z.r);
+        const two_points::factor v = two_points::make(value(t.v + 2), z.v);
+        const two_points::factor uu = two_points::make(value(u + 2), z.u);
+        const S::factor w_mirror = S::make(i_conj(r + 2));
+        const S::factor r_mirror = S::make(i_conj(t.w + 2));
+        const S::factor v_mirror = S::make(minus_i_conj(u + 2));
+        const S::factor u_mirror = S::make(minus_i_conj(t.v + 2));
+        blocks.each([&](double* a) STAGE_TARGET {
+            O::butterfly2(a, 2 * (mid - 1), q, w, rr, v, uu);
+            O1::butterfly2(a, 2 * (mid + 1), q, w_mirror, r_mirror, v_mirror, u_mirror);
+        });
     }
 };
 
@@ -281,48 +258,11 @@ struct twisted_steps_wide : twisted_steps_one {
 // (PI_AGM_WIDE_FORM_NAME).
 #ifdef PI_AGM_WIDE_FORM_NAME
 namespace pi_agm::fft::PI_AGM_WIDE_FORM_NAME {
-
-STAGE_TARGET void cftmdl1(int n, double* a) {
-    plain_stage_wide<false, kHighRead>(n, single_block{a});
-}
-
-STAGE_TARGET void cftb1st(int n, double* a) {
-    plain_stage_wide<true, kHighRead>(n, single_block{a});
-}
-
-STAGE_TARGET void cftmdl2(int n, double* a) {
-    twisted_stage_wide(n, single_block{a});
-}
-
-STAGE_TARGET void cftmdl1_blocks(int n, double* a, const int* offsets, int count) {
-    plain_stage_wide<false, kHighRead>(n, block_set{a, offsets, count});
-}
-
-STAGE_TARGET void cftmdl2_blocks(int n, double* a, const int* offsets, int count) {
-    twisted_stage_wide(n, block_set{a, offsets, count});
-}
-
-STAGE_TARGET void cftmdl1_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
-    step_ranges<plain_steps_wide<false>>(n, a, offsets, count, lo, hi);
-}
-
-STAGE_TARGET void cftmdl1_lower(int n, double* a) {
-    plain_stage_wide<false, kHighZero>(n, single_block{a});
-}
-
-STAGE_TARGET void cftmdl1_lower_range(int n, double* a, int lo, int hi) {
-    stage_steps<plain_steps_wide<false, kHighZero>>(n, single_block{a}, lo, hi);
-}
-
-STAGE_TARGET void cftb1st_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
-    step_ranges<plain_steps_wide<true>>(n, a, offsets, count, lo, hi);
-}
-
-STAGE_TARGET void cftmdl2_range(int n, double* a, const int* offsets, int count, int lo, int hi) {
-    step_ranges<twisted_steps_wide>(n, a, offsets, count, lo, hi);
-}
-
+template <bool Conj, int High = kHighRead> using plain_steps = plain_steps_wide<Conj, High>;
+using twisted_steps = twisted_steps_wide;
 } // namespace pi_agm::fft::PI_AGM_WIDE_FORM_NAME
+#define PI_AGM_STAGE_FORM_NAME PI_AGM_WIDE_FORM_NAME
+#include "fft/stage_routines.h"
 #endif
 
 #endif
