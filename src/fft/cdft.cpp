@@ -44,17 +44,6 @@ void cftfsub(int n, double* a) {
     }
 }
 
-void cftfsub_lower(int n, double* a) {
-    if (n > 32) {
-        cftmdl1_lower(n, a);
-        finish_quarters(n, a);
-        bitrv2(n, a);
-    } else {
-        std::fill(a + n / 2 + 1, a + n, 0.0);
-        cftfsub(n, a);
-    }
-}
-
 // The backward transform is the conjugate of the forward transform of the conjugated input
 // (64 doubles and more), or the forward transform read at the negated frequency (16 and 32).
 void cftbsub(int n, double* a) {

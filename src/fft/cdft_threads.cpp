@@ -102,8 +102,7 @@ int parent_steps(int c, step_range s, step_range* out) {
 
 // The fused levels 0 .. fused - 1 for steps s of the deepest one's stages: each level's steps that
 // the level below needs, then the levels in order, each over all its blocks.
-void fused_steps(const level_blocks* levels, int fused, bool backward, bool lower, double* a,
-                 step_range s) {
+void fused_steps(const level_blocks* levels, int fused, bool backward, double* a, step_range s) {
     step_range ranges[kFusedLevels][kMaxRanges];
     int counts[kFusedLevels];
     ranges[fused - 1][0] = s;
@@ -119,10 +118,6 @@ void fused_steps(const level_blocks* levels, int fused, bool backward, bool lowe
         const level_blocks& b = levels[l];
         for (int i = 0; i < counts[l]; ++i) {
             const step_range r = ranges[l][i];
-            if (l == 0 && lower) {
-                cftmdl1_lower_range(b.length, a, r.lo, r.hi);
-                continue;
-            }
             // One block at a time: the blocks lie a power of two apart, so that the steps of
             // several at once would run more streams at the same cache sets than the caches hold.
             for (int k = 0; k < b.plain_count; ++k) {
@@ -144,8 +139,9 @@ int fused_levels(int n) {
     return levels;
 }
 
-// cftsub_threads; with `lower` (forward only) the first stage does not read the upper half.
-void transform_threads(int n, int isgn, double* a, int threads, bool lower) {
+} // namespace
+
+void cftsub_threads(int n, int isgn, double* a, int threads) {
     const int fused = fused_levels(n);
     level_blocks levels[kFusedLevels + 1];
     make_levels(n, fused + 1, levels);
@@ -156,7 +152,7 @@ void transform_threads(int n, int isgn, double* a, int threads, bool lower) {
     const int steps = (deepest->length >> 4) + 1;
     const bool backward = isgn < 0;
 #pragma omp parallel num_threads(threads) default(none)                                            \
-    shared(n, a, isgn, threads, levels, fused, after, steps, backward, lower)
+    shared(n, a, isgn, threads, levels, fused, after, steps, backward)
     {
 #pragma omp for schedule(static)
         for (int part = 0; part < threads; ++part) {
@@ -165,7 +161,7 @@ void transform_threads(int n, int isgn, double* a, int threads, bool lower) {
             for (int j = lo; j < hi;) {
                 const int next = std::min(
                     hi, (std::max(j - 1, 0) / kFusedPieceSteps + 1) * kFusedPieceSteps + 1);
-                fused_steps(levels, fused, backward, lower, a, {j, next});
+                fused_steps(levels, fused, backward, a, {j, next});
                 j = next;
             }
         }
@@ -192,26 +188,6 @@ void transform_threads(int n, int isgn, double* a, int threads, bool lower) {
             for (int part = 0; part < kReversalParts * threads; ++part) reverse(part);
         }
     }
-}
-
-} // namespace
-
-void cftsub_threads(int n, int isgn, double* a, int threads) {
-    transform_threads(n, isgn, a, threads, false);
-}
-
-void cftfsub_lower_threads(int n, double* a, int threads) {
-    transform_threads(n, 1, a, threads, true);
-}
-
-void cdft_lower_threads(int n, double* a, int threads) {
-    if (!transform_length_ok(n)) return;
-    const int t = base::use_threads(threads, n, tuning::kThreadedCdftFrom);
-    if (t <= 1) {
-        cftfsub_lower(n, a);
-        return;
-    }
-    cftfsub_lower_threads(n, a, t);
 }
 
 } // namespace pi_agm::fft

@@ -18,16 +18,8 @@ inline bool transform_length_ok(int n) {
 // Drivers of the complex transform: forward (+ exponent) and backward (- exponent).
 void cftfsub(int n, double* a);
 void cftbsub(int n, double* a);
-// cftfsub of an array whose upper half, a[n/2 + 1 .. n), is taken as zero and not read: the
-// forward transform of a product's packed factor, which leaves that half unwritten.
-void cftfsub_lower(int n, double* a);
 // Either of them on `threads` threads (n above the recursion's leaf length), the bits of cdft.
 void cftsub_threads(int n, int isgn, double* a, int threads);
-// cftfsub_lower the same way.
-void cftfsub_lower_threads(int n, double* a, int threads);
-// cftfsub_lower on up to `threads` threads (cdft_threads' cut-off and cap); the same bits for
-// every count.
-void cdft_lower_threads(int n, double* a, int threads);
 
 // Bit-reversal permutations.
 void bitrv2(int n, double* a);

@@ -21,10 +21,6 @@
 //   n doubles (n >= 64) at a + offsets[i]: step j, for j in [0, n/16], is the butterfly at point j
 //   of the blocks' quarters and the one at its mirror n/8 - j. Ranges that cover the steps once
 //   each, in any order, make the whole stage, every value computed as in it.
-// - cftmdl1_lower, cftmdl1_lower_range: cftmdl1 and its steps [lo, hi) on an array whose upper
-//   half, a[n/2 + 1 .. n), is taken as zero and not read (a[n/2] is read): the first stage of the
-//   forward transform of a sequence of at most n/2 + 1 reals, as a product's packing leaves it;
-//   every value is computed as cftmdl1 computes it with the upper half zero-filled.
 #define PI_AGM_FFT_STAGES(R, X)                                                                    \
     R(X, void, cftmdl1, (int n, double* a), (n, a))                                                \
     R(X, void, cftmdl2, (int n, double* a), (n, a))                                                \
@@ -38,9 +34,7 @@
     R(X, void, cftb1st_range, (int n, double* a, const int* offsets, int count, int lo, int hi),   \
       (n, a, offsets, count, lo, hi))                                                              \
     R(X, void, cftmdl2_range, (int n, double* a, const int* offsets, int count, int lo, int hi),   \
-      (n, a, offsets, count, lo, hi))                                                              \
-    R(X, void, cftmdl1_lower, (int n, double* a), (n, a))                                          \
-    R(X, void, cftmdl1_lower_range, (int n, double* a, int lo, int hi), (n, a, lo, hi))
+      (n, a, offsets, count, lo, hi))
 // The fixed-size kernels and their dispatchers (kernels_simd.h).
 #define PI_AGM_FFT_KERNELS(R, X)                                                                   \
     R(X, void, cftf081, (double* a), (a))                                                          \

@@ -40,14 +40,6 @@ STAGE_TARGET void cftmdl2_range(int n, double* a, const int* offsets, int count,
     step_ranges<twisted_steps>(n, a, offsets, count, lo, hi);
 }
 
-STAGE_TARGET void cftmdl1_lower(int n, double* a) {
-    stage_steps<plain_steps<false, kHighZero>>(n, single_block{a}, 0, kAllSteps);
-}
-
-STAGE_TARGET void cftmdl1_lower_range(int n, double* a, int lo, int hi) {
-    stage_steps<plain_steps<false, kHighZero>>(n, single_block{a}, lo, hi);
-}
-
 } // namespace pi_agm::fft::PI_AGM_STAGE_FORM_NAME
 
 #endif

@@ -134,9 +134,6 @@ struct one_point {
     STAGE_TARGET static vec neg_re(vec x) { return fft::neg_re(x); }
     STAGE_TARGET static vec neg_im(vec x) { return fft::neg_im(x); }
     STAGE_TARGET static vec splat(double c) { return fft::splat(c); }
-    STAGE_TARGET static vec zero() { return fft::splat(0.0); }
-    // The point at p with its imaginary part taken as zero, not read.
-    STAGE_TARGET static vec load_real(const double* p) { return make_point(p[0], 0.0); }
     struct factor {
         vec re;
         vec im;
@@ -148,15 +145,6 @@ struct one_point {
         return add(mul(w.re, z), mul(w.im, swap(z)));
     }
 };
-
-// What a plain-kind butterfly reads of its third and fourth quarters: both points (kHighRead);
-// neither, both taken as zero (kHighZero, the first stage of a transform whose upper half is
-// zero); the third's real part only, the rest taken as zero (kHighFirst, that stage's point 0,
-// the one point of the upper half that may be nonzero). A zero taken is the +0.0 a zero fill
-// stores, so every value is computed from the same operands as with the fill read.
-constexpr int kHighRead = 0;
-constexpr int kHighZero = 1;
-constexpr int kHighFirst = 2;
 
 template <class V> struct ops {
     using vec = typename V::vec;
@@ -170,7 +158,7 @@ template <class V> struct ops {
     // (x1 + x3), y1 = (x0 + x2) - (x1 + x3), y2 = w ((x0 - x2) + i (x1 - x3)) and
     // y3 = v ((x0 - x2) - i (x1 - x3)). With Conj the inputs enter conjugated: the sums and
     // differences of the raw inputs are conjugated, which flips every imaginary input's sign.
-    template <bool Conj, bool Twiddled, int High = kHighRead>
+    template <bool Conj, bool Twiddled>
     STAGE_TARGET static void butterfly1(double* a, int j, int q, const factor& w, const factor& v) {
         double* p0 = a + j;
         double* p1 = p0 + q;
@@ -178,17 +166,8 @@ template <class V> struct ops {
         double* p3 = p2 + q;
         const vec x0 = V::load(p0);
         const vec x1 = V::load(p1);
-        vec x2, x3;
-        if constexpr (High == kHighRead) {
-            x2 = V::load(p2);
-            x3 = V::load(p3);
-        } else if constexpr (High == kHighZero) {
-            x2 = V::zero();
-            x3 = V::zero();
-        } else {
-            x2 = V::load_real(p2);
-            x3 = V::zero();
-        }
+        const vec x2 = V::load(p2);
+        const vec x3 = V::load(p3);
         vec s = V::add(x0, x2);
         vec d = V::sub(x0, x2);
         vec t = V::add(x1, x3);
@@ -311,11 +290,6 @@ struct stage_start {
     }
 };
 
-// What point 0 of a stage reads of the upper quarters when the others read `high`.
-constexpr int first_high(int high) {
-    return high == kHighZero ? kHighFirst : high;
-}
-
 // ---- The steps of a stage. Step j of a stage, for j in [0, N/8], is the butterfly at point
 // j of the quarters and the one at its mirror M - j: step 0 and step N/8 have a single point
 // (0 and N/8), and step N/8 - 1 is the middle points N/8 - 1 and N/8 + 1. The steps from 1 to
@@ -355,15 +329,14 @@ template <class Kind> struct steps_one {
 // The plain-kind stage (Conj: cftb1st, the stage on the conjugated input, else cftmdl1) with one
 // point a register: the twiddles at one step and the butterflies there. Step angle 2 pi/N;
 // w_k = exp(i k theta), v_k = exp(3 i k theta).
-template <bool Conj, int High = kHighRead>
-struct plain_steps_one : steps_one<plain_steps_one<Conj, High>> {
+template <bool Conj> struct plain_steps_one : steps_one<plain_steps_one<Conj>> {
     using O1 = ops<one_point>;
-    using steps_one<plain_steps_one<Conj, High>>::q;
-    using steps_one<plain_steps_one<Conj, High>>::m;
-    using steps_one<plain_steps_one<Conj, High>>::mid;
-    using steps_one<plain_steps_one<Conj, High>>::t;
+    using steps_one<plain_steps_one<Conj>>::q;
+    using steps_one<plain_steps_one<Conj>>::m;
+    using steps_one<plain_steps_one<Conj>>::mid;
+    using steps_one<plain_steps_one<Conj>>::t;
     STAGE_TARGET explicit plain_steps_one(int n)
-        : steps_one<plain_steps_one<Conj, High>>(n, kHalfPi / (n >> 2)) {}
+        : steps_one<plain_steps_one<Conj>>(n, kHalfPi / (n >> 2)) {}
     STAGE_TARGET void seed(int run) { this->seed_wv(run); }
     STAGE_TARGET void step() {
         advance(t.w, t.ew);
@@ -372,7 +345,7 @@ struct plain_steps_one : steps_one<plain_steps_one<Conj, High>> {
     template <class Blocks> STAGE_TARGET void first(const Blocks& blocks) const {
         const one_point::factor unit{};
         blocks.each([&](double* a) STAGE_TARGET {
-            O1::template butterfly1<Conj, false, first_high(High)>(a, 0, q, unit, unit);
+            O1::template butterfly1<Conj, false>(a, 0, q, unit, unit);
         });
     }
     template <class Blocks> STAGE_TARGET void single(const Blocks& blocks, int j) const {
@@ -381,8 +354,8 @@ struct plain_steps_one : steps_one<plain_steps_one<Conj, High>> {
         const one_point::factor w_mirror = one_point::make(i_conj(t.w + 2));
         const one_point::factor v_mirror = one_point::make(minus_i_conj(t.v + 2));
         blocks.each([&](double* a) STAGE_TARGET {
-            O1::template butterfly1<Conj, true, High>(a, 2 * j, q, w, v);
-            O1::template butterfly1<Conj, true, High>(a, 2 * (m - j), q, w_mirror, v_mirror);
+            O1::template butterfly1<Conj, true>(a, 2 * j, q, w, v);
+            O1::template butterfly1<Conj, true>(a, 2 * (m - j), q, w_mirror, v_mirror);
         });
     }
     // The twiddles of step N/8, from the sequences at N/8 - 1: one more recurrence step of w's
@@ -399,7 +372,7 @@ struct plain_steps_one : steps_one<plain_steps_one<Conj, High>> {
         const one_point::factor wg = one_point::make(z.w);
         const one_point::factor vg = one_point::make(z.v);
         blocks.each([&](double* a) STAGE_TARGET {
-            O1::template butterfly1<Conj, true, High>(a, 2 * mid, q, wg, vg);
+            O1::template butterfly1<Conj, true>(a, 2 * mid, q, wg, vg);
         });
     }
 };
@@ -541,7 +514,7 @@ STAGE_TARGET void step_ranges(int n, double* a, const int* offsets, int count, i
 // (PI_AGM_FORM_NAME; the forms of more points per register define their own).
 #ifdef PI_AGM_FORM_NAME
 namespace pi_agm::fft::PI_AGM_FORM_NAME {
-template <bool Conj, int High = kHighRead> using plain_steps = plain_steps_one<Conj, High>;
+template <bool Conj> using plain_steps = plain_steps_one<Conj>;
 using twisted_steps = twisted_steps_one;
 } // namespace pi_agm::fft::PI_AGM_FORM_NAME
 #define PI_AGM_STAGE_FORM_NAME PI_AGM_FORM_NAME

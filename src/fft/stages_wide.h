@@ -22,7 +22,6 @@ struct two_points {
     using vec = __m256d;
     static constexpr int points = 2;
     STAGE_TARGET static vec load(const double* p) { return _mm256_loadu_pd(p); }
-    STAGE_TARGET static vec zero() { return _mm256_setzero_pd(); }
     STAGE_TARGET static void store(double* p, vec x) { _mm256_storeu_pd(p, x); }
     STAGE_TARGET static vec add(vec x, vec y) { return _mm256_add_pd(x, y); }
     STAGE_TARGET static vec sub(vec x, vec y) { return _mm256_sub_pd(x, y); }
@@ -144,7 +143,7 @@ template <int Half> STAGE_TARGET inline two_points::factor minus_i_conj_at(const
 // The step of two points k, k + 1 and their mirrors M - k - 1, M - k. Plain kind: (w, v) in one
 // pair of sequences. Twiddled kind: (w, r) and (v, u).
 struct two_step {
-    template <bool Conj, int High, class Blocks>
+    template <bool Conj, class Blocks>
     STAGE_TARGET static void plain(const Blocks& blocks, int k, int m, int q, seq_pair& wv,
                                    __m256d mult) {
         using O = ops<two_points>;
@@ -154,8 +153,8 @@ struct two_step {
         const two_points::factor w_mirror = i_conj_at<kLower>(x);
         const two_points::factor v_mirror = minus_i_conj_at<kUpper>(x);
         blocks.each([&](double* a) STAGE_TARGET {
-            O::template butterfly1<Conj, true, High>(a, 2 * k, q, w, v);
-            O::template butterfly1<Conj, true, High>(a, 2 * (m - k - 1), q, w_mirror, v_mirror);
+            O::template butterfly1<Conj, true>(a, 2 * k, q, w, v);
+            O::template butterfly1<Conj, true>(a, 2 * (m - k - 1), q, w_mirror, v_mirror);
         });
         advance(wv, mult);
     }
@@ -184,15 +183,15 @@ struct two_step {
 };
 
 // The steps of a stage as stage_steps takes them, the pairs two points a register.
-template <bool Conj, int High = kHighRead> struct plain_steps_wide : plain_steps_one<Conj, High> {
-    using plain_steps_one<Conj, High>::plain_steps_one;
+template <bool Conj> struct plain_steps_wide : plain_steps_one<Conj> {
+    using plain_steps_one<Conj>::plain_steps_one;
     template <class Blocks> STAGE_TARGET void pairs(const Blocks& blocks, int from, int to) {
         auto& t = this->t;
         const __m256d mult = join(t.ew, t.ev);
         seq_pair wv = pack(t.w, t.v);
         const int m = this->m;
         const int q = this->q;
-        for (int k = from; k < to; k += 2) two_step::plain<Conj, High>(blocks, k, m, q, wv, mult);
+        for (int k = from; k < to; k += 2) two_step::plain<Conj>(blocks, k, m, q, wv, mult);
         unpack(wv, t.w, t.v);
     }
     // Steps N/8 - 1 and N/8: the points N/8 - 1 and N/8 in one register, then N/8 + 1.
@@ -208,8 +207,8 @@ template <bool Conj, int High = kHighRead> struct plain_steps_wide : plain_steps
         const int q = this->q;
         const int mid = this->mid;
         blocks.each([&](double* a) STAGE_TARGET {
-            O::template butterfly1<Conj, true, High>(a, 2 * (mid - 1), q, w, v);
-            O1::template butterfly1<Conj, true, High>(a, 2 * (mid + 1), q, w_mirror, v_mirror);
+            O::template butterfly1<Conj, true>(a, 2 * (mid - 1), q, w, v);
+            O1::template butterfly1<Conj, true>(a, 2 * (mid + 1), q, w_mirror, v_mirror);
         });
     }
 };
@@ -258,7 +257,7 @@ struct twisted_steps_wide : twisted_steps_one {
 // (PI_AGM_WIDE_FORM_NAME).
 #ifdef PI_AGM_WIDE_FORM_NAME
 namespace pi_agm::fft::PI_AGM_WIDE_FORM_NAME {
-template <bool Conj, int High = kHighRead> using plain_steps = plain_steps_wide<Conj, High>;
+template <bool Conj> using plain_steps = plain_steps_wide<Conj>;
 using twisted_steps = twisted_steps_wide;
 } // namespace pi_agm::fft::PI_AGM_WIDE_FORM_NAME
 #define PI_AGM_STAGE_FORM_NAME PI_AGM_WIDE_FORM_NAME

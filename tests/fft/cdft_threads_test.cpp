@@ -83,46 +83,6 @@ TEST(CdftThreads, FusedLevelsGiveTheOneThreadBits) {
     }
 }
 
-// The forward transform of a packed factor, whose upper half is zero but for a[n/2]: with NaN
-// where it is not to read, cdft_lower_threads gives cdft's bits of the zero-filled array on every
-// thread count, at every short length (the fixed kernels, which it fills for) and on both sides
-// of the cut-offs; so does the threaded driver's lower form where it fuses fewer levels.
-TEST(CdftThreads, LowerHalfTransformGivesTheZeroFilledBits) {
-    constexpr int kAfterFused = (1 << (2 * pi_agm::tuning::kFusedLevels)) * kTaskBlockDoubles;
-    constexpr int kLeaf = pi_agm::tuning::kLeafLength;
-    const int lengths[] = {2,
-                           4,
-                           8,
-                           16,
-                           32,
-                           64,
-                           kLeaf,
-                           4 * kLeaf,
-                           16 * kLeaf,
-                           kThreadedCdftFrom / 2,
-                           kThreadedCdftFrom,
-                           kAfterFused,
-                           4 * kAfterFused};
-    for (const int n : lengths) {
-        std::vector<double> zeroed = inputs(n, static_cast<uint32_t>(3 * n));
-        std::fill(zeroed.begin() + n / 2 + 1, zeroed.end(), 0.0);
-        std::vector<double> unread = zeroed;
-        std::fill(unread.begin() + n / 2 + 1, unread.end(), std::nan(""));
-        std::vector<double> want = zeroed;
-        cdft(n, 1, want.data());
-        for (const int threads : kThreadCounts) {
-            std::vector<double> got = unread;
-            pi_agm::fft::cdft_lower_threads(n, got.data(), threads);
-            EXPECT_TRUE(same_bits(got, want)) << "n " << n << " threads " << threads;
-        }
-        if (n >= 16 * kLeaf && n < kThreadedCdftFrom) {
-            std::vector<double> got = unread;
-            pi_agm::fft::cftfsub_lower_threads(n, got.data(), 3);
-            EXPECT_TRUE(same_bits(got, want)) << "driver below the cut-off, n " << n;
-        }
-    }
-}
-
 TEST(CdftThreads, LengthsOutsideTheContractLeaveTheArray) {
     for (const int n : {0, 1, 3, kThreadedCdftFrom + 2}) {
         std::vector<double> x = inputs(kThreadedCdftFrom + 2, 7);

@@ -35,7 +35,7 @@ TEST(FftForms, AvxFiveTwelveTakesTheKernelsAndBitReversalOfAvx2) {
     const auto& avx512 = forms_of(isa_form::avx512);
     const auto& avx2 = forms_of(isa_form::avx2);
     EXPECT_NE(avx512.cftmdl1, avx2.cftmdl1);
-    EXPECT_NE(avx512.cftmdl1_lower_range, avx2.cftmdl1_lower_range);
+    EXPECT_NE(avx512.cftmdl2_range, avx2.cftmdl2_range);
     EXPECT_EQ(avx512.cftf081, avx2.cftf081);
     EXPECT_EQ(avx512.cftfx42, avx2.cftfx42);
     EXPECT_EQ(avx512.bitrv2conj_blocked_part, avx2.bitrv2conj_blocked_part);

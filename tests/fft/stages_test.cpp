@@ -198,36 +198,6 @@ TEST_P(StageLength, StepRangesMakeTheWholeStage) {
     }
 }
 
-// The first stage of a packed factor, whose upper half is zero but for a[n/2]: with NaN where
-// it is not to read, the whole stage and every split into step ranges give the bits cftmdl1
-// gives with that half zero-filled.
-TEST_P(StageLength, LowerHalfStageReadsNoUpperHalf) {
-    const int n = std::get<0>(GetParam());
-    PI_AGM_FORMS_OR_SKIP(std::get<1>(GetParam()), t);
-    if (n < 64) GTEST_SKIP() << "the stages take 64 doubles and more";
-    const int steps = n / 16 + 1;
-    std::vector<double> zeroed = dft_random_points(n, 29u + static_cast<unsigned>(n));
-    std::fill(zeroed.begin() + n / 2 + 1, zeroed.end(), 0.0);
-    std::vector<double> unread = zeroed;
-    std::fill(unread.begin() + n / 2 + 1, unread.end(), std::nan(""));
-    std::vector<double> want = zeroed;
-    t.cftmdl1(n, want.data());
-    std::vector<double> whole = unread;
-    t.cftmdl1_lower(n, whole.data());
-    EXPECT_EQ(std::memcmp(whole.data(), want.data(), want.size() * sizeof(double)), 0) << n;
-    for (std::vector<int> cuts : std::vector<std::vector<int>>{
-             {0, 1, steps}, {0, 2, 65, steps - 1, steps}, {0, steps / 2, steps}}) {
-        for (int& c : cuts) c = std::clamp(c, 0, steps);
-        std::sort(cuts.begin(), cuts.end());
-        std::vector<double> got = unread;
-        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-            t.cftmdl1_lower_range(n, got.data(), cuts[i], cuts[i + 1]);
-        }
-        EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(double)), 0)
-            << n << " cuts from " << cuts[1];
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(PowersOfTwo, StageLength,
                          testing::Combine(testing::ValuesIn(dft_lengths(32, 65536)),
                                           testing::ValuesIn(every_form())),
