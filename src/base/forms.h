@@ -25,12 +25,16 @@
 
 // A form's routine declared in the form's namespace.
 #define PI_AGM_FORM_DECLARE(form, result, name, parameters, arguments) result name parameters;
-// The table's pointer to the routine; none until a form enters one.
+// The table's pointer to the routine, and whether it has one: none until a form enters one. (The
+// flag, not a comparison of the pointer with null, which a sanitized build cannot evaluate while
+// compiling.)
 #define PI_AGM_FORM_MEMBER(unused, result, name, parameters, arguments)                            \
-    result(*name) parameters = nullptr;
+    result(*name) parameters = nullptr;                                                            \
+    bool name##_entered = false;
 // Form `form` enters its own routine into its table, own[form].
 #define PI_AGM_FORM_ENTER(form, result, name, parameters, arguments)                               \
-    own[static_cast<std::size_t>(pi_agm::isa_form::form)].name = form::name;
+    own[static_cast<std::size_t>(pi_agm::isa_form::form)].name = form::name;                       \
+    own[static_cast<std::size_t>(pi_agm::isa_form::form)].name##_entered = true;
 // The routine, run in the form of the table chosen() returns.
 #define PI_AGM_FORM_CALL(chosen, result, name, parameters, arguments)                              \
     inline result name parameters {                                                                \
@@ -38,7 +42,10 @@
     }
 // A routine the table lacks, taken from the table `below`; in the table's fall_back_to(below).
 #define PI_AGM_FORM_FALL_BACK(below, result, name, parameters, arguments)                          \
-    if (name == nullptr) name = below.name;
+    if (!name##_entered) {                                                                         \
+        name = below.name;                                                                         \
+        name##_entered = below.name##_entered;                                                     \
+    }
 
 // The table of one form, struct `table`, with a member for each routine of ROUTINES, and
 // own_<table>(), the tables of every form with the routines of OWN's groups, for form_tables.
