@@ -89,20 +89,38 @@ void unit_table(int64_t t_count, double* out) {
     }
 }
 
+// The parts of a power table of w_B, B = 2^log_b, and the bits of the lowest-indexed ones; part 0
+// takes the rest.
+constexpr int32_t power_parts(int32_t log_b) {
+    return std::max((log_b + kPowerPartLog - 1) / kPowerPartLog, 1);
+}
+// The doubles of such a table, its parts one after the other.
+constexpr int64_t power_doubles(int32_t log_b) {
+    const int32_t parts = power_parts(log_b);
+    const int32_t low = log_b / parts;
+    return 2 * ((int64_t{1} << (log_b - (parts - 1) * low)) + (parts - 1) * (int64_t{1} << low));
+}
+// The most doubles a table of up to 2^max_log_b points takes.
+constexpr int64_t power_doubles_up_to(int32_t max_log_b) {
+    int64_t most = 0;
+    for (int32_t log_b = 0; log_b <= max_log_b; ++log_b)
+        most = std::max(most, power_doubles(log_b));
+    return most;
+}
+
 // The powers of w_B, B = 2^log_b, in up to three parts (conv_forms.h), into storage (at least
-// 2 * 3 * 2^kPowerPartLog doubles).
+// power_doubles(log_b) doubles).
 power_table make_power_table(int32_t log_b, double* storage) {
     power_table p{};
-    p.parts = (log_b + kPowerPartLog - 1) / kPowerPartLog;
-    p.parts = std::max(p.parts, 1);
+    p.parts = power_parts(log_b);
     // Bits per part, the highest part taking the remainder.
     const int32_t low = log_b / p.parts;
     int32_t shift = 0;
+    double* part = storage;
     for (int32_t k = p.parts - 1; k >= 0; --k) {
         const int32_t bits = k == 0 ? log_b - shift : low;
         p.shift[k] = shift;
         p.mask[k] = (int64_t{1} << bits) - 1;
-        double* part = storage + 2 * (int64_t{1} << kPowerPartLog) * k;
         p.part[k] = part;
         if (k == 0) {
             // The whole circle in 2^bits steps.
@@ -121,6 +139,7 @@ power_table make_power_table(int32_t log_b, double* storage) {
                 part[2 * j + 1] = s;
             }
         }
+        part += 2 * (p.mask[k] + 1);
         shift += bits;
     }
     return p;
@@ -156,15 +175,21 @@ struct gathered {
 // work(item, buffer, gathered&) for item < count, on up to `threads` threads, each with a buffer
 // of Doubles doubles on its stack and its own gathered record, folded into the result at the
 // end; the items go to the threads as they come free.
+// (The one-thread loop has a frame of its own: in the caller's its buffer would stand beside the
+// team's on the calling thread's stack, every page of both touched.)
+template <int64_t Doubles, typename Work>
+[[gnu::noinline]] gathered run_alone(int64_t count, Work& work) {
+    gathered all;
+    alignas(64) double buffer[Doubles];
+    for (int64_t i = 0; i < count; ++i) work(i, buffer, all);
+    return all;
+}
+
 template <int64_t Doubles, typename Work>
 gathered run_items(int64_t count, int32_t threads, Work work) {
     const int32_t t = static_cast<int32_t>(std::min<int64_t>(threads, count));
+    if (t <= 1) return run_alone<Doubles>(count, work);
     gathered all;
-    if (t <= 1) {
-        alignas(64) double buffer[Doubles];
-        for (int64_t i = 0; i < count; ++i) work(i, buffer, all);
-        return all;
-    }
 #pragma omp parallel num_threads(t)
     {
         alignas(64) double buffer[Doubles];
@@ -179,19 +204,26 @@ gathered run_items(int64_t count, int32_t threads, Work work) {
 
 // The buffers and tables go on the stack in the size of the transform's class, so that a short
 // transform does not touch the pages a long one needs.
-template <int32_t Log> struct level_tables {
+// Only the second of two column levels takes the powers of w_N, of up to 2^33 points.
+template <int32_t Log, bool Twisted> struct level_tables {
     alignas(64) double stage[2 << Log];
-    alignas(64) double first[2 * 3 * (int64_t{1} << kPowerPartLog)];
+    alignas(64) double first[Twisted ? power_doubles_up_to(33) : 2];
 };
 // (Exactly the size: the compiler touches every page of a large frame as it makes it.)
 constexpr int32_t size_class(int32_t log) {
     return log <= 7 ? 7 : log;
 }
+// The doubles of the row pass's power table in size class Log. Its longest table: with one column
+// level it has the transform's points (at most 2^22 with rows of 2^10), with two C * 2^(rows_log
+// / 2).
+constexpr int64_t row_power_doubles(int32_t log) {
+    return power_doubles_up_to(log < 10 ? 2 * log + 1 : 22);
+}
 // The size classes of a column level, for the switches that pick a level's instance.
 #define PI_AGM_CONV_LEVEL_SIZES(X) X(7) X(8) X(9) X(10) X(11) X(12)
 
-template <int32_t Log>
-column_job level_job(const plan& p, double* a, int32_t level, level_tables<Log>& t) {
+template <int32_t Log, bool Twisted>
+column_job level_job(const plan& p, double* a, int32_t level, level_tables<Log, Twisted>& t) {
     column_job job{};
     job.a = a;
     job.log_m = p.level_log[level];
@@ -199,29 +231,17 @@ column_job level_job(const plan& p, double* a, int32_t level, level_tables<Log>&
     if (level == 1) job.stride = int64_t{1} << p.row_log;
     unit_table(int64_t{1} << job.log_m, t.stage);
     job.stage = t.stage;
-    job.twisted = level == 1;
-    if (job.twisted) {
+    job.twisted = Twisted;
+    if constexpr (Twisted) {
         job.first_log_m = p.level_log[0];
         job.first = make_power_table(p.log_points, t.first);
     }
     return job;
 }
 
-int64_t level_tiles(const plan& p, int32_t level) {
-    // Every level has N/M points per row of its tiles' columns: N / (M * 8) tiles.
-    return (int64_t{1} << (p.log_points - p.level_log[level])) / kLanes;
-}
-
-} // namespace
-
-bool plan_exists(int64_t nfft) {
-    return nfft >= kMinNfft && (nfft & (nfft - 1)) == 0 && nfft <= (int64_t{1} << 33);
-}
-
-plan make_plan(int32_t nfft) {
+constexpr plan plan_of(int32_t log_points) {
     plan p{};
-    p.nfft = nfft;
-    const int32_t log_points = __builtin_ctz(static_cast<uint32_t>(nfft)) - 1;
+    p.nfft = 0;
     p.log_points = log_points;
     // Rows of up to 2^10 points: the row pass then keeps its groups in the second-level cache
     // (2^11 took 1.3 times as long for a product's rows at 2^21 points, one thread).
@@ -238,6 +258,34 @@ plan make_plan(int32_t nfft) {
     return p;
 }
 
+// Every plan's row pass finds room for its power table in the tables of its size class.
+constexpr bool row_powers_fit() {
+    for (int32_t log_points = 6; log_points <= 30; ++log_points) {
+        const plan p = plan_of(log_points);
+        const int32_t log_b = p.row_log + p.level_log[p.levels - 1];
+        if (power_doubles(log_b) > row_power_doubles(size_class(p.row_log))) return false;
+    }
+    return true;
+}
+static_assert(row_powers_fit());
+
+int64_t level_tiles(const plan& p, int32_t level) {
+    // Every level has N/M points per row of its tiles' columns: N / (M * 8) tiles.
+    return (int64_t{1} << (p.log_points - p.level_log[level])) / kLanes;
+}
+
+} // namespace
+
+bool plan_exists(int64_t nfft) {
+    return nfft >= kMinNfft && (nfft & (nfft - 1)) == 0 && nfft <= (int64_t{1} << 33);
+}
+
+plan make_plan(int32_t nfft) {
+    plan p = plan_of(__builtin_ctz(static_cast<uint32_t>(nfft)) - 1);
+    p.nfft = nfft;
+    return p;
+}
+
 int32_t row_items(int32_t rows_log) {
     // Groups 0 and 1, then 2^(rows_log - 4) - 1 pairs of groups.
     if (rows_log <= 3) return 1;
@@ -250,10 +298,10 @@ sums forward(const plan& p, double* a, source s, const void* context, int32_t th
 
 namespace {
 
-template <int32_t Log>
+template <int32_t Log, bool Twisted>
 gathered forward_level(const plan& p, double* a, int32_t level, source s, const void* context,
                        int32_t threads, const conv_forms& f) {
-    level_tables<Log> tables;
+    level_tables<Log, Twisted> tables;
     column_job job = level_job(p, a, level, tables);
     if (level == 0) {
         job.src = s;
@@ -267,10 +315,10 @@ gathered forward_level(const plan& p, double* a, int32_t level, source s, const 
         });
 }
 
-template <int32_t Log>
+template <int32_t Log, bool Twisted>
 gathered backward_level(const plan& p, double* a, int32_t level, double scale, int32_t threads,
                         const conv_forms& f) {
-    level_tables<Log> tables;
+    level_tables<Log, Twisted> tables;
     column_job job = level_job(p, a, level, tables);
     job.scale = scale;
     const bool rounding = level == 0;
@@ -293,7 +341,8 @@ sums forward(const plan& p, double* a, source s, const void* context, int32_t th
         switch (size_class(p.level_log[level])) {
 #define PI_AGM_CONV_LEVEL(L)                                                                       \
     case L:                                                                                        \
-        g = forward_level<L>(p, a, level, s, context, t, f);                                       \
+        g = level == 0 ? forward_level<L, false>(p, a, level, s, context, t, f)                    \
+                       : forward_level<L, true>(p, a, level, s, context, t, f);                    \
         break;
             PI_AGM_CONV_LEVEL_SIZES(PI_AGM_CONV_LEVEL)
 #undef PI_AGM_CONV_LEVEL
@@ -305,33 +354,44 @@ sums forward(const plan& p, double* a, source s, const void* context, int32_t th
 
 namespace {
 
+// The row pass's tables of C points.
 template <int32_t Log> struct row_tables {
-    alignas(64) double eighth[2 * 8 << Log];
     alignas(64) double lanes[kRowDoubles << Log];
     alignas(64) double pair[2 << Log];
-    alignas(64) double last[2 * 3 * (int64_t{1} << kPowerPartLog)];
+    alignas(64) double unit[2 << Log];
+    alignas(64) double last[row_power_doubles(Log)];
 };
+
+// The lanes' and the pairs' twiddles, from w_8C, whose table is needed for them only (so it
+// stands in a frame of its own, which the pass's own buffers take over).
+template <int32_t Log>
+[[gnu::noinline]] void lane_tables(int64_t c, int32_t row_log, row_tables<Log>& tables) {
+    alignas(64) double eighth[2 * 8 << Log];
+    unit_table(8 * c, eighth);
+    // Lane l of row n: w_8C^(n rev3(l)).
+    for (int64_t n = 0; n < c; ++n) {
+        for (int64_t l = 0; l < kLanes; ++l) {
+            const int64_t e = (n * rev(l, 3)) & (8 * c - 1);
+            tables.lanes[kRowDoubles * n + l] = eighth[2 * e];
+            tables.lanes[kRowDoubles * n + kLanes + l] = eighth[2 * e + 1];
+        }
+    }
+    // exp(i pi rev_C(n) / C) = w_8C^(4 rev_C(n)).
+    for (int64_t n = 0; n < c; ++n) {
+        const int64_t e = 4 * rev(n, row_log);
+        tables.pair[2 * n] = eighth[2 * e];
+        tables.pair[2 * n + 1] = eighth[2 * e + 1];
+    }
+}
 
 template <int32_t Log>
 void rows_sized(const plan& p, row_job job, int32_t threads, const conv_forms& f) {
     const int64_t c = int64_t{1} << p.row_log;
     row_tables<Log> tables;
-    unit_table(8 * c, tables.eighth);
-    // Lane l of row n: w_8C^(n rev3(l)).
-    for (int64_t n = 0; n < c; ++n) {
-        for (int64_t l = 0; l < kLanes; ++l) {
-            const int64_t e = (n * rev(l, 3)) & (8 * c - 1);
-            tables.lanes[kRowDoubles * n + l] = tables.eighth[2 * e];
-            tables.lanes[kRowDoubles * n + kLanes + l] = tables.eighth[2 * e + 1];
-        }
-    }
-    // exp(i pi rev_C(n) / C) = w_8C^(4 rev_C(n)).
-    for (int64_t n = 0; n < c; ++n) {
-        const int64_t e = 4 * rev(n, p.row_log);
-        tables.pair[2 * n] = tables.eighth[2 * e];
-        tables.pair[2 * n + 1] = tables.eighth[2 * e + 1];
-    }
-    job.eighth = tables.eighth;
+    lane_tables<Log>(c, p.row_log, tables);
+    // w_C^t is w_8C^(8t): the same angle, so the same bits as that table's entry.
+    unit_table(c, tables.unit);
+    job.unit = tables.unit;
     job.lanes = tables.lanes;
     job.pair = tables.pair;
     job.last = make_power_table(job.last_log_m + p.row_log, tables.last);
@@ -388,7 +448,8 @@ rounded backward(const plan& p, double* a, double scale, int32_t threads, isa_fo
         switch (size_class(p.level_log[level])) {
 #define PI_AGM_CONV_LEVEL(L)                                                                       \
     case L:                                                                                        \
-        g = backward_level<L>(p, a, level, scale, t, f);                                           \
+        g = level == 0 ? backward_level<L, false>(p, a, level, scale, t, f)                        \
+                       : backward_level<L, true>(p, a, level, scale, t, f);                        \
         break;
             PI_AGM_CONV_LEVEL_SIZES(PI_AGM_CONV_LEVEL)
 #undef PI_AGM_CONV_LEVEL

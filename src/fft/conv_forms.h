@@ -50,13 +50,13 @@ struct row_job {
     double* d1;
     double* d2;
     double* d3;
-    int32_t log_points;   // log2 N
-    int32_t row_log;      // log2 C
-    int32_t last_log_m;   // rows of the last column level, whose twiddle the rows take
-    const double* eighth; // w_8C^t, t < 8C, as (cos, sin) pairs
-    const double* lanes;  // C vector-rows: lane l of row n holds w_8C^(n rev3(l))
-    const double* pair;   // exp(i pi rev_C(n) / C), n < C, as (cos, sin) pairs
-    power_table last;     // powers of w_B, B = C * 2^last_log_m
+    int32_t log_points;  // log2 N
+    int32_t row_log;     // log2 C
+    int32_t last_log_m;  // rows of the last column level, whose twiddle the rows take
+    const double* unit;  // w_C^t, t < C, as (cos, sin) pairs
+    const double* lanes; // C vector-rows: lane l of row n holds w_8C^(n rev3(l))
+    const double* pair;  // exp(i pi rev_C(n) / C), n < C, as (cos, sin) pairs
+    power_table last;    // powers of w_B, B = C * 2^last_log_m
 };
 
 // What one tile of the backward first level found.

@@ -473,7 +473,7 @@ CONV_TARGET void load_rows(const row_job& job, const row_frame& f, const double*
             store(buffer + n * kRow, x);
         }
     }
-    forward_rows(c, buffer, job.eighth, 8);
+    forward_rows(c, buffer, job.unit, 1);
 }
 
 // The inverse of load_rows: the buffer transformed backward, the twiddle undone, into the
@@ -481,7 +481,7 @@ CONV_TARGET void load_rows(const row_job& job, const row_frame& f, const double*
 CONV_TARGET void store_rows(const row_job& job, const row_frame& f, double* a, int64_t g,
                             double* buffer) {
     const int64_t c = f.c;
-    backward_rows(c, buffer, job.eighth, 8);
+    backward_rows(c, buffer, job.unit, 1);
     const int64_t m = int64_t{1} << job.last_log_m;
     const int64_t k = reversed((g * kLanes) & (m - 1), job.last_log_m);
     const int64_t block_mask = (m * c) - 1;
