@@ -213,9 +213,8 @@ template <int32_t Log, bool Twisted> struct level_tables {
 constexpr int32_t size_class(int32_t log) {
     return log <= 7 ? 7 : log;
 }
-// The doubles of the row pass's power table in size class Log. Its longest table: with one column
-// level it has the transform's points (at most 2^22 with rows of 2^10), with two C * 2^(rows_log
-// / 2).
+// The doubles of the row pass's longest power table in size class `log`: with one column level
+// the table has the transform's points (at most 2^22 with rows of 2^10), with two fewer.
 constexpr int64_t row_power_doubles(int32_t log) {
     return power_doubles_up_to(log < 10 ? 2 * log + 1 : 22);
 }
@@ -239,9 +238,9 @@ column_job level_job(const plan& p, double* a, int32_t level, level_tables<Log, 
     return job;
 }
 
+// The plan of a transform of 2^log_points points (its nfft left for make_plan to fill in).
 constexpr plan plan_of(int32_t log_points) {
     plan p{};
-    p.nfft = 0;
     p.log_points = log_points;
     // Rows of up to 2^10 points: the row pass then keeps its groups in the second-level cache
     // (2^11 took 1.3 times as long for a product's rows at 2^21 points, one thread).
