@@ -89,12 +89,12 @@ void unit_table(int64_t t_count, double* out) {
     }
 }
 
-// The parts of a power table of w_B, B = 2^log_b, and the bits of the lowest-indexed ones; part 0
-// takes the rest.
+// The parts of a power table of w_B, B = 2^log_b, each of at most 2^kPowerPartLog entries.
 constexpr int32_t power_parts(int32_t log_b) {
     return std::max((log_b + kPowerPartLog - 1) / kPowerPartLog, 1);
 }
-// The doubles of such a table, its parts one after the other.
+// The doubles of such a table, its parts one after the other: every part but part 0 of
+// log_b / parts bits, part 0 of the rest.
 constexpr int64_t power_doubles(int32_t log_b) {
     const int32_t parts = power_parts(log_b);
     const int32_t low = log_b / parts;
