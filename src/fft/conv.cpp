@@ -221,17 +221,18 @@ constexpr int64_t row_power_doubles(int32_t log) {
 // The size classes of a column level, for the switches that pick a level's instance.
 #define PI_AGM_CONV_LEVEL_SIZES(X) X(7) X(8) X(9) X(10) X(11) X(12)
 
-template <int32_t Log, bool Twisted>
-column_job level_job(const plan& p, double* a, int32_t level, level_tables<Log, Twisted>& t) {
+// Column level Level (0 or 1) of the plan; the second of two is the twisted one.
+template <int32_t Log, int32_t Level>
+column_job level_job(const plan& p, double* a, level_tables<Log, Level == 1>& t) {
+    constexpr bool kTwisted = Level == 1;
     column_job job{};
     job.a = a;
-    job.log_m = p.level_log[level];
-    job.stride = int64_t{1} << (p.log_points - p.level_log[0]);
-    if (level == 1) job.stride = int64_t{1} << p.row_log;
+    job.log_m = p.level_log[Level];
+    job.stride = int64_t{1} << (kTwisted ? p.row_log : p.log_points - p.level_log[0]);
     unit_table(int64_t{1} << job.log_m, t.stage);
     job.stage = t.stage;
-    job.twisted = Twisted;
-    if constexpr (Twisted) {
+    job.twisted = kTwisted;
+    if constexpr (kTwisted) {
         job.first_log_m = p.level_log[0];
         job.first = make_power_table(p.log_points, t.first);
     }
@@ -297,32 +298,32 @@ sums forward(const plan& p, double* a, source s, const void* context, int32_t th
 
 namespace {
 
-template <int32_t Log, bool Twisted>
-gathered forward_level(const plan& p, double* a, int32_t level, source s, const void* context,
-                       int32_t threads, const conv_forms& f) {
-    level_tables<Log, Twisted> tables;
-    column_job job = level_job(p, a, level, tables);
-    if (level == 0) {
+template <int32_t Log, int32_t Level>
+gathered forward_level(const plan& p, double* a, source s, const void* context, int32_t threads,
+                       const conv_forms& f) {
+    level_tables<Log, Level == 1> tables;
+    column_job job = level_job<Log, Level>(p, a, tables);
+    if constexpr (Level == 0) {
         job.src = s;
         job.context = context;
     }
     return run_items<int64_t{kRowDoubles} << Log>(
-        level_tiles(p, level), threads, [&](int64_t tile, double* buffer, gathered& mine) {
+        level_tiles(p, Level), threads, [&](int64_t tile, double* buffer, gathered& mine) {
             const sums got = f.column_forward(job, tile, buffer);
             mine.even += got.even;
             mine.odd += got.odd;
         });
 }
 
-template <int32_t Log, bool Twisted>
-gathered backward_level(const plan& p, double* a, int32_t level, double scale, int32_t threads,
+template <int32_t Log, int32_t Level>
+gathered backward_level(const plan& p, double* a, double scale, int32_t threads,
                         const conv_forms& f) {
-    level_tables<Log, Twisted> tables;
-    column_job job = level_job(p, a, level, tables);
+    level_tables<Log, Level == 1> tables;
+    column_job job = level_job<Log, Level>(p, a, tables);
     job.scale = scale;
-    const bool rounding = level == 0;
+    constexpr bool rounding = Level == 0;
     return run_items<int64_t{kRowDoubles} << Log>(
-        level_tiles(p, level), threads, [&](int64_t tile, double* buffer, gathered& mine) {
+        level_tiles(p, Level), threads, [&](int64_t tile, double* buffer, gathered& mine) {
             const tile_rounding got = f.column_backward(job, tile, buffer, rounding);
             mine.take({got.total.even, got.total.odd, got.distance});
         });
@@ -340,8 +341,8 @@ sums forward(const plan& p, double* a, source s, const void* context, int32_t th
         switch (size_class(p.level_log[level])) {
 #define PI_AGM_CONV_LEVEL(L)                                                                       \
     case L:                                                                                        \
-        g = level == 0 ? forward_level<L, false>(p, a, level, s, context, t, f)                    \
-                       : forward_level<L, true>(p, a, level, s, context, t, f);                    \
+        g = level == 0 ? forward_level<L, 0>(p, a, s, context, t, f)                               \
+                       : forward_level<L, 1>(p, a, s, context, t, f);                              \
         break;
             PI_AGM_CONV_LEVEL_SIZES(PI_AGM_CONV_LEVEL)
 #undef PI_AGM_CONV_LEVEL
@@ -447,8 +448,8 @@ rounded backward(const plan& p, double* a, double scale, int32_t threads, isa_fo
         switch (size_class(p.level_log[level])) {
 #define PI_AGM_CONV_LEVEL(L)                                                                       \
     case L:                                                                                        \
-        g = level == 0 ? backward_level<L, false>(p, a, level, scale, t, f)                        \
-                       : backward_level<L, true>(p, a, level, scale, t, f);                        \
+        g = level == 0 ? backward_level<L, 0>(p, a, scale, t, f)                                   \
+                       : backward_level<L, 1>(p, a, scale, t, f);                                  \
         break;
             PI_AGM_CONV_LEVEL_SIZES(PI_AGM_CONV_LEVEL)
 #undef PI_AGM_CONV_LEVEL
