@@ -292,20 +292,22 @@ int32_t row_items(int32_t rows_log) {
     return 1 + (int32_t{1} << (rows_log - 4));
 }
 
-sums forward(const plan& p, double* a, source s, const void* context, int32_t threads) {
-    return forward(p, a, s, context, threads, isa_chosen());
+sums forward(const plan& p, double* a, source s, const void* context, int64_t extent,
+             int32_t threads) {
+    return forward(p, a, s, context, extent, threads, isa_chosen());
 }
 
 namespace {
 
 template <int32_t Log, int32_t Level>
-gathered forward_level(const plan& p, double* a, source s, const void* context, int32_t threads,
-                       const conv_forms& f) {
+gathered forward_level(const plan& p, double* a, source s, const void* context, int64_t extent,
+                       int32_t threads, const conv_forms& f) {
     level_tables<Log, Level == 1> tables;
     column_job job = level_job<Log, Level>(p, a, tables);
     if constexpr (Level == 0) {
         job.src = s;
         job.context = context;
+        job.extent = extent;
     }
     return run_items<int64_t{kRowDoubles} << Log>(
         level_tiles(p, Level), threads, [&](int64_t tile, double* buffer, gathered& mine) {
@@ -331,8 +333,8 @@ gathered backward_level(const plan& p, double* a, double scale, int32_t threads,
 
 } // namespace
 
-sums forward(const plan& p, double* a, source s, const void* context, int32_t threads,
-             isa_form form) {
+sums forward(const plan& p, double* a, source s, const void* context, int64_t extent,
+             int32_t threads, isa_form form) {
     const conv_forms& f = conv_forms_of(form);
     const int32_t t = threads_for(p, threads);
     sums total{0, 0};
@@ -341,8 +343,8 @@ sums forward(const plan& p, double* a, source s, const void* context, int32_t th
         switch (size_class(p.level_log[level])) {
 #define PI_AGM_CONV_LEVEL(L)                                                                       \
     case L:                                                                                        \
-        g = level == 0 ? forward_level<L, 0>(p, a, s, context, t, f)                               \
-                       : forward_level<L, 1>(p, a, s, context, t, f);                              \
+        g = level == 0 ? forward_level<L, 0>(p, a, s, context, extent, t, f)                       \
+                       : forward_level<L, 1>(p, a, s, context, extent, t, f);                      \
         break;
             PI_AGM_CONV_LEVEL_SIZES(PI_AGM_CONV_LEVEL)
 #undef PI_AGM_CONV_LEVEL

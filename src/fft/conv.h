@@ -74,16 +74,23 @@ struct sums {
 
 // A source fills `rows` vector-rows of a tile: vector-row i gets points first + i * stride + l,
 // l = 0 .. 7, real parts in its doubles 0 .. 7 and imaginary parts in 8 .. 15. It returns the
-// exact sums of the integer values it wrote (a source of integers) or zeros.
+// exact sums of the integer values it wrote (a source of integers) or zeros. A source writes no
+// negative zeros (an integer's conversion never gives one).
 using source = sums (*)(const void* context, int64_t first, int64_t stride, int32_t rows,
                         double* tile);
 
 // The forward column levels: the array a (nfft doubles, the points of the plan) is written from
 // the source, which is called once for every tile; a's previous contents are not read. Returns
 // the sum of what the source returned over all tiles. On up to `threads` threads.
-sums forward(const plan& p, double* a, source s, const void* context, int32_t threads);
+//
+// Every point from `extent` on is zero (extent = N where any point may be non-zero). A tile whose
+// second half of rows lies wholly there has only its first half filled by the source, and its
+// first stage leaves out the arithmetic on the zeros, which would change nothing. A product's
+// operands fill at most half the points (and one more), so this serves every tile but one.
+sums forward(const plan& p, double* a, source s, const void* context, int64_t extent,
+             int32_t threads);
 [[gnu::visibility("hidden")]] sums forward(const plan& p, double* a, source s, const void* context,
-                                           int32_t threads, isa_form form);
+                                           int64_t extent, int32_t threads, isa_form form);
 
 // The row pass of a product, on arrays whose columns are transformed (forward) or that hold a
 // spectrum a row pass left (saved, accumulator). The product lands ready for `backward`, in

@@ -40,6 +40,7 @@ struct column_job {
     power_table first;   // powers of w_N
     source src;          // the forward first level's source
     const void* context; // and its context
+    int64_t extent;      // the source's points from this one on are zero
     double scale;        // the backward first level's scale before rounding
 };
 

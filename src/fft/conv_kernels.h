@@ -104,12 +104,11 @@ CONV_TARGET inline void two_rows(double* b) {
 // so that the blocks below a few hundred rows run in the first-level cache; where log2 M is odd
 // the blocks of 2 rows at the bottom take a radix-2 step (there the buffer is in that cache: a
 // radix-2 stage at the top, or a radix-8 one, took more).
-CONV_TARGET void forward_rows(int64_t m, double* b, const double* tw, int64_t ts) {
-    if (m <= 1) return;
-    if (m == 2) {
-        two_rows(b);
-        return;
-    }
+// The first radix-4 stage of forward_rows on m >= 4 rows. With UpperZero the rows from m/2 on
+// are zero and are not read: the sums and differences with them are the other terms themselves
+// (x + 0 and x - 0 are x for every x but -0, which no source writes), so every value is the same.
+template <bool UpperZero>
+CONV_TARGET inline void forward_top(int64_t m, double* b, const double* tw, int64_t ts) {
     const int64_t h = m / 4;
     for (int64_t j = 0; j < h; ++j) {
         double* p0 = b + j * kRow;
@@ -118,12 +117,15 @@ CONV_TARGET void forward_rows(int64_t m, double* b, const double* tw, int64_t ts
         double* p3 = p2 + h * kRow;
         const cv x0 = load(p0);
         const cv x1 = load(p1);
-        const cv x2 = load(p2);
-        const cv x3 = load(p3);
-        const cv a0 = add(x0, x2);
-        const cv a1 = sub(x0, x2);
-        const cv a2 = add(x1, x3);
-        const cv a3 = sub(x1, x3);
+        cv a0 = x0, a1 = x0, a2 = x1, a3 = x1;
+        if constexpr (!UpperZero) {
+            const cv x2 = load(p2);
+            const cv x3 = load(p3);
+            a0 = add(x0, x2);
+            a1 = sub(x0, x2);
+            a2 = add(x1, x3);
+            a3 = sub(x1, x3);
+        }
         const cv y0 = add(a0, a2);
         cv y2 = sub(a0, a2);
         cv y1{a1.re - a3.im, a1.im + a3.re}; // a1 + i a3
@@ -141,6 +143,23 @@ CONV_TARGET void forward_rows(int64_t m, double* b, const double* tw, int64_t ts
         store(p2, y1);
         store(p3, y3);
     }
+}
+
+CONV_TARGET void forward_rows(int64_t m, double* b, const double* tw, int64_t ts) {
+    if (m <= 1) return;
+    if (m == 2) {
+        two_rows(b);
+        return;
+    }
+    forward_top<false>(m, b, tw, ts);
+    const int64_t h = m / 4;
+    for (int64_t q = 0; q < 4; ++q) forward_rows(h, b + q * h * kRow, tw, 4 * ts);
+}
+
+// forward_rows on a buffer whose rows from m/2 on are zero (m >= 4), which it does not read.
+CONV_TARGET void forward_rows_half(int64_t m, double* b, const double* tw, int64_t ts) {
+    forward_top<true>(m, b, tw, ts);
+    const int64_t h = m / 4;
     for (int64_t q = 0; q < 4; ++q) forward_rows(h, b + q * h * kRow, tw, 4 * ts);
 }
 
@@ -310,13 +329,21 @@ CONV_TARGET inline void twist_tile(const column_job& job, const tile_place& t, d
 CONV_TARGET sums column_forward_tile(const column_job& job, int64_t tile, double* buffer) {
     const tile_place t = place_of(job, tile);
     sums s{0, 0};
+    // Row i of the tile holds points first + i stride: from row rows/2 on, all beyond the extent?
+    const bool half =
+        job.src != nullptr && t.rows >= 4 && t.first + (t.rows / 2) * job.stride >= job.extent;
     if (job.src != nullptr) {
-        s = job.src(job.context, t.first, job.stride, static_cast<int32_t>(t.rows), buffer);
+        const int64_t filled = half ? t.rows / 2 : t.rows;
+        s = job.src(job.context, t.first, job.stride, static_cast<int32_t>(filled), buffer);
     } else {
         get_tile(job.a, t.first, job.stride, t.rows, buffer);
     }
     if (job.twisted) twist_tile<false>(job, t, buffer);
-    forward_rows(t.rows, buffer, job.stage, 1);
+    if (half) {
+        forward_rows_half(t.rows, buffer, job.stage, 1);
+    } else {
+        forward_rows(t.rows, buffer, job.stage, 1);
+    }
     put_tile(job.a, t.first, job.stride, t.rows, buffer);
     return s;
 }

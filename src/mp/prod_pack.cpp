@@ -154,8 +154,9 @@ prod_sums prod_pack(int32_t n, int32_t radix, int32_t nfft, int32_t shift, const
     d[0] = static_cast<double>(int64_t{x->exponent} - shift);
     d[nfft + 1] = p.len > 0 ? static_cast<double>(p.digits[0] * x->sign) : 0.0;
     if (pi_agm::conv::plan_exists(nfft)) {
+        // Value x_j lies in point j/2: the points from (len + 1)/2 on are zero.
         return pi_agm::conv::forward(pi_agm::conv::make_plan(nfft), d + 1,
-                                     mp_forms_chosen().fill_tile, &p, threads);
+                                     mp_forms_chosen().fill_tile, &p, (p.len + 1) / 2, threads);
     }
     // The short lengths: the values in the array, for cdft.
     int64_t even = 0, odd = 0;

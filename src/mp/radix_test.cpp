@@ -55,7 +55,7 @@ double mp_mul_radix_test_threads(int32_t n, int32_t radix, int32_t nfft, double*
         const test_operand t{radix, h};
         d[0] = 0.0;
         d[nfft + 1] = static_cast<double>(radix - 1) * (radix - 1); // the square's leading one
-        pi_agm::conv::forward(p, d + 1, test_tile, &t, threads);
+        pi_agm::conv::forward(p, d + 1, test_tile, &t, (h + 1) / 2, threads);
         pi_agm::conv::rows(p, pi_agm::conv::row_op::square, d + 1, nullptr, nullptr, threads);
         return 2.0 * pi_agm::conv::backward(p, d + 1, 2.0 / nfft, threads).distance;
     }

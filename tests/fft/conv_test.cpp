@@ -5,6 +5,7 @@
 // thread count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -92,6 +93,11 @@ std::vector<double> random_factor(int64_t nfft, uint64_t seed) {
     for (int64_t j = 0; j <= nfft / 2 && j < nfft; ++j) x[static_cast<std::size_t>(j)] = u(rng);
     return x;
 }
+// The points of such a factor from which all are zero: its values x_j, j <= nfft/2, fill points
+// up to nfft/4 (the real part of the last).
+int64_t factor_extent(int64_t nfft) {
+    return nfft / 4 + 1;
+}
 
 std::vector<int64_t> integers(const std::vector<double>& x) {
     return std::vector<int64_t>(x.begin(), x.end());
@@ -114,7 +120,7 @@ TEST_P(ConvForm, SavedSpectrumIsTheRealTransform) {
         const std::vector<double> x = dft_random_points(nfft, static_cast<uint64_t>(nfft));
         std::vector<double> d1(static_cast<std::size_t>(nfft)), d2(d1.size());
         const sequence_source s{x.data()};
-        pi_agm::conv::forward(p, d1.data(), fill, &s, 1, form);
+        pi_agm::conv::forward(p, d1.data(), fill, &s, nfft / 2, 1, form);
         pi_agm::conv::rows(p, row_op::square_save, d1.data(), d2.data(), nullptr, 1, form);
         const int64_t n = nfft / 2;
         const roots w(nfft);
@@ -138,6 +144,31 @@ TEST_P(ConvForm, SavedSpectrumIsTheRealTransform) {
     }
 }
 
+// Told where its input ends, the forward transform leaves out the zeros beyond it in its first
+// stage: the same bits as when it is not told, for operands of a product's length and shorter
+// (one point, a part of a tile's rows), at one and two column levels.
+TEST_P(ConvForm, KnownZerosGiveTheSameBits) {
+    const isa_form form = GetParam();
+    for (const int32_t nfft : {128, 2048, 1 << 17, 1 << 24}) {
+        const pi_agm::conv::plan p = pi_agm::conv::make_plan(nfft);
+        const int64_t n = nfft / 2;
+        for (const int64_t extent : {factor_extent(nfft), n / 2, n / 3 + 5, int64_t{1}}) {
+            SCOPED_TRACE(testing::Message() << "nfft " << nfft << " extent " << extent);
+            std::vector<double> x = random_factor(nfft, static_cast<uint64_t>(extent));
+            std::fill(x.begin() + 2 * extent, x.end(), 0.0);
+            const sequence_source s{x.data()};
+            std::vector<double> told(static_cast<std::size_t>(nfft)), untold(told.size());
+            const pi_agm::conv::sums a =
+                pi_agm::conv::forward(p, told.data(), fill, &s, extent, 3, form);
+            const pi_agm::conv::sums b =
+                pi_agm::conv::forward(p, untold.data(), fill, &s, n, 3, form);
+            EXPECT_EQ(std::memcmp(told.data(), untold.data(), told.size() * sizeof(double)), 0);
+            EXPECT_EQ(a.even, b.even);
+            EXPECT_EQ(a.odd, b.odd);
+        }
+    }
+}
+
 // Two column levels (from 2^23 points): frequencies spread over the spectrum, each summed
 // directly.
 TEST_P(ConvForm, TwoColumnLevelsGiveTheRealTransform) {
@@ -148,7 +179,7 @@ TEST_P(ConvForm, TwoColumnLevelsGiveTheRealTransform) {
     const std::vector<double> x = dft_random_points(kNfft, 23);
     std::vector<double> d1(kNfft), d2(kNfft);
     const sequence_source s{x.data()};
-    pi_agm::conv::forward(p, d1.data(), fill, &s, 4, form);
+    pi_agm::conv::forward(p, d1.data(), fill, &s, kNfft / 2, 4, form);
     pi_agm::conv::rows(p, row_op::square_save, d1.data(), d2.data(), nullptr, 4, form);
     const roots w(kNfft);
     for (const int64_t q : {int64_t{1}, int64_t{2}, int64_t{777}, int64_t{1} << 21,
@@ -184,7 +215,7 @@ op_results run_every_op(int32_t nfft, isa_form form, int32_t threads) {
         r.totals.push_back(got.total);
     };
     const auto fwd = [&](std::vector<double>& d, const sequence_source& s) {
-        pi_agm::conv::forward(p, d.data(), fill, &s, threads, form);
+        pi_agm::conv::forward(p, d.data(), fill, &s, factor_extent(nfft), threads, form);
     };
     const auto op = [&](row_op o, std::vector<double>* a, std::vector<double>* b,
                         std::vector<double>* c) {
@@ -305,8 +336,8 @@ TEST(ConvBits, TwoColumnLevelsGiveTheScalarBits) {
         const std::vector<double> x = random_factor(kNfft, 5), y = random_factor(kNfft, 6);
         const sequence_source sx{x.data()}, sy{y.data()};
         std::vector<double> d1(kNfft), d2(kNfft);
-        pi_agm::conv::forward(p, d1.data(), fill, &sx, threads, form);
-        pi_agm::conv::forward(p, d2.data(), fill, &sy, threads, form);
+        pi_agm::conv::forward(p, d1.data(), fill, &sx, factor_extent(kNfft), threads, form);
+        pi_agm::conv::forward(p, d2.data(), fill, &sy, factor_extent(kNfft), threads, form);
         pi_agm::conv::rows(p, row_op::mul, d1.data(), d2.data(), nullptr, threads, form);
         pi_agm::conv::rows(p, row_op::square_saved, d1.data(), nullptr, nullptr, threads, form);
         const double a = pi_agm::conv::backward(p, d1.data(), 2.0 / kNfft, threads, form).distance;
