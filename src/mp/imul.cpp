@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <cstdint>
 
 #include "base/threads.h"
 #include "mp/checks.h"
@@ -29,25 +30,66 @@ double imul_digits(int32_t lo, int32_t hi, double radix, const int16_t* ad, doub
 }
 
 constexpr int32_t kMaxProductParts = 256;
+// Parts a thread carries side by side, each from a carry of zero: one part's chain of dependent
+// multiplications and conversions leaves the processor idle most of each digit's time.
+constexpr int32_t kSideBySide = 4;
+// Digits from which the parts go side by side (below, one chain is as fast).
+constexpr int32_t kSideBySideFrom = 4096;
 
-// The digits on up to `threads` threads: one part a thread, each carried from zero; then, from the
-// least significant part on, the carry out of each is added into the next more significant one
-// (where it stops within a digit or two) and passed on with that part's own carry. The base-radix
-// digits of the product are unique, so every split gives the digits of one pass.
+// Parts q .. q + kSideBySide - 1 of the split `start`, side by side: their digits, and in out[]
+// the carry out of each. The same steps as imul_digits on each part, so the same digits.
+template <typename Start>
+void imul_side_by_side(const Start& start, int32_t q, double radix, const int16_t* ad, double k,
+                       int16_t* zd, double* out) {
+    const double r = 1 / radix;
+    double carry[kSideBySide] = {};
+    int32_t hi[kSideBySide];
+    int32_t common = INT32_MAX;
+    for (int32_t c = 0; c < kSideBySide; ++c) {
+        hi[c] = start(q + c + 1);
+        common = std::min(common, hi[c] - start(q + c));
+    }
+    for (int32_t s = 1; s <= common; ++s) {
+        for (int32_t c = 0; c < kSideBySide; ++c) {
+            const int32_t i = hi[c] - s;
+            const double h = carry[c] + k * ad[i] + 0.5;
+            carry[c] = static_cast<double>(static_cast<int64_t>(r * h));
+            zd[i] = static_cast<int16_t>(h - radix * carry[c]);
+        }
+    }
+    for (int32_t c = 0; c < kSideBySide; ++c) {
+        out[q + c] = imul_digits(start(q + c), hi[c] - common, radix, ad, k, zd, carry[c]);
+    }
+}
+
+// The digits on up to `threads` threads: kSideBySide parts a thread (one part a thread on short
+// numbers), each carried from zero; then, from the least significant part on, the carry out of
+// each is added into the next more significant one (where it stops within a digit or two) and
+// passed on with that part's own carry. The base-radix digits of the product are unique, so every
+// split gives the digits of one pass.
 double imul_parts(int32_t count, double radix, const int16_t* ad, double k, int16_t* zd,
                   int32_t threads) {
     const int32_t t =
         std::min(pi_agm::base::use_threads(threads, count, pi_agm::tuning::kThreadedDigitCarryFrom),
-                 kMaxProductParts);
-    if (t <= 1) return imul_digits(0, count, radix, ad, k, zd, 0);
-    const auto start = [&](int32_t p) { return static_cast<int32_t>(mp_part_start(count, t, p)); };
+                 kMaxProductParts / kSideBySide);
+    const int32_t w = count >= kSideBySideFrom ? kSideBySide : 1;
+    const int32_t parts = t * w;
+    if (parts <= 1) return imul_digits(0, count, radix, ad, k, zd, 0);
+    const auto start = [&](int32_t p) {
+        return static_cast<int32_t>(mp_part_start(count, parts, p));
+    };
     double out[kMaxProductParts];
-#pragma omp parallel for num_threads(t) schedule(static, 1)
-    for (int32_t p = 0; p < t; ++p)
-        out[p] = imul_digits(start(p), start(p + 1), radix, ad, k, zd, 0);
+#pragma omp parallel for num_threads(t) schedule(static, 1) if (t > 1)
+    for (int32_t p = 0; p < t; ++p) {
+        if (w == kSideBySide) {
+            imul_side_by_side(start, p * w, radix, ad, k, zd, out);
+        } else {
+            out[p] = imul_digits(start(p), start(p + 1), radix, ad, k, zd, 0);
+        }
+    }
     const auto base = static_cast<int64_t>(radix);
-    int64_t c = static_cast<int64_t>(out[t - 1]);
-    for (int32_t p = t - 2; p >= 0; --p) {
+    int64_t c = static_cast<int64_t>(out[parts - 1]);
+    for (int32_t p = parts - 2; p >= 0; --p) {
         for (int32_t i = start(p + 1) - 1; c != 0 && i >= start(p); --i) {
             const int64_t v = zd[i] + c;
             c = v / base;
