@@ -181,19 +181,31 @@ void carry(int32_t n, int32_t nfft, double* d, mp_number* out, int32_t threads) 
     };
     const int64_t kept_items = items_of(kept);
     const int64_t items = kept_items + items_of(beyond);
+    // Item j of a run: its first chunk and its chunks.
+    const auto first_chunk = [](int64_t j) { return j == 0 ? 0 : 1 + (j - 1) * kChains; };
+    const auto item_chunks = [&](const chunk_run& r, int64_t j) {
+        return j == 0 ? int64_t{1} : std::min(kChains, r.count - first_chunk(j));
+    };
+    // An item carries its chunks, then adds each one's carry into the chunk above it within the
+    // item, which leaves the carry out of the whole item in the place of its first chunk's.
     const auto item = [&](int64_t it) {
         const bool in_kept = it < kept_items;
         const chunk_run& r = in_kept ? kept : beyond;
         int64_t* carries = in_kept ? carries_kept : carries_beyond;
         const int64_t j = in_kept ? it : it - kept_items;
-        const int64_t k0 = j == 0 ? 0 : 1 + (j - 1) * kChains;
-        const int64_t chains = j == 0 ? 1 : std::min(kChains, r.count - k0);
+        const int64_t k0 = first_chunk(j);
+        const int64_t chains = item_chunks(r, j);
         const int64_t l = j == 0 ? r.head : r.len;
         if (in_kept) {
             carry_chains<R, true>(s, slots, r.lo(k0), l, chains, carries + k0);
         } else {
             carry_chains<R, false>(s, slots, r.lo(k0), l, chains, carries + k0);
         }
+        int64_t t = 0;
+        for (int64_t k = k0 + chains - 1; k >= k0; --k) {
+            t = ripple<R>(s, r.hi(k) - 1 + g, r.lo(k) + g, t) + carries[k];
+        }
+        carries[k0] = t;
     };
     const int32_t parts = pi_agm::base::use_threads(threads, total, kThreadedFrom);
     if (parts <= 1) {
@@ -202,14 +214,18 @@ void carry(int32_t n, int32_t nfft, double* d, mp_number* out, int32_t threads) 
 #pragma omp parallel for num_threads(parts) schedule(dynamic, 1)
         for (int64_t it = 0; it < items; ++it) item(it);
     }
-    // From the least significant chunk up: the carry into each, absorbed within it, and its own
-    // carry out, into the next.
+    // From the least significant item up: the carry into each, absorbed within it, and its own
+    // carry out, into the next. (The items' chunks took each other's carries on the threads, so
+    // that this runs over the items' edges only; the base-radix digits of the sum are unique, so
+    // the order of the additions changes none.)
     int64_t t = tail_known ? floor_div<R>(tail) : 0;
     const int64_t first_beyond = tail - floor_div<R>(tail) * R; // digit n, where tail_known
     for (const chunk_run* r : {&beyond, &kept}) {
         const int64_t* carries = r == &kept ? carries_kept : carries_beyond;
-        for (int64_t k = r->count - 1; k >= 0; --k) {
-            t = ripple<R>(s, r->hi(k) - 1 + g, r->lo(k) + g, t) + carries[k];
+        for (int64_t j = items_of(*r) - 1; j >= 0; --j) {
+            const int64_t k0 = first_chunk(j);
+            const int64_t k1 = k0 + item_chunks(*r, j) - 1;
+            t = ripple<R>(s, r->hi(k1) - 1 + g, r->lo(k0) + g, t) + carries[k0];
         }
     }
     if (g == 1) {
