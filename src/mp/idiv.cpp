@@ -37,6 +37,10 @@ double idiv_digits(int32_t lo, int32_t hi, double radix, const int16_t* ad, int3
 constexpr int32_t kMaxQuotientParts = 256;
 // The dividend digits a part reads beyond its own places: i, at most ten for k < 2^31.
 constexpr int32_t kMaxLead = 16;
+// Parts a thread divides side by side: one part's chain of dependent steps leaves the processor
+// idle most of each digit's time. From kSideBySideFrom digits; below, one chain is as fast.
+constexpr int32_t kSideBySide = 4;
+constexpr int32_t kSideBySideFrom = 4096;
 
 // radix^m mod k, exactly in 64 bits (k <= 2^31).
 int64_t power_mod(int64_t radix, int64_t m, int64_t k) {
@@ -49,46 +53,82 @@ int64_t power_mod(int64_t radix, int64_t m, int64_t k) {
     return result;
 }
 
+// idiv_digits on parts q .. q + kSideBySide - 1 of the split `start`, side by side, each from
+// the remainder rem[part] into it, leaving the remainder after it there. The same steps as
+// idiv_digits on each part, so the same digits.
+template <bool write, typename Start>
+void idiv_side_by_side(const Start& start, int32_t q, double radix, const int16_t* ad,
+                       int32_t count, int32_t i, double k, double* rem, int16_t* zd,
+                       const int16_t (*saved)[kMaxLead]) {
+    const double r = 1 / k;
+    int32_t lo[kSideBySide], hi[kSideBySide];
+    double part_rem[kSideBySide];
+    int32_t common = INT32_MAX;
+    for (int32_t c = 0; c < kSideBySide; ++c) {
+        lo[c] = start(q + c);
+        hi[c] = start(q + c + 1);
+        part_rem[c] = rem[q + c];
+        common = std::min(common, hi[c] - lo[c]);
+    }
+    for (int32_t s = 0; s < common; ++s) {
+        for (int32_t c = 0; c < kSideBySide; ++c) {
+            const int32_t j = lo[c] + s;
+            const int64_t at = int64_t{i} + j;
+            const int32_t digit = at >= count ? 0 : at >= hi[c] ? saved[q + c][at - hi[c]] : ad[at];
+            const double v = digit + radix * part_rem[c] + 0.5;
+            const double d = static_cast<double>(static_cast<int64_t>(r * v));
+            if constexpr (write) zd[j] = static_cast<int16_t>(d);
+            part_rem[c] = static_cast<double>(static_cast<int64_t>(v - k * d));
+        }
+    }
+    for (int32_t c = 0; c < kSideBySide; ++c) {
+        rem[q + c] = idiv_digits<write>(lo[c] + common, hi[c], radix, ad, count, i, k, part_rem[c],
+                                        zd, hi[c], saved[q + c]);
+    }
+}
+
 // Quotient digits 1 .. count - 1 from the remainder rem of digit 0, on up to `threads` threads:
-// one part a thread works out the remainder its digits leave from a remainder of zero; the
-// remainder into each part then follows from the one into the part before (r radix^length + its
-// own, mod k), and every part divides its digits from the remainder into it. A remainder is a
-// whole number below k, so every split gives the digits of one pass.
+// every part (kSideBySide a thread) works out the remainder its digits leave from a remainder of
+// zero; the remainder into each part then follows from the one into the part before (r
+// radix^length + its own, mod k), and every part divides its digits from the remainder into it.
+// A remainder is a whole number below k, so every split gives the digits of one pass.
 void idiv_parts(int32_t count, double radix, const int16_t* ad, int32_t i, double k, double rem,
                 int16_t* zd, int32_t threads) {
     const int32_t t =
         std::min(pi_agm::base::use_threads(threads, count, pi_agm::tuning::kThreadedDigitCarryFrom),
-                 kMaxQuotientParts);
-    // Each part is worked twice: on two threads that gains nothing.
-    if (t <= 2 || i > kMaxLead) {
+                 kMaxQuotientParts / kSideBySide);
+    // Each part is worked twice: below kSideBySideFrom digits that gains nothing.
+    if (count < kSideBySideFrom || i > kMaxLead) {
         idiv_digits<true>(1, count, radix, ad, count, i, k, rem, zd, count, nullptr);
         return;
     }
+    const int32_t parts = t * kSideBySide;
     const int32_t len = count - 1;
     const auto start = [&](int32_t p) {
-        return 1 + static_cast<int32_t>(mp_part_start(len, t, p));
+        return 1 + static_cast<int32_t>(mp_part_start(len, parts, p));
     };
     // Part p reads dividend digits up to start(p + 1) - 1 + i; those from start(p + 1) on are
     // the next part's places, saved before any part writes.
     int16_t saved[kMaxQuotientParts][kMaxLead];
-    for (int32_t p = 0; p < t; ++p) {
+    for (int32_t p = 0; p < parts; ++p) {
         const int32_t edge = start(p + 1);
         for (int32_t d = 0; d < i; ++d) saved[p][d] = edge + d < count ? ad[edge + d] : 0;
     }
     double into[kMaxQuotientParts];
-#pragma omp parallel num_threads(t) default(none)                                                  \
-    shared(t, start, radix, ad, count, i, k, rem, zd, saved, into)
+#pragma omp parallel num_threads(t) if (t > 1) default(none)                                       \
+    shared(t, parts, start, radix, ad, count, i, k, rem, zd, saved, into)
     {
 #pragma omp for schedule(static, 1)
         for (int32_t p = 0; p < t; ++p) {
-            into[p] = idiv_digits<false>(start(p), start(p + 1), radix, ad, count, i, k, 0.0, zd,
-                                         start(p + 1), saved[p]);
+            for (int32_t c = 0; c < kSideBySide; ++c) into[p * kSideBySide + c] = 0.0;
+            idiv_side_by_side<false>(start, p * kSideBySide, radix, ad, count, i, k, into, zd,
+                                     saved);
         }
 #pragma omp single
         {
             const auto divisor = static_cast<int64_t>(k);
             auto r = static_cast<int64_t>(rem);
-            for (int32_t p = 0; p < t; ++p) {
+            for (int32_t p = 0; p < parts; ++p) {
                 const int64_t own = static_cast<int64_t>(into[p]);
                 into[p] = static_cast<double>(r);
                 const int64_t shift =
@@ -98,8 +138,8 @@ void idiv_parts(int32_t count, double radix, const int16_t* ad, int32_t i, doubl
         }
 #pragma omp for schedule(static, 1)
         for (int32_t p = 0; p < t; ++p) {
-            idiv_digits<true>(start(p), start(p + 1), radix, ad, count, i, k, into[p], zd,
-                              start(p + 1), saved[p]);
+            idiv_side_by_side<true>(start, p * kSideBySide, radix, ad, count, i, k, into, zd,
+                                    saved);
         }
     }
 }

@@ -146,7 +146,8 @@ TEST_P(SmallIntRandom, EqualsExactResultTruncated) {
     const int32_t radix = GetParam();
     std::mt19937_64 rng(static_cast<uint64_t>(radix) * 104729);
     const std::array<int32_t, 8> fixed{1, 2, 3, 7, radix, radix - 1, INT32_MAX, INT32_MIN};
-    // From 4096 digits the product carries four parts side by side (of unequal lengths at 4133).
+    // From 4096 digits the product and the quotient work four parts side by side (of unequal
+    // lengths at 4133).
     for (int32_t count : {1, 2, 3, 4, 7, 16, 33, 4096, 4133}) {
         mp_buffer a(count), z(count), expected(count), alias(count);
         for (int trial = 0; trial < 120; ++trial) {
