@@ -39,8 +39,8 @@ constexpr int32_t kMaxQuotientParts = 256;
 constexpr int32_t kMaxLead = 16;
 // Parts a thread divides side by side: one part's chain of dependent steps leaves the processor
 // idle most of each digit's time. From kSideBySideFrom digits; below, one chain is as fast.
-constexpr int32_t kSideBySide = 4;
-constexpr int32_t kSideBySideFrom = 4096;
+constexpr int32_t kSideBySide = pi_agm::tuning::kSmallIntSideBySide;
+constexpr int32_t kSideBySideFrom = pi_agm::tuning::kSmallIntSideBySideFrom;
 
 // radix^m mod k, exactly in 64 bits (k <= 2^31).
 int64_t power_mod(int64_t radix, int64_t m, int64_t k) {

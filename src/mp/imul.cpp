@@ -32,9 +32,9 @@ double imul_digits(int32_t lo, int32_t hi, double radix, const int16_t* ad, doub
 constexpr int32_t kMaxProductParts = 256;
 // Parts a thread carries side by side, each from a carry of zero: one part's chain of dependent
 // multiplications and conversions leaves the processor idle most of each digit's time.
-constexpr int32_t kSideBySide = 4;
+constexpr int32_t kSideBySide = pi_agm::tuning::kSmallIntSideBySide;
 // Digits from which the parts go side by side (below, one chain is as fast).
-constexpr int32_t kSideBySideFrom = 4096;
+constexpr int32_t kSideBySideFrom = pi_agm::tuning::kSmallIntSideBySideFrom;
 
 // Parts q .. q + kSideBySide - 1 of the split `start`, side by side: their digits, and in out[]
 // the carry out of each. The same steps as imul_digits on each part, so the same digits.

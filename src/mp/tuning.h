@@ -19,6 +19,9 @@ constexpr int kThreadedTextFrom = 1 << 12;         // digits: the decimal text t
 constexpr int kProductCarryChunk = 2048;           // coefficients: a product's least carry chunk
 constexpr int kProductCarryChains = 8;             // its chunks carried side by side
 constexpr int kThreadedProductCarryFrom = 1 << 16; // coefficients: its carries threaded
+constexpr int kSmallIntSideBySide = 4;             // parts a thread works side by side in a
+constexpr int kSmallIntSideBySideFrom = 4096;      // product or quotient by a small integer, from
+                                                   // this many digits
 
 } // namespace pi_agm::tuning
 
