@@ -126,8 +126,9 @@ power_table make_power_table(int32_t log_b, double* storage) {
             // The whole circle in 2^bits steps.
             unit_table(int64_t{1} << bits, part);
         } else {
-            const double step =
-                2.0 * std::numbers::pi * std::ldexp(1.0, shift) / std::ldexp(1.0, log_b);
+            // 2^shift and 2^log_b (log_b at most 32) are exact in doubles.
+            const double step = 2.0 * std::numbers::pi * static_cast<double>(int64_t{1} << shift) /
+                                static_cast<double>(int64_t{1} << log_b);
             for (int64_t j = 0; j <= p.mask[k]; ++j) {
                 double s, c;
                 pi_agm::sin_cos(static_cast<double>(j) * step, &s, &c);
