@@ -59,6 +59,15 @@ inline bool put(block_output* out, char c) {
     return true;
 }
 
+// Whether the text from p holds a whole group of digits (it stops at the first other character,
+// the terminator included).
+bool whole_group(const char* p) {
+    for (int32_t i = 0; i < digits_per_group; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(p[i]))) return false;
+    }
+    return true;
+}
+
 // Writes the layout of text: every character up to the letter e, digits in groups, any other
 // character (the point after the 3) followed by an empty line; then the rest of the text from e
 // on, on a line of its own. The blank, line end or empty line after a complete group is written
@@ -79,10 +88,20 @@ bool write_layout(block_output* out, const char* text) {
             separator = "";
             continue;
         }
-        for (; *separator != '\0'; ++separator) {
-            if (!put(out, *separator)) return false;
+        if (in_group == 0 && whole_group(p) && out->used + 2 + digits_per_group <= block_bytes) {
+            // The common case, a whole group with room for it and its separator in the block:
+            // written at once, then counted as its last digit.
+            for (; *separator != '\0'; ++separator) out->block[out->used++] = *separator;
+            std::memcpy(out->block + out->used, p, digits_per_group);
+            out->used += digits_per_group;
+            p += digits_per_group - 1;
+            in_group = digits_per_group - 1;
+        } else {
+            for (; *separator != '\0'; ++separator) {
+                if (!put(out, *separator)) return false;
+            }
+            if (!put(out, *p)) return false;
         }
-        if (!put(out, *p)) return false;
         if (++in_group < digits_per_group) continue;
         in_group = 0;
         if (++groups_in_line < groups_per_line) {

@@ -95,9 +95,11 @@ TEST_F(DigitFile, BlocksOfTwentyLinesEndWithAnEmptyLine) {
 }
 
 // Every count a file may be cut to (--exact), in both layouts: a last line that ends on a
-// complete group, line or block of twenty lines ends as every other line does.
+// complete group, line or block of twenty lines ends as every other line does. The longest
+// files pass the writer's 64 KiB blocks, at different places of a group.
 TEST_F(DigitFile, EveryCountInBothLayouts) {
-    for (const int32_t count : {1, 9, 10, 11, 40, 49, 50, 51, 60, 999, 1000, 1001, 1050, 2000}) {
+    for (const int32_t count :
+         {1, 9, 10, 11, 40, 49, 50, 51, 60, 999, 1000, 1001, 1050, 2000, 60001, 100003, 131071}) {
         std::string decimals;
         for (int32_t i = 0; i < count; ++i) decimals += static_cast<char>('0' + (i * 3 + 1) % 10);
         for (const digit_format format : {digit_format::grouped, digit_format::plain}) {
