@@ -193,10 +193,12 @@ TEST(AddSubThreadsCarryOut, ASumThatOutgrowsItsTopDigitGivesTheOneThreadRecords)
 }
 
 // Digit counts below, at and above the threaded carries' cut-off; the largest also passes the
-// cut-off of the threaded moves with its long leading-zero runs.
+// cut-off of the threaded moves with its long leading-zero runs, and the last that of the
+// threaded search for the first non-zero digit of a difference.
 INSTANTIATE_TEST_SUITE_P(Lengths, AddSubThreads,
                          testing::Values(pi_agm::tuning::kThreadedDigitCarryFrom / 2,
                                          pi_agm::tuning::kThreadedDigitCarryFrom,
-                                         4 * pi_agm::tuning::kThreadedDigitCarryFrom + 17));
+                                         4 * pi_agm::tuning::kThreadedDigitCarryFrom + 17,
+                                         pi_agm::tuning::kThreadedCopyFromBytes / 2 + 33));
 
 } // namespace
