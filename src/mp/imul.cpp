@@ -62,8 +62,8 @@ void imul_side_by_side(const Start& start, int32_t q, double radix, const int16_
     }
 }
 
-// The digits on up to `threads` threads: kSideBySide parts a thread (one part a thread on short
-// numbers), each carried from zero; then, from the least significant part on, the carry out of
+// The digits on up to `threads` threads: kSideBySide parts a thread (a short number in one
+// part), each carried from zero; then, from the least significant part on, the carry out of
 // each is added into the next more significant one (where it stops within a digit or two) and
 // passed on with that part's own carry. The base-radix digits of the product are unique, so every
 // split gives the digits of one pass.
@@ -72,21 +72,16 @@ double imul_parts(int32_t count, double radix, const int16_t* ad, double k, int1
     const int32_t t =
         std::min(pi_agm::base::use_threads(threads, count, pi_agm::tuning::kThreadedDigitCarryFrom),
                  kMaxProductParts / kSideBySide);
-    const int32_t w = count >= kSideBySideFrom ? kSideBySide : 1;
-    const int32_t parts = t * w;
-    if (parts <= 1) return imul_digits(0, count, radix, ad, k, zd, 0);
+    // A short number is one part (the threads start far above this length).
+    if (count < kSideBySideFrom) return imul_digits(0, count, radix, ad, k, zd, 0);
+    const int32_t parts = t * kSideBySide;
     const auto start = [&](int32_t p) {
         return static_cast<int32_t>(mp_part_start(count, parts, p));
     };
     double out[kMaxProductParts];
 #pragma omp parallel for num_threads(t) schedule(static, 1) if (t > 1)
-    for (int32_t p = 0; p < t; ++p) {
-        if (w == kSideBySide) {
-            imul_side_by_side(start, p * w, radix, ad, k, zd, out);
-        } else {
-            out[p] = imul_digits(start(p), start(p + 1), radix, ad, k, zd, 0);
-        }
-    }
+    for (int32_t p = 0; p < t; ++p)
+        imul_side_by_side(start, p * kSideBySide, radix, ad, k, zd, out);
     const auto base = static_cast<int64_t>(radix);
     int64_t c = static_cast<int64_t>(out[parts - 1]);
     for (int32_t p = parts - 2; p >= 0; --p) {
